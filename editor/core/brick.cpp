@@ -1,0 +1,60 @@
+#include "editor/core/brick.h"
+
+#include "editor/core/catalogue.h"
+#include "editor/core/errors.h"
+
+namespace tovani {
+
+BrickPtr Brick::create(const std::string& btype) {
+    const BlockDef* def = find_block(btype);
+    if (!def) throw TovaniError("未知的积木类型：" + btype);
+
+    auto brick = std::make_shared<Brick>(Token{});
+    brick->btype = btype;
+    const auto type_defaults = DEFAULTS.find(btype);
+    for (const auto& prop : def->props) {
+        const auto kind = KIND_DEFAULT.find(prop.kind);
+        if (kind == KIND_DEFAULT.end())
+            throw TovaniError("积木「" + def->label + "」（" + btype + "）的属性 " + prop.key + " 用了未知的种类：" +
+                              prop.kind);
+        std::string value = kind->second;
+        if (type_defaults != DEFAULTS.end()) {
+            const auto own = type_defaults->second.find(prop.key);
+            if (own != type_defaults->second.end()) value = own->second;
+        }
+        brick->props.set(prop.key, std::move(value));
+    }
+    for (const auto& slot : def->slots)
+        if (!brick->slots.contains(slot.name)) brick->slots.set(slot.name, {});
+    return brick;
+}
+
+void Brick::append_child(const std::string& slot_name, BrickPtr child) {
+    BrickList* list = slots.find(slot_name);
+    if (!list) throw TovaniError("积木「" + display_name() + "」没有名为 " + slot_name + " 的槽");
+    child->parent = this;
+    child->parent_slot = slot_name;
+    list->push_back(std::move(child));
+}
+
+bool Brick::contains(const Brick* other) const {
+    if (other == this) return true;
+    for (const auto& [name, children] : slots)
+        for (const auto& child : children)
+            if (child->contains(other)) return true;
+    return false;
+}
+
+std::size_t Brick::subtree_size() const {
+    std::size_t n = 1;
+    for (const auto& [name, children] : slots)
+        for (const auto& child : children) n += child->subtree_size();
+    return n;
+}
+
+std::string Brick::display_name() const {
+    const BlockDef* def = find_block(btype);
+    return def ? def->label : btype;
+}
+
+}  // namespace tovani

@@ -1,0 +1,58 @@
+#pragma once
+// One block instance of the page tree.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/core/ordered_map.h"
+
+namespace tovani {
+
+struct Brick;
+using BrickPtr = std::shared_ptr<Brick>;
+using BrickList = std::vector<BrickPtr>;
+
+// Bricks are shared so that a window holding one (the colour picker) can
+// outlive its removal from the tree: writing into a removed brick then
+// changes nothing that the tree or the page can see. Within the tree each
+// slot list is the only owner of its children.
+struct Brick : std::enable_shared_from_this<Brick> {
+    std::string btype;
+    OrderedMap<std::string> props;   // property key -> value
+    OrderedMap<BrickList> slots;     // slot name -> children in order
+    Brick* parent = nullptr;         // back link, none for the root
+    std::optional<std::string> parent_slot;
+
+    // A new unattached brick with the catalogue's properties (default rule)
+    // and empty slots. Throws TovaniError naming the type when the catalogue
+    // lacks it, or the kind when a property's kind is not one of the twelve.
+    static BrickPtr create(const std::string& btype);
+
+    // The value of a property, or nullptr.
+    const std::string* prop(std::string_view key) const { return props.find(key); }
+    // The children of a slot, or nullptr when the brick has no such slot.
+    const BrickList* slot(std::string_view name) const { return slots.find(name); }
+
+    // Appends `child` at the end of slot `slot_name` and sets its back links.
+    // Throws TovaniError when the brick has no such slot.
+    void append_child(const std::string& slot_name, BrickPtr child);
+
+    // Whether `other` is this brick or lies in its subtree (by identity).
+    bool contains(const Brick* other) const;
+
+    // Number of bricks in the subtree, this one included.
+    std::size_t subtree_size() const;
+
+    // Display name for messages: the catalogue label, or the type.
+    std::string display_name() const;
+
+private:
+    struct Token {};
+
+public:
+    explicit Brick(Token) {}
+};
+
+}  // namespace tovani

@@ -1,0 +1,125 @@
+// Smart placement: where a block taken from the palette lands, relative to the
+// selection. The first rule that applies decides.
+
+#include <array>
+#include <string_view>
+
+#include "editor/core/brick_tree.h"
+#include "editor/core/catalogue.h"
+#include "editor/core/errors.h"
+
+namespace tovani {
+namespace {
+
+constexpr std::array<std::string_view, 7> kActionSlots = {"body", "else", "then", "hover", "leave", "onload", "onclick"};
+
+bool is_action_slot(std::string_view name) {
+    for (auto s : kActionSlots)
+        if (s == name) return true;
+    return false;
+}
+
+// Containers created for list items, rows, cells and options:
+// block type -> (container type, container slot).
+struct ContainerRule {
+    std::string_view block;
+    std::string_view container;
+    std::string_view slot;
+};
+constexpr std::array<ContainerRule, 3> kContainers = {{
+    {"li", "ul", "items"},
+    {"tr", "table", "rows"},
+    {"option", "select", "options"},
+}};
+
+Notice will_not_fit() { return {"放不进去", "样式积木要放到有「外观」槽的元素里。"}; }
+
+Notice missing_type(const Brick& b) {
+    return {"放不进去", "积木类型「" + b.btype + "」已不在积木库里，请先选中别的积木。"};
+}
+
+}  // namespace
+
+Brick* BrickTree::_find_ancestor_or_first(Brick& target, const std::string& btype) const {
+    for (Brick* b = &target; b; b = b->parent)
+        if (b->btype == btype) return b;
+    if (const BrickList* body = root_->slot("body"))
+        for (const auto& b : *body)
+            if (b->btype == btype) return b.get();
+    return nullptr;
+}
+
+EditOutcome BrickTree::_add_to_selected(const std::string& btype) {
+    const BlockDef* block = find_block(btype);
+    if (!block) throw TovaniError("未知的积木类型：" + btype);
+    const std::string& cat = block->cat;
+    Brick& sel = *selected_;
+    const BlockDef* sel_def = find_block(sel.btype);
+    if (!sel_def) return EditOutcome::refused(missing_type(sel));
+
+    // 1. The selection's own slots.
+    for (const auto& slot : sel_def->slots)
+        if (slot.allows(cat)) return _add_to_slot(sel, slot.name, btype);
+
+    // 2, 3. Definitions go to the page's own slots.
+    if (btype == "define-anim") return _add_to_slot(*root_, "animations", btype);
+    if (btype == "define-func") return _add_to_slot(*root_, "functions", btype);
+
+    // 4. Style: the nearest brick on the way up with an appearance slot.
+    if (cat == "样式") {
+        for (Brick* b = &sel; b; b = b->parent) {
+            const BlockDef* def = find_block(b->btype);
+            if (!def) return EditOutcome::refused(missing_type(*b));
+            if (const SlotDef* style = def->slot("style"); style && style->allows("样式"))
+                return _add_to_slot(*b, "style", btype);
+        }
+        return EditOutcome::refused(will_not_fit());
+    }
+
+    // 5. Action: the nearest action slot on the way up, else the page's onload.
+    if (cat == "动作") {
+        for (Brick* b = &sel; b; b = b->parent) {
+            const BlockDef* def = find_block(b->btype);
+            if (!def) return EditOutcome::refused(missing_type(*b));
+            for (const auto& slot : def->slots)
+                if (is_action_slot(slot.name) && slot.allows("动作")) return _add_to_slot(*b, slot.name, btype);
+        }
+        return _add_to_slot(*root_, "onload", btype);
+    }
+
+    // 6. Everything else by type, creating containers where needed. The new
+    // brick is created before any container is attached, so a failing
+    // creation leaves the tree as it was.
+    for (const auto& rule : kContainers) {
+        if (btype != rule.block) continue;
+        BrickPtr child = Brick::create(btype);
+        Brick* container = _find_ancestor_or_first(sel, std::string(rule.container));
+        if (!container) {
+            BrickPtr made = Brick::create(std::string(rule.container));
+            container = made.get();
+            root_->append_child("body", std::move(made));
+        }
+        Brick* added = child.get();
+        container->append_child(std::string(rule.slot), std::move(child));
+        selected_ = added;
+        return EditOutcome::rebuilt();
+    }
+    if (btype == "td") {
+        BrickPtr cell = Brick::create(btype);
+        Brick* row = _find_ancestor_or_first(sel, "tr");
+        if (!row) {
+            BrickPtr table = Brick::create("table");
+            BrickPtr new_row = Brick::create("tr");
+            row = new_row.get();
+            table->append_child("rows", std::move(new_row));
+            root_->append_child("body", std::move(table));
+        }
+        Brick* added = cell.get();
+        row->append_child("cells", std::move(cell));
+        selected_ = added;
+        return EditOutcome::rebuilt();
+    }
+    return _add_to_slot(*root_, "body", btype);
+}
+
+}  // namespace tovani
