@@ -1,9 +1,13 @@
+// The crash notice program: shows its one window and ends with status 0 when
+// the window is closed, by its button or by the window system.
+
 #include <QApplication>
-#include <QLabel>
+
+#include "stall_notice/notice_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Tovani 已崩溃"));
-    label.show();
+    tovani::NoticeWindow window;
+    window.show();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 // interface thread has not stamped its heartbeat for more than five seconds.
 
 #include <atomic>
+#include <string>
 
 namespace tovani {
 
@@ -12,5 +13,16 @@ double wall_clock_seconds();
 // Starts the detached watchdog thread. It reads `heartbeat` once a second and
 // must outlive nothing: the value has to stay valid until the process ends.
 void start_watchdog(const std::atomic<double>& heartbeat);
+
+// Longest time the interface thread may stay away from its event loop.
+inline constexpr double STALL_LIMIT_SECONDS = 5.0;
+
+// True when a stamp taken at `stamp` is too old at `now` (strictly older
+// than the limit).
+bool heartbeat_is_stale(double now, double stamp);
+
+// Where the crash notice program is looked for: "stall_notice" in the
+// directory of the running executable. Empty when that directory is unknown.
+std::string stall_notice_path();
 
 }  // namespace tovani
