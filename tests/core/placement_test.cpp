@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "editor/core/brick_tree.h"
+#include "editor/core/catalogue.h"
+#include "tree_dump.h"
+
+namespace tovani {
+namespace {
+
+using Named = std::map<std::string, Brick*>;
+
+// Builds the starting tree of a case, selects a brick and names the bricks
+// the expectation refers to ("page" is always the root).
+using Setup = std::function<void(BrickTree&, Named&)>;
+
+Brick& put(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
+    tree._add_to_slot(parent, slot, btype);
+    return tree.selected();
+}
+
+Setup select_in_body(const std::string& btype) {
+    return [btype](BrickTree& t, Named& n) { n["sel"] = &put(t, *t.root_brick(), "body", btype); };
+}
+
+struct Case {
+    const char* description;
+    Setup setup;
+    const char* block;
+    // Where the block must land: a named brick and its slot; "new-ul",
+    // "new-table" for a container made on the way; empty for "will not fit".
+    std::string parent;
+    std::string slot;
+};
+
+const Case kCases[] = {
+    {"page + h1", [](BrickTree&, Named&) {}, "h1", "page", "body"},
+    {"page + td goes straight into the body", [](BrickTree&, Named&) {}, "td", "page", "body"},
+    {"page + alert", [](BrickTree&, Named&) {}, "alert", "page", "onload"},
+    {"page + bold", [](BrickTree&, Named&) {}, "bold", "", ""},
+    {"page + use-anim", [](BrickTree&, Named&) {}, "use-anim", "", ""},
+    {"page + define-anim", [](BrickTree&, Named&) {}, "define-anim", "page", "animations"},
+    {"page + define-func", [](BrickTree&, Named&) {}, "define-func", "page", "functions"},
+    {"div + p", select_in_body("div"), "p", "sel", "body"},
+    {"div + bold", select_in_body("div"), "bold", "sel", "style"},
+    {"div + alert", select_in_body("div"), "alert", "sel", "hover"},
+    {"button + alert", select_in_body("button"), "alert", "sel", "onclick"},
+    {"h1 + p", select_in_body("h1"), "p", "page", "body"},
+    {"h1 + bold", select_in_body("h1"), "bold", "sel", "style"},
+    {"h1 + li makes a list", select_in_body("h1"), "li", "new-ul", "items"},
+    {"h1 + td makes a table and a row", select_in_body("h1"), "td", "new-table", "cells"},
+    {"h2 + td with a table elsewhere makes another table",
+     [](BrickTree& t, Named& n) {
+         Brick& table = put(t, *t.root_brick(), "body", "table");
+         put(t, table, "rows", "tr");
+         n["sel"] = &put(t, *t.root_brick(), "body", "h2");
+     },
+     "td", "new-table", "cells"},
+    {"h2 + tr goes into the first table of the body",
+     [](BrickTree& t, Named& n) {
+         n["first"] = &put(t, *t.root_brick(), "body", "table");
+         put(t, *t.root_brick(), "body", "table");
+         n["sel"] = &put(t, *t.root_brick(), "body", "h2");
+     },
+     "tr", "first", "rows"},
+    {"li in ul + li",
+     [](BrickTree& t, Named& n) {
+         n["ul"] = &put(t, *t.root_brick(), "body", "ul");
+         put(t, *n["ul"], "items", "li");
+     },
+     "li", "ul", "items"},
+    {"td in tr + td",
+     [](BrickTree& t, Named& n) {
+         Brick& table = put(t, *t.root_brick(), "body", "table");
+         n["tr"] = &put(t, table, "rows", "tr");
+         put(t, *n["tr"], "cells", "td");
+     },
+     "td", "tr", "cells"},
+    {"table + td goes straight into its rows", select_in_body("table"), "td", "sel", "rows"},
+    {"option in select + option",
+     [](BrickTree& t, Named& n) {
+         n["select"] = &put(t, *t.root_brick(), "body", "select");
+         put(t, *n["select"], "options", "option");
+     },
+     "option", "select", "options"},
+    {"alert in onclick + alert",
+     [](BrickTree& t, Named& n) {
+         n["button"] = &put(t, *t.root_brick(), "body", "button");
+         put(t, *n["button"], "onclick", "alert");
+         put(t, *n["button"], "onclick", "alert");
+         t._select(*n["button"]->slot("onclick")->front());
+     },
+     "alert", "button", "onclick"},
+    {"alert in onclick + bold",
+     [](BrickTree& t, Named& n) {
+         n["button"] = &put(t, *t.root_brick(), "body", "button");
+         put(t, *n["button"], "onclick", "alert");
+     },
+     "bold", "button", "style"},
+    {"alert in onclick + p",
+     [](BrickTree& t, Named& n) {
+         n["button"] = &put(t, *t.root_brick(), "body", "button");
+         put(t, *n["button"], "onclick", "alert");
+     },
+     "p", "page", "body"},
+    {"if in onload + alert",
+     [](BrickTree& t, Named& n) { n["if"] = &put(t, *t.root_brick(), "onload", "if"); }, "alert", "if", "then"},
+    {"if in onload + bold", [](BrickTree& t, Named&) { put(t, *t.root_brick(), "onload", "if"); }, "bold", "", ""},
+    {"img in div + alert",
+     [](BrickTree& t, Named& n) {
+         n["div"] = &put(t, *t.root_brick(), "body", "div");
+         put(t, *n["div"], "body", "img");
+     },
+     "alert", "div", "hover"},
+    {"img in div + p",
+     [](BrickTree& t, Named& n) {
+         n["div"] = &put(t, *t.root_brick(), "body", "div");
+         put(t, *n["div"], "body", "img");
+     },
+     "p", "page", "body"},
+    {"tr in table + bold",
+     [](BrickTree& t, Named& n) {
+         n["table"] = &put(t, *t.root_brick(), "body", "table");
+         put(t, *n["table"], "rows", "tr");
+     },
+     "bold", "table", "style"},
+    {"define-anim + opacity",
+     [](BrickTree& t, Named& n) { n["sel"] = &put(t, *t.root_brick(), "animations", "define-anim"); }, "opacity",
+     "sel", "from"},
+    {"define-anim + alert",
+     [](BrickTree& t, Named&) { put(t, *t.root_brick(), "animations", "define-anim"); }, "alert", "page", "onload"},
+    {"br + bold", select_in_body("br"), "bold", "", ""},
+    {"any brick + extension block", select_in_body("h1"), "ext-block", "page", "body"},
+};
+
+class PlacementTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { register_block_type("ext-block", {EXTENSION_CAT, "扩展块", {}, {}}, {}); }
+    void TearDown() override { reset_catalogue(); }
+};
+
+TEST_P(PlacementTest, BlockLandsWhereTheRulesSay) {
+    const Case& c = GetParam();
+    SCOPED_TRACE(c.description);
+    BrickTree tree;
+    Named named{{"page", tree.root_brick().get()}};
+    c.setup(tree, named);
+    Brick& selected_before = tree.selected();
+    const std::string before = testing::dump(*tree.root_brick());
+    const auto body_before = tree.root_brick()->slot("body")->size();
+
+    const EditOutcome outcome = tree._add_to_selected(c.block);
+
+    if (c.parent.empty()) {
+        ASSERT_TRUE(outcome.notice);
+        EXPECT_FALSE(outcome.rebuild);
+        EXPECT_EQ(outcome.notice->title, "放不进去");
+        EXPECT_EQ(outcome.notice->text, "样式积木要放到有「外观」槽的元素里。");
+        EXPECT_EQ(testing::dump(*tree.root_brick()), before);
+        EXPECT_EQ(&tree.selected(), &selected_before);
+        return;
+    }
+    EXPECT_TRUE(outcome.rebuild);
+    EXPECT_FALSE(outcome.notice);
+    Brick& added = tree.selected();
+    EXPECT_EQ(added.btype, c.block);
+    ASSERT_NE(added.parent, nullptr);
+    EXPECT_EQ(added.parent_slot, c.slot);
+    EXPECT_EQ(added.parent->slot(c.slot)->back().get(), &added) << "appended at the end";
+
+    const auto& body = *tree.root_brick()->slot("body");
+    if (c.parent == "new-ul") {
+        ASSERT_EQ(body.size(), body_before + 1);
+        EXPECT_EQ(added.parent, body.back().get());
+        EXPECT_EQ(added.parent->btype, "ul");
+    } else if (c.parent == "new-table") {
+        ASSERT_EQ(body.size(), body_before + 1);
+        const Brick& table = *body.back();
+        EXPECT_EQ(table.btype, "table");
+        ASSERT_EQ(table.slot("rows")->size(), 1u);
+        EXPECT_EQ(added.parent, table.slot("rows")->front().get());
+        EXPECT_EQ(added.parent->parent, &table);
+        EXPECT_EQ(added.parent->parent_slot, "rows");
+    } else {
+        EXPECT_EQ(added.parent, named.at(c.parent));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, PlacementTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+
+TEST(PlacementFallbackTest, ABrickOfARemovedTypeTakesNothing) {
+    register_block_type("gone", {EXTENSION_CAT, "走了", {}, {{"kids", "孩子", {"结构"}}}}, {});
+    BrickTree tree;
+    tree._add_to_slot(*tree.root_brick(), "body", "gone");
+    unregister_block_type("gone");
+    const std::string before = testing::dump(*tree.root_brick());
+    const EditOutcome outcome = tree._add_to_selected("p");
+    EXPECT_FALSE(outcome.rebuild);
+    EXPECT_TRUE(outcome.notice);
+    EXPECT_EQ(testing::dump(*tree.root_brick()), before);
+    reset_catalogue();
+}
+
+}  // namespace
+}  // namespace tovani
