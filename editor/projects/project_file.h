@@ -1,0 +1,63 @@
+#pragma once
+// The project file (".brick"): the brick tree as JSON, one node per brick
+// with the members "btype", "props" and "slots" in this order.
+//
+// Reading is strict about structure and builds a fresh tree, so a refused
+// file never touches the caller's tree. Choices the format leaves open:
+// - A node that lacks declared properties gets them from the catalogue
+//   defaults, appended after the file's own properties in declaration order
+//   (a file written by the editor always has them all, in declaration order).
+//   Properties the catalogue does not declare are kept, in file order.
+// - Property values that are JSON numbers or booleans become their JSON text
+//   (30 -> "30", 1.5 -> "1.5", true -> "true"); null, arrays and objects are
+//   refused. The next save writes them as strings.
+// - The root must be a `page`; nesting deeper than MAX_BRICK_DEPTH bricks is
+//   refused before anything deep is built.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "editor/core/brick.h"
+#include "editor/core/errors.h"
+
+namespace tovani {
+
+// A project text or file that cannot be read; the message says why, in the
+// user's words. The window shows it after "读不了这个工程文件：".
+class ProjectError : public TovaniError {
+public:
+    using TovaniError::TovaniError;
+};
+
+// Deepest nesting of bricks that a project may have (the root is level 1).
+inline constexpr int MAX_BRICK_DEPTH = 200;
+
+// The node of `brick` and its whole subtree. Every slot is written, empty
+// ones as [].
+nlohmann::ordered_json _serialize(const Brick& brick);
+
+// A new brick with its descendants from `data`; `parent` and `slot` become its
+// back links (none for the root). The brick is not appended to the parent's
+// slot. Throws ProjectError; the type of `data` itself is not required to be
+// a page.
+BrickPtr _deserialize(const nlohmann::ordered_json& data, Brick* parent, std::optional<std::string> slot);
+
+// The file's text: two-blank indentation, non-ASCII written raw, no line
+// break at the end. Throws TovaniError when a value is not valid UTF-8.
+std::string project_text(const Brick& root);
+
+// The tree of a project text, with every check of the format (UTF-8 without
+// byte-order mark, JSON, nesting depth, node structure, known types, a page
+// at the root). Throws ProjectError.
+BrickPtr parse_project_text(std::string_view text);
+
+// File forms of the two above. Reading throws ProjectError (a missing or
+// unreadable file included); writing is atomic and throws TovaniError naming
+// the path, leaving an existing file as it was.
+BrickPtr read_project_file(const std::string& path);
+void write_project_file(const std::string& path, const Brick& root);
+
+}  // namespace tovani

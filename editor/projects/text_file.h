@@ -1,0 +1,22 @@
+#pragma once
+// Whole-file reading and crash-safe writing of the editor's text files
+// (projects and exported pages). Failures are TovaniErrors in the product's
+// words, naming the path.
+
+#include <string>
+
+namespace tovani {
+
+// The file's bytes, unchanged. Throws TovaniError "打不开文件：<path>（reason）"
+// when the file is missing, unreadable or a folder.
+std::string read_text_file(const std::string& path);
+
+// Replaces the file with `text`: the bytes go to a new file beside the target,
+// are flushed to disk, and only then renamed over the target, so the target
+// holds either its old content or the complete new one. A symbolic link is
+// followed and its destination replaced; an existing file keeps its
+// permissions. On failure the temporary file is removed, the old file is left
+// as it was, and a TovaniError "写不了文件：<path>（reason）" is thrown.
+void write_text_file_atomically(const std::string& path, const std::string& text);
+
+}  // namespace tovani

@@ -1,0 +1,140 @@
+// tovani-render: the page (or the project text) of a project file or of the
+// sample page, without the window.
+//
+//   tovani-render FILE.brick            page text on standard output
+//   tovani-render --demo -o page.html   sample page written to a file
+//   tovani-render FILE.brick --brick    the project text of the loaded tree
+//
+// Exit status: 0 done, 1 the project could not be read or the output not be
+// made, 2 bad usage.
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/core/errors.h"
+#include "editor/generator/page_generator.h"
+#include "editor/projects/demo_page.h"
+#include "editor/projects/project_file.h"
+#include "editor/projects/text_file.h"
+
+namespace tovani {
+namespace {
+
+constexpr const char* kUsage =
+    "用法：tovani-render [选项] 工程文件.brick\n"
+    "      tovani-render [选项] --demo\n"
+    "把工程文件（或示例页面）生成的网页输出到标准输出。\n"
+    "\n"
+    "选项：\n"
+    "  -o 文件.html   写入这个文件，而不是标准输出\n"
+    "  --demo         使用内置的示例页面，不读工程文件\n"
+    "  --brick        输出工程文件的内容，而不是网页\n"
+    "  --help         显示这段说明\n";
+
+struct Options {
+    std::optional<std::string> project;  // the file to read, unless `demo`
+    bool demo = false;
+    bool brick = false;                  // write the project text instead of the page
+    std::optional<std::string> output;   // standard output when absent
+    bool help = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+Options parse_options(const std::vector<std::string>& args) {
+    Options opts;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            opts.help = true;
+        } else if (arg == "--demo") {
+            opts.demo = true;
+        } else if (arg == "--brick") {
+            opts.brick = true;
+        } else if (arg == "-o" || arg == "--output") {
+            if (i + 1 == args.size()) throw UsageError{arg + " 后面缺少输出文件名"};
+            if (opts.output) throw UsageError{"只能指定一个输出文件"};
+            opts.output = args[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError{"不认识的选项：" + arg};
+        } else {
+            if (opts.project) throw UsageError{"只能指定一个工程文件"};
+            opts.project = arg;
+        }
+    }
+    if (opts.help) return opts;
+    if (opts.demo && opts.project) throw UsageError{"--demo 和工程文件只能选一个"};
+    if (!opts.demo && !opts.project) throw UsageError{"缺少工程文件（或者用 --demo）"};
+    return opts;
+}
+
+// ---- Extensions -------------------------------------------------------------
+// Loaded after the options and before the project is read, so that their
+// block types are in the catalogue when the file names them. None yet.
+ExtensionRecords load_extensions(const Options&) {
+    return {};
+}
+
+BrickPtr load_tree(const Options& opts) {
+    return opts.demo ? build_demo_tree() : read_project_file(*opts.project);
+}
+
+void emit(const Options& opts, const std::string& text) {
+    if (opts.output) {
+        write_text_file_atomically(*opts.output, text);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0) throw TovaniError("写不了标准输出");
+}
+
+int run(const std::vector<std::string>& args) {
+    Options opts;
+    try {
+        opts = parse_options(args);
+    } catch (const UsageError& e) {
+        std::cerr << "tovani-render：" << e.message << "\n" << kUsage;
+        return 2;
+    }
+    if (opts.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+
+    try {
+        const ExtensionRecords extensions = load_extensions(opts);
+
+        BrickPtr root;
+        try {
+            root = load_tree(opts);
+        } catch (const TovaniError& e) {
+            std::cerr << "读不了这个工程文件：" << e.what() << "\n";
+            return 1;
+        }
+
+        std::string text;
+        try {
+            text = opts.brick ? project_text(*root) : generate_page(*root, extensions);
+        } catch (const TovaniError& e) {
+            std::cerr << (opts.brick ? "写不出工程文件：" : "生成网页失败：") << e.what() << "\n";
+            return 1;
+        }
+        emit(opts, text);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "tovani-render：" << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+}  // namespace tovani
+
+int main(int argc, char** argv) {
+    return tovani::run(std::vector<std::string>(argv + 1, argv + argc));
+}

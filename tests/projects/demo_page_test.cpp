@@ -1,0 +1,61 @@
+#include "editor/projects/demo_page.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/projects/project_file.h"
+#include "tests/projects/tree_compare.h"
+
+namespace tovani {
+namespace {
+
+using testing::broken_links;
+using testing::picture;
+
+TEST(DemoPage, IsExactlyTheSample) {
+    BrickPtr root = build_demo_tree();
+    const std::string expected =
+        "page{bgcolor=#ffffff;bgimage=;"
+        "body["
+        "h1{text=v7 新功能演示;style[use-anim{name=fadeInUp;duration=1;loop=1次;},]hover[]leave[]},"
+        "p{text=输入名字，点按钮试试看：;style[]hover[]leave[]},"
+        "input{placeholder=输入你的名字;name=名字框;style[]},"
+        "button{text=问好;onclick[get-input{name=名字框;var=分数;},alert{text=你好呀！;},]style[]hover[]leave[]},"
+        "]onload[]"
+        "animations[define-anim{name=fadeInUp;duration=1;"
+        "from[opacity{value=0;},translateY{value=-30;},]"
+        "to[opacity{value=100;},translateY{value=0;},]},]"
+        "functions[define-func{name=sayHi;body[alert{text=你好！这是自定义函数～;},]},]}";
+    EXPECT_EQ(picture(*root), expected);
+    EXPECT_EQ(broken_links(*root), "");
+    EXPECT_EQ(root->parent, nullptr);
+}
+
+TEST(DemoPage, EveryCallBuildsNewBricks) {
+    BrickPtr first = build_demo_tree();
+    BrickPtr second = build_demo_tree();
+    EXPECT_EQ(picture(*first), picture(*second));
+    EXPECT_FALSE(first->contains(second->slots.at("body")[0].get()));
+    EXPECT_NE(first->slots.at("body")[0], second->slots.at("body")[0]);
+}
+
+TEST(DemoPage, SavedFileListsPlaceholderBeforeName) {
+    const std::string text = project_text(*build_demo_tree());
+    const auto input = text.find(R"("btype": "input")");
+    ASSERT_NE(input, std::string::npos);
+    EXPECT_LT(text.find(R"("placeholder": "输入你的名字")", input), text.find(R"("name": "名字框")", input));
+    EXPECT_EQ(picture(*parse_project_text(text)), picture(*build_demo_tree()));
+}
+
+TEST(DemoPage, AddDemoAppendsToTheRootSlot) {
+    BrickPtr root = Brick::create("page");
+    BrickPtr first = Brick::create("p"), second = Brick::create("hr");
+    _add_demo(*root, first, "body");
+    _add_demo(*root, second, "body");
+    ASSERT_EQ(root->slots.at("body").size(), 2u);
+    EXPECT_EQ(root->slots.at("body")[1], second);
+    EXPECT_EQ(second->parent, root.get());
+    EXPECT_EQ(second->parent_slot, "body");
+}
+
+}  // namespace
+}  // namespace tovani

@@ -1,0 +1,280 @@
+#include "editor/projects/project_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/core/catalogue.h"
+#include "tests/projects/tree_compare.h"
+
+namespace tovani {
+namespace {
+
+using nlohmann::ordered_json;
+using testing::broken_links;
+using testing::picture;
+
+const char* const kPageWithParagraph = R"({
+  "btype": "page",
+  "props": {
+    "bgcolor": "#ffffff",
+    "bgimage": ""
+  },
+  "slots": {
+    "body": [
+      {
+        "btype": "p",
+        "props": {
+          "text": "这是一段文字"
+        },
+        "slots": {
+          "style": [],
+          "hover": [],
+          "leave": []
+        }
+      }
+    ],
+    "onload": [],
+    "animations": [],
+    "functions": []
+  }
+})";
+
+BrickPtr page_with_paragraph() {
+    BrickPtr root = Brick::create("page");
+    root->append_child("body", Brick::create("p"));
+    return root;
+}
+
+void expect_round_trip(const Brick& root) {
+    const std::string text = project_text(root);
+    BrickPtr again = parse_project_text(text);
+    EXPECT_EQ(picture(*again), picture(root));
+    EXPECT_EQ(broken_links(*again), "");
+    EXPECT_EQ(again->parent, nullptr);
+    EXPECT_EQ(again->parent_slot, std::nullopt);
+    EXPECT_EQ(project_text(*again), text);
+}
+
+TEST(ProjectText, NewPageWithOneParagraphIsTheTwentyFiveLines) {
+    const std::string text = project_text(*page_with_paragraph());
+    EXPECT_EQ(text, kPageWithParagraph);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 24);
+}
+
+TEST(ProjectText, BrickWithoutPropsOrSlotsIsWrittenWithEmptyBraces) {
+    EXPECT_EQ(project_text(*Brick::create("br")), "{\n  \"btype\": \"br\",\n  \"props\": {},\n  \"slots\": {}\n}");
+}
+
+TEST(ProjectText, EscapesOnlyQuotesBackslashesAndControls) {
+    BrickPtr alert = Brick::create("alert");
+    alert->props.set("text", "a\"b\\c/\b\f\n\r\t\x01\x1f\x7f中😀");
+    const std::string text = project_text(*alert);
+    EXPECT_NE(text.find(R"("text": "a\"b\\c/\b\f\n\r\t\u0001\u001f)" "\x7f" "中😀\""), std::string::npos) << text;
+    expect_round_trip(*[&] {
+        BrickPtr root = Brick::create("page");
+        root->append_child("onload", alert);
+        return root;
+    }());
+}
+
+TEST(ProjectText, InvalidUtf8ValueIsRefusedNotWritten) {
+    BrickPtr root = Brick::create("page");
+    root->props.set("bgimage", "\xff");
+    EXPECT_THROW(project_text(*root), TovaniError);
+}
+
+TEST(ProjectRead, TheTwentyFiveLinesGiveTheTree) {
+    BrickPtr root = parse_project_text(kPageWithParagraph);
+    EXPECT_EQ(picture(*root), picture(*page_with_paragraph()));
+    EXPECT_EQ(broken_links(*root), "");
+}
+
+TEST(ProjectRead, AnyLineSeparatorIsAccepted) {
+    std::string crlf, cr;
+    for (char c : std::string(kPageWithParagraph)) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        cr += c == '\n' ? '\r' : c;
+    }
+    EXPECT_EQ(picture(*parse_project_text(crlf)), picture(*page_with_paragraph()));
+    EXPECT_EQ(picture(*parse_project_text(cr)), picture(*page_with_paragraph()));
+}
+
+// Every built-in type with awkward values and a child in each of its slots.
+TEST(ProjectRead, EveryBlockTypeRoundTrips) {
+    BrickPtr root = Brick::create("page");
+    for (const auto& [btype, def] : BLOCKS) {
+        if (btype == "page") continue;
+        BrickPtr brick = Brick::create(btype);
+        for (auto& [key, value] : brick->props) value = key + " 值\t\"[{\\ \u3000😀";
+        for (auto& [name, children] : brick->slots) brick->append_child(name, Brick::create("br"));
+        root->append_child("body", brick);
+    }
+    expect_round_trip(*root);
+}
+
+TEST(ProjectRead, ExtraSlotsAndPropsSurviveInTheirPlaces) {
+    const char* text = R"({"btype": "page", "slots": {
+        "extra": [{"btype": "br"}],
+        "body": [{"btype": "div", "props": {"x-note": "笔记"}, "slots": {"later": [], "body": [{"btype": "hr"}]}, "ignored": 1}],
+        "more": []},
+      "comment": "members other than the three are ignored"})";
+    BrickPtr root = parse_project_text(text);
+    EXPECT_EQ(root->slots.keys(), (std::vector<std::string>{"body", "onload", "animations", "functions", "extra", "more"}));
+    const Brick& div = *root->slots.at("body").at(0);
+    EXPECT_EQ(div.slots.keys(), (std::vector<std::string>{"body", "style", "hover", "leave", "later"}));
+    EXPECT_EQ(div.props.keys(), (std::vector<std::string>{"x-note"}));
+    EXPECT_EQ(root->slots.at("extra").at(0)->parent_slot, "extra");
+    EXPECT_EQ(broken_links(*root), "");
+    expect_round_trip(*root);
+}
+
+TEST(ProjectRead, NodeWithoutPropsAndSlotsGetsTheCatalogueBrick) {
+    BrickPtr root = parse_project_text(R"({"btype": "page", "slots": {"body": [{"btype": "div"}, {"btype": "input"}]}})");
+    EXPECT_EQ(picture(*root->slots.at("body")[0]), picture(*Brick::create("div")));
+    EXPECT_EQ(picture(*root->slots.at("body")[1]), picture(*Brick::create("input")));
+    EXPECT_EQ(root->props.keys(), (std::vector<std::string>{"bgcolor", "bgimage"}));
+}
+
+TEST(ProjectRead, MissingDeclaredPropsFollowTheFilesOwnInDeclarationOrder) {
+    BrickPtr root = parse_project_text(
+        R"({"btype": "page", "slots": {"onload": [{"btype": "random", "props": {"x": "own", "max": "9"}}]}})");
+    const Brick& random = *root->slots.at("onload")[0];
+    EXPECT_EQ(picture(random), "random{x=own;max=9;var=分数;min=1;}");
+}
+
+TEST(ProjectRead, NumbersAndBooleansBecomeTheirJsonText) {
+    BrickPtr root = parse_project_text(
+        R"({"btype": "page", "props": {"bgcolor": 12, "bgimage": -1.5, "a": true, "b": false, "c": 18446744073709551615}})");
+    EXPECT_EQ(picture(*root).substr(0, picture(*root).find("body")),
+              "page{bgcolor=12;bgimage=-1.5;a=true;b=false;c=18446744073709551615;");
+    EXPECT_NE(project_text(*root).find(R"("bgcolor": "12")"), std::string::npos);
+}
+
+TEST(ProjectRead, DuplicateMemberTakesTheLastValue) {
+    BrickPtr root = parse_project_text(R"({"btype": "page", "props": {"bgcolor": "#000000", "bgcolor": "#111111"}})");
+    EXPECT_EQ(*root->prop("bgcolor"), "#111111");
+}
+
+struct Refusal {
+    const char* name;
+    std::string text;
+    std::string message;  // a part of the message the user sees
+};
+
+TEST(ProjectRead, RefusesWithAClearMessage) {
+    const std::vector<Refusal> cases = {
+        {"byte order mark", std::string("\xEF\xBB\xBF") + kPageWithParagraph, "字节顺序标记"},
+        {"not utf-8", std::string(R"({"btype": "page", "props": {"bgimage": ")") + "\xC3\x28" + "\"}}", "不是 UTF-8"},
+        {"latin-1 file", "{\"btype\": \"page\", \"props\": {\"bgimage\": \"caf\xE9\"}}", "不是 UTF-8"},
+        {"empty", "", "文件是空的"},
+        {"blank", " \r\n\t", "文件是空的"},
+        {"not json", "{\"btype\": \"page\",\n  oops}", "不是有效的 JSON（第 2 行第 3 个字符附近有错）"},
+        {"trailing text", R"({"btype": "page"} x)", "不是有效的 JSON"},
+        {"comment", "// note\n{\"btype\": \"page\"}", "不是有效的 JSON"},
+        {"number too large", R"({"btype": "page", "props": {"bgcolor": 1e999}})", "不是有效的 JSON"},
+        {"lone surrogate escape", R"({"btype": "page", "props": {"bgcolor": "\ud800"}})", "不是有效的 JSON"},
+        {"unknown root type", R"({"btype": "rocket"})", "未知的积木类型：rocket"},
+        {"unknown nested type", R"({"btype": "page", "slots": {"body": [{"btype": "p"}, {"btype": "x-gadget"}]}})",
+         "未知的积木类型：x-gadget"},
+        {"root not an object", R"(["page"])", "积木节点不是 JSON 对象（最外层的积木）"},
+        {"child not an object", R"({"btype": "page", "slots": {"body": ["p"]}})",
+         "积木节点不是 JSON 对象（在「我的页面」（page）的槽 body 里）"},
+        {"child null", R"({"btype": "page", "slots": {"body": [null]}})", "积木节点不是 JSON 对象"},
+        {"btype missing", R"({"btype": "page", "slots": {"body": [{"props": {}}]}})", "积木节点缺少 btype"},
+        {"btype not text", R"({"btype": 7})", "btype 不是文字"},
+        {"props not an object", R"({"btype": "page", "props": ["bgcolor"]})", "「我的页面」（page）的 props 不是 JSON 对象"},
+        {"props null", R"({"btype": "page", "props": null})", "props 不是 JSON 对象"},
+        {"value null", R"({"btype": "page", "props": {"bgcolor": null}})", "的属性 bgcolor 的值不是文字"},
+        {"value object", R"({"btype": "page", "props": {"bgcolor": {"r": 1}}})", "的属性 bgcolor 的值不是文字"},
+        {"value array", R"({"btype": "page", "props": {"bgcolor": ["#fff"]}})", "的属性 bgcolor 的值不是文字"},
+        {"slots not an object", R"({"btype": "page", "slots": [[]]})", "的 slots 不是 JSON 对象"},
+        {"slot not an array", R"({"btype": "page", "slots": {"body": {"btype": "p"}}})", "的槽 body 不是积木列表"},
+        {"slot of text", R"({"btype": "page", "slots": {"body": "p"}})", "的槽 body 不是积木列表"},
+        {"root not a page", R"({"btype": "div"})", "最外层的积木必须是「我的页面」（page），这个文件里是「方框」（div）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parse_project_text(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ProjectError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+std::string nested_divs(int bricks) {
+    std::string open, close;
+    for (int i = 2; i < bricks; ++i) {  // page, the divs, then a br: `bricks` levels
+        open += R"({"btype": "div", "slots": {"body": [)";
+        close += "]}}";
+    }
+    return R"({"btype": "page", "slots": {"body": [)" + open + R"({"btype": "br"})" + close + "]}}";
+}
+
+TEST(ProjectRead, NestingIsLimitedWithoutCrashing) {
+    BrickPtr deepest_allowed = parse_project_text(nested_divs(MAX_BRICK_DEPTH));
+    EXPECT_EQ(deepest_allowed->subtree_size(), static_cast<std::size_t>(MAX_BRICK_DEPTH));
+
+    const std::vector<std::string> too_deep = {
+        nested_divs(MAX_BRICK_DEPTH + 1),
+        nested_divs(5000),
+        std::string(100000, '['),
+        std::string(100000, '[') + std::string(100000, ']'),
+        [] {
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += R"({"a":)";
+            return s + "1" + std::string(100000, '}');
+        }(),
+    };
+    for (const auto& text : too_deep) {
+        try {
+            parse_project_text(text);
+            ADD_FAILURE() << "accepted " << text.size() << " bytes";
+        } catch (const ProjectError& e) {
+            EXPECT_NE(std::string(e.what()).find("超过了 200 层"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ProjectRead, BracketsInsideTextDoNotCountAsNesting) {
+    BrickPtr root = Brick::create("page");
+    root->props.set("bgimage", std::string(100000, '[') + "\\\"" + std::string(100000, '{'));
+    expect_round_trip(*root);
+}
+
+TEST(ProjectRead, DeserializeRefusesDeepValuesBuiltInMemory) {
+    ordered_json node = {{"btype", "br"}};
+    for (int i = 0; i < MAX_BRICK_DEPTH + 5; ++i)
+        node = ordered_json{{"btype", "div"}, {"slots", {{"body", ordered_json::array({std::move(node)})}}}};
+    EXPECT_THROW(_deserialize(node, nullptr, std::nullopt), ProjectError);
+}
+
+TEST(ProjectRead, DeserializeSetsTheGivenBackLinks) {
+    BrickPtr button = Brick::create("button");
+    BrickPtr alert = _deserialize(ordered_json{{"btype", "alert"}}, button.get(), "onclick");
+    EXPECT_EQ(alert->parent, button.get());
+    EXPECT_EQ(alert->parent_slot, "onclick");
+    EXPECT_TRUE(button->slot("onclick")->empty());  // the caller attaches it
+}
+
+TEST(ProjectRead, ExtensionTypesReadWhileRegisteredAndRefusedAfterwards) {
+    register_block_type("x-star", {EXTENSION_CAT, "星星", {{"points", "角", "number"}}, {}}, {{"points", "5"}});
+    BrickPtr root = Brick::create("page");
+    root->append_child("body", Brick::create("x-star"));
+    const std::string text = project_text(*root);
+    expect_round_trip(*root);
+    unregister_block_type("x-star");
+    try {
+        parse_project_text(text);
+        ADD_FAILURE() << "accepted";
+    } catch (const ProjectError& e) {
+        EXPECT_STREQ(e.what(), "未知的积木类型：x-star");
+    }
+    reset_catalogue();
+}
+
+}  // namespace
+}  // namespace tovani

@@ -1,0 +1,111 @@
+#include "editor/projects/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "editor/core/errors.h"
+#include "editor/projects/project_file.h"
+
+namespace tovani {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tovani-text-file-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    static void put(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    std::size_t entries() const { return std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}); }
+
+    fs::path dir_;
+};
+
+std::string message_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const TovaniError& e) {
+        return e.what();
+    }
+    return "(no failure)";
+}
+
+TEST_F(TextFileTest, WritesReplacesAndReadsBackExactBytes) {
+    const std::string p = path("页面.html");
+    const std::string text = std::string("第一行\n\0第二行\r\n", 22);
+    write_text_file_atomically(p, text);
+    EXPECT_EQ(read_text_file(p), text);
+    write_text_file_atomically(p, "short");
+    EXPECT_EQ(read_text_file(p), "short");
+    EXPECT_EQ(entries(), 1u);  // no temporary left behind
+}
+
+TEST_F(TextFileTest, KeepsPermissionsOfAnExistingFile) {
+    const std::string p = path("a.brick");
+    put(p, "old");
+    ::chmod(p.c_str(), 0640);
+    write_text_file_atomically(p, "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(TextFileTest, WritesThroughASymbolicLink) {
+    const std::string real = path("real.brick"), link = path("link.brick");
+    put(real, "old");
+    fs::create_symlink(real, link);
+    write_text_file_atomically(link, "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_text_file(real), "new");
+}
+
+TEST_F(TextFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
+    const std::string p = path("keep.brick");
+    put(p, "old content");
+    if (::geteuid() != 0) {  // root writes anywhere
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+        const std::string message = message_of([&] { write_text_file_atomically(p, "new"); });
+        EXPECT_EQ(message, "写不了文件：" + p + "（没有权限）");
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(read_text_file(p), "old content");
+    }
+    const std::string folder = path("folder");
+    fs::create_directory(folder);
+    put(folder + "/inside", "x");
+    EXPECT_EQ(message_of([&] { write_text_file_atomically(folder, "new"); }), "写不了文件：" + folder + "（这是一个文件夹）");
+    EXPECT_EQ(read_text_file(folder + "/inside"), "x");
+    EXPECT_EQ(message_of([&] { write_text_file_atomically(path("nowhere/x.html"), "new"); }),
+              "写不了文件：" + path("nowhere/x.html") + "（文件或文件夹不存在）");
+    EXPECT_EQ(read_text_file(p), "old content");
+    EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(TextFileTest, ReadFailuresNameThePath) {
+    EXPECT_EQ(message_of([&] { read_text_file(path("missing.brick")); }),
+              "打不开文件：" + path("missing.brick") + "（文件或文件夹不存在）");
+    EXPECT_EQ(message_of([&] { read_text_file(dir_.string()); }), "打不开文件：" + dir_.string() + "（这是一个文件夹）");
+}
+
+TEST_F(TextFileTest, ProjectFileRoundTripAndUnreadableFileIsAProjectError) {
+    BrickPtr root = Brick::create("page");
+    root->append_child("body", Brick::create("h2"));
+    write_project_file(path("p.brick"), *root);
+    EXPECT_EQ(read_text_file(path("p.brick")), project_text(*root));
+    EXPECT_EQ(project_text(*read_project_file(path("p.brick"))), project_text(*root));
+    EXPECT_THROW(read_project_file(path("missing.brick")), ProjectError);
+}
+
+}  // namespace
+}  // namespace tovani
