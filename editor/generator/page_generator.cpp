@@ -1,0 +1,139 @@
+// One generation run: the page template with its pieces, the page variables
+// and the extension texts.
+
+#include "editor/generator/page_generator.h"
+
+#include "editor/core/unicode.h"
+#include "editor/generator/brick_reads.h"
+#include "editor/generator/safe_text.h"
+
+namespace tovani {
+namespace {
+
+constexpr std::string_view kHead =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"zh-CN\">\n"
+    "<head>\n"
+    "  <meta charset=\"utf-8\">\n"
+    "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    "  <title>我的网页</title>\n"
+    "  <style>\n"
+    "    body { font-family: system-ui, sans-serif; max-width: 820px; margin: 48px auto; padding: 0 24px; "
+    "line-height: 1.8; color: #222; ";
+
+constexpr std::string_view kFixedStyles =
+    " }\n"
+    "    button { cursor: pointer; border: none; padding: 10px 24px; }\n"
+    "    input { padding: 8px; font-size: 15px; }\n"
+    "    img { max-width: 100%; border-radius: 8px; }\n"
+    "    table { border-collapse: collapse; margin: 12px 0; }\n"
+    "    td, th { border: 1px solid #ccc; padding: 8px 14px; }\n"
+    "    video { max-width: 100%; border-radius: 8px; }\n";
+
+// Types that use a page variable, and the property that names it.
+bool uses_var_or_name(std::string_view btype) {
+    return btype == "set-var" || btype == "add-var" || btype == "get-input" || btype == "random";
+}
+
+std::string background_text(const Brick& page) {
+    std::string text = "background:" + guard_style_value(gen::prop_or(page, "bgcolor", "#ffffff")) + ";";
+    const std::string image = unicode::trim(gen::prop_or(page, "bgimage", ""));
+    if (!image.empty())
+        text += "background-image:url('" + escape_css_string(image) +
+                "');background-size:cover;background-attachment:fixed;";
+    return text;
+}
+
+}  // namespace
+
+std::string generate_page(const Brick& root, const ExtensionRecords& extensions) {
+    return PageGenerator(root, extensions).run();
+}
+
+PageGenerator::PageGenerator(const Brick& root, const ExtensionRecords& extensions)
+    : root_(root), extensions_(extensions) {}
+
+void PageGenerator::_collect_vars(const Brick& brick, std::set<std::string>& acc) {
+    if (uses_var_or_name(brick.btype)) {
+        const std::string* var = brick.prop("var");
+        acc.insert(var ? *var : gen::required_prop(brick, "name"));
+    } else if (brick.btype == "if") {
+        acc.insert(gen::required_prop(brick, "var"));
+    }
+    for (const auto& [name, children] : brick.slots)
+        for (const BrickPtr& child : children) _collect_vars(*child, acc);
+}
+
+std::string PageGenerator::ext_texts(bool css) const {
+    std::string out;
+    for (const auto& [btype, record] : extensions_) {
+        if (!record) continue;
+        std::optional<std::string> text;
+        try {
+            text = css ? record->css() : record->js();
+        } catch (const std::exception& e) {
+            throw GenerationError("扩展积木 " + btype + " 的 " + (css ? "css" : "js") + " 无法使用：" + e.what());
+        }
+        if (!text || text->empty()) continue;
+        if (!out.empty()) out += '\n';
+        out += *text;
+    }
+    return out;
+}
+
+// Extension texts are code by design, but must not close their element.
+std::string PageGenerator::_ext_css() const { return guard_style_block(ext_texts(true)); }
+std::string PageGenerator::_ext_js() const { return guard_script(ext_texts(false)); }
+
+std::string PageGenerator::run() {
+    _js_funcs.clear();
+
+    std::set<std::string> names;  // byte order of UTF-8 is code-point order
+    _collect_vars(root_, names);
+    std::string vars;
+    for (const std::string& name : names) {
+        if (!vars.empty()) vars += '\n';
+        vars += "  let " + guard_script(name) + " = 0;";
+    }
+
+    const std::string keyframes = _gen_anim_css();
+    const std::string ext_css = _ext_css();
+    const std::string ext_js = _ext_js();
+    const std::string functions = _gen_func_js();
+
+    // All event functions are numbered here, in document order.
+    std::string body;
+    gen_children_into(body, gen::required_slot(root_, "body"), 1);
+    if (body.empty()) body = "\n";
+
+    std::string onload;
+    if (const BrickList& actions = gen::slot_or_empty(root_, "onload"); !actions.empty()) {
+        onload = "window.addEventListener('load', async () => {\n";
+        gen_actions_into(onload, actions, 1);
+        onload += "});\n";
+    }
+
+    std::string page;
+    page.reserve(kHead.size() + kFixedStyles.size() + body.size() * 2 + 1024);
+    page += kHead;
+    page += background_text(root_);
+    page += kFixedStyles;
+    page += ext_css + "\n";
+    page += keyframes + "\n";
+    page += "  </style>\n</head>\n<body>\n";
+    page += body;
+    page += "<script>\n";
+    page += vars + "\n\n";
+    page += functions + "\n\n";
+    for (std::size_t i = 0; i < _js_funcs.size(); ++i) {
+        if (i) page += '\n';
+        page += _js_funcs[i];
+    }
+    page += "\n";
+    page += ext_js + "\n";
+    page += onload;
+    page += "</script>\n</body>\n</html>\n";
+    return page;
+}
+
+}  // namespace tovani

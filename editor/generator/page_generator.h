@@ -1,0 +1,98 @@
+#pragma once
+// The page generator: one generation run turns the brick tree and the loaded
+// extensions into the whole page text. A run is pure: it reads the tree and
+// the records and returns the text, or throws GenerationError and changes
+// nothing, so the caller stores the page only on success.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor/core/brick.h"
+#include "editor/core/ordered_map.h"
+#include "editor/generator/extension_record.h"
+#include "editor/generator/generation_error.h"
+
+namespace tovani {
+
+// One complete generation run. Throws GenerationError.
+std::string generate_page(const Brick& root, const ExtensionRecords& extensions);
+
+// CSS property name -> value; a key set again keeps its first position.
+using StyleMap = OrderedMap<std::string>;
+
+// The state of one generation run. Every text it returns has no final line
+// break; the `_into` variants append the same lines, each ended by "\n".
+class PageGenerator {
+public:
+    PageGenerator(const Brick& root, const ExtensionRecords& extensions);
+
+    // The whole page text.
+    std::string run();
+
+    // Elements: the texts of `children` at level `indent`, joined by "\n".
+    std::string _gen_children(const BrickList& children, int indent);
+    std::string _gen_element(const Brick& brick, int indent);
+
+    // Styles.
+    static StyleMap _style_dict(const BrickList& style_bricks);
+    static std::string _gen_style(const BrickList& style_bricks);
+    std::string _gen_anim_css() const;
+
+    // Scripts.
+    static std::string _gen_actions(const BrickList& actions, int indent);
+    // Appends a numbered event function for a non-empty list and returns its
+    // name; nullopt (and no number used) for an empty list.
+    std::optional<std::string> _gen_event_func(const BrickList& actions, const std::string& prefix);
+    std::string _gen_func_js() const;
+
+    // Page variables and extension texts.
+    static void _collect_vars(const Brick& brick, std::set<std::string>& acc);
+    std::string _ext_css() const;
+    std::string _ext_js() const;
+
+    // Event functions made so far in this run, in order of creation.
+    const std::vector<std::string>& js_funcs() const { return _js_funcs; }
+
+private:
+    // The attributes an element takes before its own branch runs.
+    struct Attributes {
+        std::string style;   // ` style="..."` or empty
+        std::string events;  // ` onmouseover=...` / ` onmouseleave=...` or empty
+    };
+    using ElementWriter = void (PageGenerator::*)(std::string& out, const Brick& brick, int indent,
+                                                  const Attributes& attrs);
+
+    void gen_children_into(std::string& out, const BrickList& children, int indent);
+    void gen_element_into(std::string& out, const Brick& brick, int indent);
+    static void gen_actions_into(std::string& out, const BrickList& actions, int indent);
+    std::string make_event_func(const std::string& prefix, const BrickList& actions, int body_level);
+    std::string ext_texts(bool css) const;
+
+    // One writer per built-in element type with a form of its own.
+    void write_br(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_hr(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_img(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_video(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_input(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_button(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_a(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_ul(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_table(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_tr(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_select(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    // Everything else: extension bricks, bricks of other categories, and the
+    // generic element named after its type.
+    void write_extension(std::string& out, const Brick& brick, int indent, const ExtensionRecord* record);
+    void write_not_structure(std::string& out, const Brick& brick, int indent);
+    void write_generic(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
+    void write_container(std::string& out, const Brick& brick, int indent, const std::string& open_tag,
+                         const char* slot, const char* close_tag);
+
+    const Brick& root_;
+    const ExtensionRecords& extensions_;
+    std::vector<std::string> _js_funcs;
+};
+
+}  // namespace tovani

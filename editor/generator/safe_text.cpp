@@ -1,0 +1,120 @@
+#include "editor/generator/safe_text.h"
+
+namespace tovani {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+bool starts_with_at(std::string_view text, std::size_t pos, std::string_view what) {
+    return text.substr(pos, what.size()) == what;
+}
+
+}  // namespace
+
+std::string escape_html(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#x27;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string escape_js_string(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '\\': out += "\\\\"; continue;
+        case '"': out += "\\\""; continue;
+        case '\n': out += "\\n"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\t': out += "\\t"; continue;
+        case '<': out += "\\u003c"; continue;
+        default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+            continue;
+        }
+        // U+2028 and U+2029 end a line in older script engines.
+        if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80) {
+            const auto last = static_cast<unsigned char>(text[i + 2]);
+            if (last == 0xA8 || last == 0xA9) {
+                out += last == 0xA8 ? "\\u2028" : "\\u2029";
+                i += 2;
+                continue;
+            }
+        }
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string escape_css_string(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\' || c == '\'' || c == '"') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7F || c == '<') {
+            // Hex escape; the blank ends it so a following hex digit stays text.
+            out += '\\';
+            if (c >= 0x10) out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+            out += ' ';
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string guard_style_value(std::string_view text) {
+    if (text.find('<') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '<') out += "\\3c ";
+        else out += c;
+    }
+    return out;
+}
+
+std::string guard_script(std::string_view text) {
+    if (text.find('<') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] != '<') continue;
+        if (starts_with_at(text, i + 1, "/")) out += '\\';
+        else if (starts_with_at(text, i + 1, "!--")) out += '\\';
+    }
+    return out;
+}
+
+std::string guard_style_block(std::string_view text) {
+    if (text.find("</") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '<' && starts_with_at(text, i + 1, "/")) out += '\\';
+    }
+    return out;
+}
+
+}  // namespace tovani

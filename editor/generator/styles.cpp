@@ -1,0 +1,109 @@
+// Style bricks: the style map of a list, its text, and the keyframes rules.
+
+#include <string_view>
+#include <unordered_map>
+
+#include "editor/core/unicode.h"
+#include "editor/generator/brick_reads.h"
+#include "editor/generator/opacity.h"
+#include "editor/generator/page_generator.h"
+#include "editor/generator/safe_text.h"
+
+namespace tovani {
+namespace {
+
+using gen::required_prop;
+
+// What one style brick does to the map.
+struct StyleRule {
+    enum Kind { Value, Fixed, Opacity, Transform, Animation } kind;
+    const char* key = "";     // CSS property (Value, Fixed, Opacity) or transform function with "("
+    const char* source = "";  // property read (Value, Opacity, Transform) or the fixed value
+    const char* unit = "";    // closes a transform item
+};
+
+const std::unordered_map<std::string_view, StyleRule>& style_rules() {
+    static const std::unordered_map<std::string_view, StyleRule> rules = {
+        {"text-color", {StyleRule::Value, "color", "color"}},
+        {"bg-color", {StyleRule::Value, "background", "color"}},
+        {"font-size", {StyleRule::Value, "font-size", "size"}},
+        {"radius", {StyleRule::Value, "border-radius", "size"}},
+        {"center", {StyleRule::Fixed, "text-align", "center"}},
+        {"bold", {StyleRule::Fixed, "font-weight", "bold"}},
+        {"opacity", {StyleRule::Opacity, "opacity", "value"}},
+        {"rotate", {StyleRule::Transform, "rotate(", "value", "deg)"}},
+        {"scale", {StyleRule::Transform, "scale(", "value", ")"}},
+        {"translateX", {StyleRule::Transform, "translateX(", "value", "px)"}},
+        {"translateY", {StyleRule::Transform, "translateY(", "value", "px)"}},
+        {"use-anim", {StyleRule::Animation, "animation"}},
+    };
+    return rules;
+}
+
+std::string animation_value(const Brick& brick) {
+    const std::string* loop = brick.prop("loop");
+    const char* loop_word = loop && *loop == "无限" ? "infinite" : "1";
+    return required_prop(brick, "name") + " " + required_prop(brick, "duration") + "s ease " + loop_word;
+}
+
+}  // namespace
+
+StyleMap PageGenerator::_style_dict(const BrickList& style_bricks) {
+    StyleMap map;
+    std::string transforms;
+    for (const BrickPtr& brick : style_bricks) {
+        const auto rule = style_rules().find(brick->btype);
+        if (rule == style_rules().end()) continue;
+        const StyleRule& r = rule->second;
+        switch (r.kind) {
+        case StyleRule::Value: map.set(r.key, required_prop(*brick, r.source)); break;
+        case StyleRule::Fixed: map.set(r.key, r.source); break;
+        case StyleRule::Opacity: map.set(r.key, opacity_css(brick->prop(r.source))); break;
+        case StyleRule::Animation: map.set(r.key, animation_value(*brick)); break;
+        case StyleRule::Transform:
+            if (!transforms.empty()) transforms += ' ';
+            transforms += r.key;
+            transforms += required_prop(*brick, r.source);
+            transforms += r.unit;
+            break;
+        }
+    }
+    // Transforms always come last, whatever their place in the list.
+    if (!transforms.empty()) map.set("transform", std::move(transforms));
+    return map;
+}
+
+std::string PageGenerator::_gen_style(const BrickList& style_bricks) {
+    std::string text;
+    for (const auto& [name, value] : _style_dict(style_bricks)) {
+        if (!text.empty()) text += ';';
+        text += name;
+        text += ':';
+        text += value;
+    }
+    return text;
+}
+
+std::string PageGenerator::_gen_anim_css() const {
+    std::string out;
+    for (const BrickPtr& brick : gen::slot_or_empty(root_, "animations")) {
+        if (brick->btype != "define-anim") continue;
+        const std::string name = unicode::trim(gen::prop_or(*brick, "name", ""));
+        if (name.empty()) continue;
+        // A use-anim brick inside a keyframe would animate the animation.
+        const auto keyframe = [](const BrickList& slot) {
+            BrickList kept;
+            for (const BrickPtr& b : slot)
+                if (b->btype != "use-anim") kept.push_back(b);
+            return guard_style_value(_gen_style(kept));
+        };
+        if (!out.empty()) out += '\n';
+        out += "@keyframes " + guard_style_value(name) + " {\n";
+        out += "  from { " + keyframe(gen::slot_or_empty(*brick, "from")) + " }\n";
+        out += "  to { " + keyframe(gen::slot_or_empty(*brick, "to")) + " }\n";
+        out += "}";
+    }
+    return out;
+}
+
+}  // namespace tovani
