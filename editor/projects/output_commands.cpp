@@ -1,0 +1,36 @@
+// "▶ 浏览器预览" and "📤 导出网页": the generated page out of the editor.
+#include <QDateTime>
+#include <QDir>
+#include <QMainWindow>
+#include <QUrl>
+
+#include "editor/core/app.h"
+#include "editor/projects/text_file.h"
+
+namespace tovani {
+
+void App::preview() {
+    _update_code();
+    if (_current_html.empty()) return;
+    // A new file every time; the browser may still be reading the last one.
+    const QString name = QStringLiteral("tovani_%1.html").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString path = QDir(QDir::tempPath()).filePath(name);
+    write_text_file_atomically(path.toStdString(), _current_html);
+    dialogs().openUrl(QUrl::fromLocalFile(path));
+}
+
+void App::export_html() {
+    if (_current_html.empty()) return;
+    const QString path = dialogs().getSaveFileName(root, {QStringLiteral("网页 (*.html)")}, QStringLiteral("html"),
+                                                   QStringLiteral("我的网页.html"));
+    if (path.isEmpty()) return;
+    try {
+        write_text_file_atomically(path.toStdString(), _current_html);
+    } catch (const std::exception& e) {
+        dialogs().error(root, QStringLiteral("导出失败"), QStringLiteral("网页没有导出：\n") + QString::fromUtf8(e.what()));
+        return;
+    }
+    dialogs().information(root, QStringLiteral("导出成功"), QStringLiteral("已保存到：\n") + path);
+}
+
+}  // namespace tovani

@@ -1,0 +1,112 @@
+// The command-line renderer, run as the user runs it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "editor/generator/page_generator.h"
+#include "editor/projects/demo_page.h"
+#include "editor/projects/project_file.h"
+#include "editor/projects/text_file.h"
+
+namespace tovani {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class RenderCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tovani-render-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    Result run(const std::string& args) const {
+        const std::string err_file = path("stderr.txt");
+        const std::string command = std::string("'") + TOVANI_RENDER + "' " + args + " 2>'" + err_file + "'";
+        Result r;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return r;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
+        const int raw = ::pclose(pipe);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.err = read_text_file(err_file);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RenderCli, DemoPrintsTheSamplePage) {
+    const Result r = run("--demo");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, generate_page(*build_demo_tree(), {}));
+    EXPECT_NE(r.out.find("<h1 style=\"animation:fadeInUp 1s ease 1\">v7 新功能演示</h1>"), std::string::npos);
+}
+
+TEST_F(RenderCli, BrickPrintsTheProjectText) {
+    const Result r = run("--demo --brick");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, project_text(*build_demo_tree()));
+    EXPECT_LT(r.out.find("\"placeholder\": \"输入你的名字\""), r.out.find("\"name\": \"名字框\""));
+}
+
+TEST_F(RenderCli, RendersAFileToStandardOutputOrToAFile) {
+    BrickPtr root = Brick::create("page");
+    root->append_child("body", Brick::create("h2"));
+    write_project_file(path("p.brick"), *root);
+    const std::string page = generate_page(*root, {});
+
+    EXPECT_EQ(run("'" + path("p.brick") + "'").out, page);
+
+    const Result to_file = run("'" + path("p.brick") + "' -o '" + path("out.html") + "'");
+    EXPECT_EQ(to_file.status, 0);
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(read_text_file(path("out.html")), page);
+}
+
+TEST_F(RenderCli, UnreadableFileGivesStatusOneAndTheReason) {
+    write_text_file_atomically(path("bad.brick"), R"({"btype": "page", "slots": {"body": [{"btype": "x-gadget"}]}})");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {path("bad.brick"), "读不了这个工程文件：未知的积木类型：x-gadget\n"},
+        {path("missing.brick"), "读不了这个工程文件：打不开文件：" + path("missing.brick") + "（文件或文件夹不存在）\n"},
+    };
+    for (const auto& [file, message] : cases) {
+        const Result r = run("'" + file + "' -o '" + path("never.html") + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, message);
+        EXPECT_FALSE(fs::exists(path("never.html")));
+    }
+}
+
+TEST_F(RenderCli, BadUsageGivesStatusTwo) {
+    for (const char* args : {"", "--nonsense", "--demo -o", "--demo a.brick", "a.brick b.brick"}) {
+        SCOPED_TRACE(args);
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("用法"), std::string::npos);
+    }
+    const Result help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("用法：tovani-render"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovani
