@@ -5,5 +5,6 @@ import { after } from 'node:test';
 import { shutdown } from './harness.mjs';
 
 import './suites/sample_page.mjs';
+import './suites/every_block.mjs';
 
 after(shutdown);
