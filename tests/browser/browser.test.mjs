@@ -6,5 +6,6 @@ import { shutdown } from './harness.mjs';
 
 import './suites/sample_page.mjs';
 import './suites/every_block.mjs';
+import './suites/robustness.mjs';
 
 after(shutdown);

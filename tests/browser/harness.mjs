@@ -107,8 +107,8 @@ function recordAlerts() {
   };
 }
 
-// Chromium shows CR LF and lone CR as LF, and U+2028/U+2029 as blanks.
-export const asShownInDialog = (text) => text.replace(/\r\n?/g, '\n').replace(/[\u2028\u2029]/g, ' ');
+// Chromium shows CR LF and a lone CR as LF; everything else as it is.
+export const asShownInDialog = (text) => text.replace(/\r\n?/g, '\n');
 
 export class PageSession {
   constructor(page) {
