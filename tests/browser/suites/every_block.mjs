@@ -10,6 +10,15 @@ async function everyBlockPage() {
   return render('every_block.brick', 'every_block.html');
 }
 
+// The endless spin at the bottom sweeps over the page and would catch the
+// mouse; the tests that move the mouse stop all animations first.
+async function withStillPage(body) {
+  await withPage(await everyBlockPage(), async (s) => {
+    await s.page.evaluate(() => document.getAnimations().forEach((a) => a.cancel()));
+    await body(s);
+  });
+}
+
 const RED = 'rgb(231, 76, 60)';        // #E74C3C
 const NAVY = 'rgb(44, 62, 80)';        // #2C3E50
 const GREEN = 'rgb(46, 204, 113)';     // #2ECC71
@@ -43,9 +52,7 @@ describe('every block', { concurrency: true }, () => {
   });
 
   test('hover and leave run on the element under the mouse (this)', async () => {
-    await withPage(await everyBlockPage(), async ({ page }) => {
-      // The endless spin sweeps over the page and would catch the mouse.
-      await page.evaluate(() => document.getAnimations().forEach((a) => a.cancel()));
+    await withStillPage(async ({ page }) => {
       // Two paragraphs with the same hover actions: only the hovered one changes.
       await page.getByText('悬停段落', { exact: true }).hover();
       assert.deepEqual(await stateOf(page, 'p', 0), { text: '鼠标在段落上', inline: RED, color: RED });
@@ -78,7 +85,7 @@ describe('every block', { concurrency: true }, () => {
   });
 
   test('a button runs hover, click and leave on itself', async () => {
-    await withPage(await everyBlockPage(), async ({ page }) => {
+    await withStillPage(async ({ page }) => {
       const three = button(page, '三件事');
       await three.hover();
       assert.equal(await three.evaluate((b) => b.style.color), YELLOW);
@@ -91,7 +98,7 @@ describe('every block', { concurrency: true }, () => {
   });
 
   test('if compares with ==, >, <, != and takes the else branch when false', async () => {
-    await withPage(await everyBlockPage(), async (s) => {
+    await withStillPage(async (s) => {
       await button(s.page, '比较').click();
       await s.expectAlerts([
         '==:是', '==:否', '>:是', '>:否', '<:是', '<:否', '!=:是', '!=:否', '嵌套的如果',
@@ -101,7 +108,7 @@ describe('every block', { concurrency: true }, () => {
   });
 
   test('nested repeat loops run inner × outer times', async () => {
-    await withPage(await everyBlockPage(), async ({ page }) => {
+    await withStillPage(async ({ page }) => {
       await button(page, '循环').click();
       assert.equal(await page.evaluate('次数'), 3 * 4 + 2 * 100);
       await button(page, '循环').click();
@@ -110,7 +117,7 @@ describe('every block', { concurrency: true }, () => {
   });
 
   test('random stays within its bounds and reaches both ends', async () => {
-    await withPage(await everyBlockPage(), async ({ page }) => {
+    await withStillPage(async ({ page }) => {
       await button(page, '随机').click();
       // Each click runs the handler to its end synchronously (no wait in it).
       const draws = await page.evaluate(() => {
@@ -131,7 +138,7 @@ describe('every block', { concurrency: true }, () => {
   });
 
   test('get-input reads the input named with a blank into its variable', async () => {
-    await withPage(await everyBlockPage(), async ({ page }) => {
+    await withStillPage(async ({ page }) => {
       const box = page.getByPlaceholder('输入点什么');
       assert.equal(await box.getAttribute('id'), 'inp_名字_框');
       await box.fill('42 号');
@@ -141,7 +148,7 @@ describe('every block', { concurrency: true }, () => {
   });
 
   test('wait pauses and call-func waits for the user function', async () => {
-    await withPage(await everyBlockPage(), async ({ page }) => {
+    await withStillPage(async ({ page }) => {
       await page.evaluate(() => {
         const btn = [...document.querySelectorAll('button')].find((b) => b.textContent === '等待');
         window.__steps = [];
@@ -162,7 +169,7 @@ describe('every block', { concurrency: true }, () => {
   });
 
   test('goto opens the second local page', async () => {
-    await withPage(await everyBlockPage(), async ({ page }) => {
+    await withStillPage(async ({ page }) => {
       await button(page, '去第二页').click();
       await page.waitForURL(/\/second\.html$/);
       assert.equal(await page.locator('h1').textContent(), '第二页');
