@@ -1,6 +1,16 @@
 # The Qt side of this folder: the application object, start-up and the main
 # window, in tovani_editor; the program itself is `tovani`.
-target_sources(tovani_editor PRIVATE placeholder_window.cpp)
-target_link_libraries(tovani_editor PUBLIC tovani_core)
-add_executable(tovani main.cpp)
+target_sources(tovani_editor PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app.h
+  ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ext_manager_slot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/callback_guard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wheel_redirect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wheel_redirect.h
+)
+target_link_libraries(tovani_editor PUBLIC tovani_core tovani_generator)
+add_executable(tovani ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(tovani PRIVATE tovani_editor)

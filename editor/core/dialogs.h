@@ -1,0 +1,45 @@
+#pragma once
+// The editor's modal questions, message boxes, file choosers and the browser
+// opener behind one interface, so tests can answer them by script.
+
+#include <QString>
+#include <QStringList>
+
+class QUrl;
+class QWidget;
+
+namespace tovani {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // True on "yes"; false on "no" or when the box is closed.
+    virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // The chosen path, or the empty text when cancelled. `filters` in the
+    // order shown, e.g. "Tovani 工程 (*.brick)".
+    virtual QString getOpenFileName(QWidget* parent, const QStringList& filters) = 0;
+    // `default_suffix` is added to a name typed without one.
+    virtual QString getSaveFileName(QWidget* parent, const QStringList& filters, const QString& default_suffix,
+                                    const QString& initial_name) = 0;
+
+    // Hands the address to the default browser without waiting.
+    virtual void openUrl(const QUrl& url) = 0;
+};
+
+// The real boxes and choosers of Qt.
+class QtDialogs : public Dialogs {
+public:
+    bool question(QWidget* parent, const QString& title, const QString& text) override;
+    void information(QWidget* parent, const QString& title, const QString& text) override;
+    void error(QWidget* parent, const QString& title, const QString& text) override;
+    QString getOpenFileName(QWidget* parent, const QStringList& filters) override;
+    QString getSaveFileName(QWidget* parent, const QStringList& filters, const QString& default_suffix,
+                            const QString& initial_name) override;
+    void openUrl(const QUrl& url) override;
+};
+
+}  // namespace tovani

@@ -1,0 +1,29 @@
+#include "editor/core/wheel_redirect.h"
+
+#include <QWheelEvent>
+
+#include "editor/core/callback_guard.h"
+
+namespace tovani {
+
+WheelRedirect::WheelRedirect(std::function<void(int)> handler, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)) {}
+
+int WheelRedirect::steps_for_delta(int delta) {
+    // Integer division truncates toward zero, as the rule wants.
+    return -delta / 120;
+}
+
+bool WheelRedirect::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    run_guarded([&] { handler_(delta); });
+    return true;
+}
+
+bool WheelSink::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) return true;
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tovani
