@@ -1,0 +1,78 @@
+#include "editor/extensions/extension_registry.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "editor/core/catalogue.h"
+#include "editor/core/errors.h"
+#include "editor/core/unicode.h"
+#include "editor/extensions/extension_script.h"
+#include "editor/extensions/py_extension_record.h"
+#include "editor/extensions/python_runtime.h"
+#include "editor/extensions/run_budget.h"
+
+namespace tovani {
+
+ExtensionBudgets default_extension_budgets() {
+    return {python::LOAD_BUDGET_SECONDS, python::HOOK_BUDGET_SECONDS};
+}
+
+ExtensionRegistry::ExtensionRegistry(ExtensionRecords& extensions, ExtensionBudgets budgets)
+    : extensions_(extensions), budgets_(budgets) {}
+
+std::string read_extension_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw TovaniError("无法读取文件：" + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) throw TovaniError("无法读取文件：" + path);
+    std::string text = bytes.str();
+    if (!unicode::is_valid_utf8(text)) throw TovaniError("扩展文件不是有效的 UTF-8 文本：" + path);
+    return text;
+}
+
+void ExtensionRegistry::_load_extension_from_code(const std::string& code, const std::string& source) {
+    python::ensure_started();
+    python::PythonLock gil;
+    python::ScriptOutcome outcome = python::run_extension_script(code, source, budgets_.load_seconds);
+    register_outcome(outcome);
+}
+
+void ExtensionRegistry::_load_extension_from_file(const std::string& path) {
+    _load_extension_from_code(read_extension_file(path), path);
+}
+
+void ExtensionRegistry::_register_one_extension(const pybind11::handle& record) {
+    python::ScriptOutcome outcome;
+    try {
+        python::run_with_budget(budgets_.load_seconds, [&] {
+            outcome.records.push_back(python::read_record(record, outcome.failed_btype));
+            outcome.failed_btype.reset();
+        });
+    } catch (const TovaniError& e) {
+        outcome.failure = e.what();
+    }
+    register_outcome(outcome);
+}
+
+void ExtensionRegistry::register_outcome(python::ScriptOutcome& outcome) {
+    for (python::RecordSpec& spec : outcome.records) {
+        register_block_type(spec.btype, std::move(spec.def), std::move(spec.defaults));
+        extensions_.set(spec.btype, std::make_shared<python::PyExtensionRecord>(spec.btype, std::move(spec.record), &extensions_,
+                                                                              budgets_.hook_seconds));
+    }
+    // The failing record's type is checked first, as for any record.
+    if (outcome.failed_btype && BLOCKS.contains(*outcome.failed_btype))
+        throw TovaniError("积木类型已存在：" + *outcome.failed_btype);
+    if (outcome.failure) throw TovaniError(*outcome.failure);
+}
+
+bool ExtensionRegistry::_uninstall_ext_by_type(const std::string& btype) {
+    if (!extensions_.contains(btype)) return false;
+    extensions_.erase(btype);
+    unregister_block_type(btype);
+    rebuild_cat_color();
+    return true;
+}
+
+}  // namespace tovani

@@ -1,0 +1,69 @@
+#pragma once
+// The extension registry: loads extension scripts and adds their block types
+// to the catalogue, keeping each record in the editor's `extensions` map, and
+// removes types again. Catalogue and map change only on the interface
+// thread. No Qt.
+//
+// Bricks of a removed type stay in the tree: the page generator writes them
+// as plain elements named after their type, the stage shows them as cards of
+// an unknown type that can be removed, and registering the type again makes
+// them ordinary bricks once more.
+
+#include <memory>
+#include <string>
+
+#include "editor/generator/extension_record.h"
+
+namespace pybind11 {
+class handle;
+}
+
+namespace tovani {
+
+namespace python {
+struct ScriptOutcome;
+}
+
+struct ExtensionBudgets {
+    double load_seconds;   // a script's top level, register() and reading its records
+    double hook_seconds;   // each generate call
+};
+ExtensionBudgets default_extension_budgets();
+
+class ExtensionRegistry {
+public:
+    explicit ExtensionRegistry(ExtensionRecords& extensions, ExtensionBudgets budgets = default_extension_budgets());
+
+    ExtensionRecords& extensions() { return extensions_; }
+    const ExtensionBudgets& budgets() const { return budgets_; }
+    void set_budgets(ExtensionBudgets budgets) { budgets_ = budgets; }
+
+    // Runs the script on this thread and registers its records in order.
+    // Throws TovaniError with the text for the user; what was registered
+    // before a failure stays registered.
+    void _load_extension_from_code(const std::string& code, const std::string& source = "");
+    // Reads the file (UTF-8, a leading byte-order mark kept) and loads it
+    // with the path as source name.
+    void _load_extension_from_file(const std::string& path);
+
+    // Registers one record returned by register(); the caller holds the GIL.
+    void _register_one_extension(const pybind11::handle& record);
+
+    // Registers the records of a script run elsewhere (a worker thread), in
+    // order; throws the first failure, that of the run itself included.
+    void register_outcome(python::ScriptOutcome& outcome);
+
+    // Removes a loaded type from `extensions`, BLOCKS and DEFAULTS; CATS keeps
+    // its categories. Returns false when the type was not loaded.
+    bool _uninstall_ext_by_type(const std::string& btype);
+
+private:
+    ExtensionRecords& extensions_;
+    ExtensionBudgets budgets_;
+};
+
+// Reads a whole extension file as text; throws TovaniError when it cannot be
+// read or is not UTF-8.
+std::string read_extension_file(const std::string& path);
+
+}  // namespace tovani

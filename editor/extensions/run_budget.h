@@ -1,0 +1,29 @@
+#pragma once
+// A time budget for extension code. The code runs on the calling thread,
+// which holds the GIL; a helper thread raises TimeoutError in it once the
+// budget is spent, and again every moment after, so that a script catching
+// the first one is still stopped. The exception arrives between two Python
+// instructions: code waiting inside a C call (time.sleep, a blocking read)
+// is only stopped when that call returns.
+
+#include <functional>
+#include <string>
+
+namespace tovani::python {
+
+// Hooks run on the interface thread, whose watchdog fires after 5 seconds.
+inline constexpr double HOOK_BUDGET_SECONDS = 3.0;
+// Loads run on a worker thread while the interface keeps its event loop.
+inline constexpr double LOAD_BUDGET_SECONDS = 10.0;
+
+// The text of a spent budget: "扩展运行超时（超过 3 秒），已停止".
+std::string timeout_text(double seconds);
+
+// Runs `body` under the budget. A Python failure escaping `body` becomes a
+// TovaniError with the interpreter's text (computed within the budget); a
+// spent budget becomes a TovaniError with timeout_text, whatever `body` did
+// after it. TovaniErrors thrown by `body` pass through. The caller holds the
+// GIL.
+void run_with_budget(double seconds, const std::function<void()>& body);
+
+}  // namespace tovani::python

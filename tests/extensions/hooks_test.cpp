@@ -1,0 +1,127 @@
+// The records as the page generator sees them: css, js, generate and templates.
+
+#include "editor/core/brick.h"
+#include "tests/extensions/ext_fixture.h"
+
+namespace tovani::testing {
+namespace {
+
+class HookTest : public ExtensionTest {
+protected:
+    const ExtensionRecord& record(const std::string& btype) { return **extensions.find(btype); }
+
+    // A page whose body holds one brick of `btype`.
+    BrickPtr in_page(const std::string& btype) {
+        page = Brick::create("page");
+        BrickPtr brick = Brick::create(btype);
+        page->append_child("body", brick);
+        return brick;
+    }
+
+    BrickPtr page;
+};
+
+TEST_F(HookTest, GoodScriptRecords) {
+    registry._load_extension_from_file(fixture_path("good.py"));
+    const ExtensionRecord& card = record("card");
+    const ExtensionRecord& badge = record("badge");
+
+    EXPECT_EQ(card.css(), std::nullopt);
+    EXPECT_EQ(badge.css(), ".badge { color: red; }");
+    EXPECT_EQ(badge.js(), "console.log('badge');");
+    EXPECT_TRUE(badge.has_generate());
+    EXPECT_FALSE(card.has_generate());
+    EXPECT_TRUE(card.has_html_template());
+
+    BrickPtr b = in_page("badge");
+    b->props.set("text", "<b>");
+    EXPECT_EQ(badge.generate(*b, 3), "      <span class=\"badge\"><b></span><!-- card,badge -->");
+
+    BrickPtr c = Brick::create("card");
+    c->props.set("tone", "#FF0000");
+    EXPECT_EQ(card.fill_template(*c), "<div class=\"card\" style=\"color:#FF0000\">你好 {x}</div>");
+}
+
+TEST_F(HookTest, TemplateFailuresAndBraces) {
+    ASSERT_EQ(load_error("def register():\n    return [\n"
+                         "  {'btype': 'm1', 'props': [('a', 'A', 'text')], 'html_template': '<i>{missing}</i>'},\n"
+                         "  {'btype': 'm2', 'props': [('a', 'A', 'text')], 'html_template': '{{x}} {a!r:>6}'},\n"
+                         "  {'btype': 'm3', 'html_template': '{'},\n"
+                         "  {'btype': 'm4', 'html_template': '{}'},\n"
+                         "  {'btype': 'm5', 'html_template': 42},\n"
+                         "  {'btype': 'm6'}]\n"),
+              "");
+    EXPECT_EQ(record("m1").fill_template(*Brick::create("m1")), std::nullopt);
+    BrickPtr m2 = Brick::create("m2");
+    m2->props.set("a", "hi");
+    EXPECT_EQ(record("m2").fill_template(*m2), "{x}   'hi'");
+    EXPECT_EQ(record("m3").fill_template(*Brick::create("m3")), std::nullopt);
+    EXPECT_EQ(record("m4").fill_template(*Brick::create("m4")), std::nullopt);
+    EXPECT_TRUE(record("m5").has_html_template());
+    EXPECT_EQ(record("m5").fill_template(*Brick::create("m5")), std::nullopt);
+    EXPECT_FALSE(record("m6").has_html_template());
+    EXPECT_FALSE(record("m6").has_generate());
+}
+
+TEST_F(HookTest, FailingHooksAndTextsThrow) {
+    ASSERT_EQ(load_error("def register():\n    return [\n"
+                         "  {'btype': 'g1', 'generate': lambda b, n, app: 1 / 0},\n"
+                         "  {'btype': 'g2', 'generate': lambda b, n, app: 5},\n"
+                         "  {'btype': 'g3', 'generate': None},\n"
+                         "  {'btype': 'g4', 'css': 5, 'js': ''}]\n"),
+              "");
+    auto error_of = [&](const std::string& btype) -> std::string {
+        try {
+            record(btype).generate(*in_page(btype), 1);
+        } catch (const TovaniError& e) {
+            return e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(error_of("g1"), "扩展积木 g1 的 generate 出错：division by zero");
+    EXPECT_EQ(error_of("g2"), "扩展积木 g2 的 generate 出错：generate 必须返回文本");
+    EXPECT_EQ(error_of("g3"), "扩展积木 g3 的 generate 出错：'NoneType' object is not callable");
+    EXPECT_THROW(record("g4").css(), TovaniError);
+    EXPECT_EQ(record("g4").js(), std::nullopt);
+}
+
+TEST_F(HookTest, ViewsAreReadOnlyAndExpireWithTheCall) {
+    ASSERT_EQ(load_error(
+                  "kept = []\n"
+                  "def gen(b, n, app):\n"
+                  "    kept.append(b)\n"
+                  "    b.props['text'] = 'changed'\n"
+                  "    try:\n        b.btype = 'x'\n    except AttributeError:\n        pass\n"
+                  "    body = app.root.slots['body']\n"
+                  "    return '|'.join([b.btype, b.parent.btype, b.parent_slot, str(b.parent.parent_slot),\n"
+                  "                     str(len(body)), str(body[0] == b), app.root.btype, ','.join(app.extensions)])\n"
+                  "def late(b, n, app):\n"
+                  "    try:\n        return kept[0].btype\n    except RuntimeError as e:\n        return str(e)\n"
+                  "def register():\n"
+                  "    return [{'btype': 'v1', 'props': [('text', 'T', 'text')], 'generate': gen},\n"
+                  "            {'btype': 'v2', 'generate': late}]\n"),
+              "");
+    BrickPtr v1 = in_page("v1");
+    v1->props.set("text", "original");
+    // The body slot sits in the page's html > body path; the brick's parent is the body holder.
+    const std::string parent_type = v1->parent->btype;
+    EXPECT_EQ(record("v1").generate(*v1, 1),
+              "v1|" + parent_type + "|body|None|1|True|page|v1,v2");
+    EXPECT_EQ(*v1->prop("text"), "original");
+    EXPECT_EQ(record("v2").generate(*in_page("v2"), 1), "积木视图已失效：只能在 generate 调用期间读取");
+}
+
+TEST_F(HookTest, RunawayHookIsStopped) {
+    ASSERT_EQ(load_error("def spin(b, n, app):\n    while True:\n        pass\n"
+                         "def register():\n    return [{'btype': 'spin', 'generate': spin}]\n"),
+              "");
+    try {
+        record("spin").generate(*in_page("spin"), 1);
+        FAIL() << "the hook should have been stopped";
+    } catch (const TovaniError& e) {
+        EXPECT_EQ(std::string(e.what()), "扩展积木 spin 的 generate 出错：扩展运行超时（超过 1 秒），已停止");
+    }
+}
+
+}  // namespace
+}  // namespace tovani::testing
