@@ -96,15 +96,18 @@ export function render(source, outName) {
   return rendered.get(outName);
 }
 
-// Records every alert argument as the page passed it; the dialog text that
-// Chromium reports has its line breaks normalised.
-function recordAlerts() {
+// Records every alert argument as the page passed it (the dialog text that
+// Chromium reports has its line breaks normalised), and the name of every
+// animation that started (a short one may be over before a test looks).
+function recordPageEvents() {
   const real = window.alert;
   window.__alerts = [];
   window.alert = function (message) {
     window.__alerts.push(String(message));
     return real.call(window, message);
   };
+  window.__animationsStarted = [];
+  window.addEventListener('animationstart', (e) => window.__animationsStarted.push(e.animationName), true);
 }
 
 // Chromium shows CR LF and a lone CR as LF; everything else as it is.
@@ -145,6 +148,14 @@ export class PageSession {
     assert.deepEqual(this.dialogs, expected.map(asShownInDialog), 'dialog texts shown by Chromium');
   }
 
+  // Waits until every animation in `names` has started at least once.
+  async expectAnimationsStarted(names) {
+    await this.page.waitForFunction((want) => want.every((n) => window.__animationsStarted.includes(n)), names,
+      { timeout: 5_000 }).catch(() => {});
+    const started = await this.page.evaluate(() => [...new Set(window.__animationsStarted)]);
+    assert.deepEqual(started.filter((n) => names.includes(n)).sort(), [...names].sort(), 'animations started');
+  }
+
   assertClean() {
     assert.deepEqual(this.errors, [], `the page logged errors:\n${this.errors.join('\n')}`);
   }
@@ -156,7 +167,7 @@ export async function withPage(file, body) {
   const b = await browser();
   const page = await b.newPage();
   page.setDefaultTimeout(10_000);
-  await page.addInitScript(recordAlerts);
+  await page.addInitScript(recordPageEvents);
   const session = new PageSession(page);
   try {
     await session.open(file);

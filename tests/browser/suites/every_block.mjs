@@ -149,12 +149,20 @@ describe('every block', { concurrency: true }, () => {
 
   test('wait pauses and call-func waits for the user function', async () => {
     await withStillPage(async ({ page }) => {
+      // Each step is logged by the button's own text setter, at the moment the
+      // page sets it: before any timer that follows it starts.
       await page.evaluate(() => {
         const btn = [...document.querySelectorAll('button')].find((b) => b.textContent === '等待');
+        const { set } = Object.getOwnPropertyDescriptor(Node.prototype, 'textContent');
         window.__steps = [];
-        new MutationObserver(() => {
-          window.__steps.push({ text: btn.textContent, at: performance.now(), life: 生命 });
-        }).observe(btn, { childList: true, characterData: true, subtree: true });
+        Object.defineProperty(btn, 'textContent', {
+          configurable: true,
+          get() { return this.firstChild?.data ?? ''; },
+          set(text) {
+            window.__steps.push({ text, at: performance.now(), life: 生命 });
+            set.call(this, text);
+          },
+        });
       });
       await button(page, '等待').click();
       await page.waitForFunction(() => window.__steps.some((s) => s.text === '完成'));
@@ -206,20 +214,20 @@ describe('every block', { concurrency: true }, () => {
   });
 
   test('use-anim applies the defined keyframes, endless or once', async () => {
-    await withPage(await everyBlockPage(), async ({ page }) => {
+    await withPage(await everyBlockPage(), async (s) => {
+      const { page } = s;
+      await s.expectAnimationsStarted(['转圈', '淡入']);
       const anims = await page.evaluate(() => Object.fromEntries(['转圈的字', '淡入一次'].map((text) => {
         const el = [...document.querySelectorAll('p')].find((p) => p.textContent === text);
         const cs = getComputedStyle(el);
         return [text, {
           name: cs.animationName, duration: cs.animationDuration, count: cs.animationIterationCount,
           timing: cs.animationTimingFunction,
-          // The half-second one may have ended already; the endless one runs.
-          running: cs.animationIterationCount === 'infinite' ? el.getAnimations().map((a) => a.animationName) : null,
         }];
       })));
       assert.deepEqual(anims, {
-        转圈的字: { name: '转圈', duration: '2s', count: 'infinite', timing: 'ease', running: ['转圈'] },
-        淡入一次: { name: '淡入', duration: '0.5s', count: '1', timing: 'ease', running: null },
+        转圈的字: { name: '转圈', duration: '2s', count: 'infinite', timing: 'ease' },
+        淡入一次: { name: '淡入', duration: '0.5s', count: '1', timing: 'ease' },
       });
 
       const frames = await page.evaluate(() => {

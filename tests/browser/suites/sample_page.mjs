@@ -9,7 +9,9 @@ const samplePage = () => render('--demo', 'sample.html');
 
 describe('sample page', { concurrency: true }, () => {
   test('the heading runs the fadeInUp animation defined in the page', async () => {
-    await withPage(await samplePage(), async ({ page }) => {
+    await withPage(await samplePage(), async (s) => {
+      const { page } = s;
+      await s.expectAnimationsStarted(['fadeInUp']);
       const heading = await page.evaluate(() => {
         const h1 = document.querySelector('h1');
         const cs = getComputedStyle(h1);
@@ -19,11 +21,10 @@ describe('sample page', { concurrency: true }, () => {
           duration: cs.animationDuration,
           count: cs.animationIterationCount,
           timing: cs.animationTimingFunction,
-          running: h1.getAnimations().map((a) => a.animationName),
         };
       });
       assert.deepEqual(heading, {
-        text: 'v7 新功能演示', name: 'fadeInUp', duration: '1s', count: '1', timing: 'ease', running: ['fadeInUp'],
+        text: 'v7 新功能演示', name: 'fadeInUp', duration: '1s', count: '1', timing: 'ease',
       });
       const frames = await page.evaluate(() => {
         const rules = [...document.styleSheets].flatMap((s) => [...s.cssRules]);
