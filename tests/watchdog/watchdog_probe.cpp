@@ -1,0 +1,152 @@
+// Test-only program: starts like the editor, with the real application object,
+// and drives it through one scenario, so the process tests can watch how the
+// process ends.
+//   watchdog_probe idle <seconds>         stay idle, then close the main window
+//   watchdog_probe message-box <seconds>  press "🗑 清空", leave its question
+//                                         open, answer no, close the window
+//   watchdog_probe test-crash             press "💥 测试崩溃" and accept its box
+// Lines on standard output, flushed at once (the watchdog ends the process
+// without flushing):  stamp <last heartbeat>, box <title>|<text>, closed <time>.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "editor/core/app.h"
+#include "editor/core/callback_guard.h"
+#include "editor/core/fonts.h"
+#include "editor/watchdog/watchdog.h"
+
+namespace {
+
+using tovani::wall_clock_seconds;
+
+void say(const QString& line) {
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QWidget* main_window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Tovani — 积木搭网页"))
+            return w;
+    return nullptr;
+}
+
+QAbstractButton* button_with_text(QWidget* root, const QString& text) {
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// Calls `act` on the first message box that becomes modal, polling the loop.
+void on_next_message_box(std::function<void(QMessageBox*)> act) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(box);
+        }
+    });
+    poll->start();
+}
+
+void close_main_window() {
+    say(QStringLiteral("closed %1").arg(wall_clock_seconds(), 0, 'f', 3));
+    if (QWidget* w = main_window())
+        w->close();
+}
+
+// Reports every new heartbeat value from a thread of its own, so the last
+// stamp before a stall is known even while the interface thread is blocked.
+void report_stamps(std::function<double()> read_stamp) {
+    std::thread([read_stamp] {
+        double reported = 0.0;
+        for (;;) {
+            const double stamp = read_stamp();
+            if (stamp != reported) {
+                reported = stamp;
+                say(QStringLiteral("stamp %1").arg(stamp, 0, 'f', 3));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }).detach();
+}
+
+// Leaves like the editor does: at once, nothing torn down under the watchdog.
+[[noreturn]] void end_process(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+[[noreturn]] void fail(const char* why) {
+    say(QStringLiteral("error %1").arg(QString::fromUtf8(why)));
+    end_process(3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The editor's own start-up.
+    tovani::TovaniApplication application(argc, argv);
+    tovani::install_font_fallbacks();
+    QMainWindow window;
+    tovani::App app(&window);
+    window.show();
+
+    if (argc < 2)
+        fail("no mode");
+    const char* mode = argv[1];
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;
+    report_stamps([&app] { return app._heartbeat.load(std::memory_order_relaxed); });
+
+    if (!main_window())
+        fail("no main window");
+
+    if (std::strcmp(mode, "idle") == 0) {
+        QTimer::singleShot(seconds * 1000, &close_main_window);
+    } else if (std::strcmp(mode, "message-box") == 0) {
+        QAbstractButton* clear = button_with_text(main_window(), QStringLiteral("🗑 清空"));
+        if (!clear)
+            fail("no clear button");
+        QTimer::singleShot(100, [clear, seconds] {
+            on_next_message_box([seconds](QMessageBox* box) {
+                say(QStringLiteral("box %1|%2").arg(box->windowTitle(), box->text()));
+                QTimer::singleShot(seconds * 1000, box, [box] {
+                    QAbstractButton* no = box->button(QMessageBox::No);
+                    if (!no)
+                        fail("the question has no answer no");
+                    no->click();
+                });
+            });
+            clear->click();
+            close_main_window();
+        });
+    } else if (std::strcmp(mode, "test-crash") == 0) {
+        QAbstractButton* crash = button_with_text(main_window(), QStringLiteral("💥 测试崩溃"));
+        if (!crash)
+            fail("no crash button");
+        QTimer::singleShot(100, [crash] {
+            on_next_message_box([](QMessageBox* box) {
+                say(QStringLiteral("box %1|%2").arg(box->windowTitle(), box->text()));
+                box->accept();
+            });
+            crash->click();
+            say(QStringLiteral("error the stall ended without the watchdog"));
+        });
+    } else {
+        fail("unknown mode");
+    }
+    end_process(application.exec());
+}

@@ -1,0 +1,185 @@
+// Runs the editor's application object in a process of its own (through
+// watchdog_probe) and checks how that process ends: the watchdog must leave
+// a live editor alone and end a stalled one with exit code 1, starting the
+// crash notice that sits beside the executable.
+//
+// Each scenario runs a copy of the probe in a fresh directory, beside a
+// stand-in "stall_notice" script that records its start, so no real notice
+// window is ever opened.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <optional>
+
+#include "editor/watchdog/watchdog.h"
+
+namespace {
+
+using tovani::wall_clock_seconds;
+
+// The stand-in notice writes its argument count and its start time, lives on
+// for a second, then proves it outlived the editor.
+constexpr char STANDIN_NOTICE[] =
+    "#!/bin/sh\n"
+    "here=$(dirname \"$0\")\n"
+    "{ echo \"$#\"; date +%s.%N; } > \"$here/notice_started.tmp\"\n"
+    "mv \"$here/notice_started.tmp\" \"$here/notice_started\"\n"
+    "sleep 1\n"
+    "touch \"$here/notice_survived\"\n";
+
+struct Outcome {
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    double ended_at = 0;             // wall clock when the end was seen
+    std::optional<double> last_stamp;
+    std::optional<double> closed_at;
+    QStringList boxes;
+    QStringList errors;
+};
+
+class EditorProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        probe_ = dir_.filePath(QStringLiteral("tovani"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(WATCHDOG_PROBE), probe_));
+        QFile::setPermissions(probe_, QFile::permissions(probe_) | QFileDevice::ExeOwner);
+    }
+
+    void add_standin_notice() {
+        QFile script(dir_.filePath(QStringLiteral("stall_notice")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(STANDIN_NOTICE);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+
+    Outcome run(const QStringList& args, int limit_seconds) {
+        QProcess p;
+        p.setProgram(probe_);
+        p.setArguments(args);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start();
+        Outcome o;
+        if (!p.waitForStarted(10000))
+            return o;
+        o.finished = p.waitForFinished(limit_seconds * 1000);
+        o.ended_at = wall_clock_seconds();
+        if (!o.finished) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        o.status = p.exitStatus();
+        o.code = p.exitCode();
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            const QString rest = line.section(QLatin1Char(' '), 1);
+            if (line.startsWith(QLatin1String("stamp ")))
+                o.last_stamp = rest.toDouble();
+            else if (line.startsWith(QLatin1String("closed ")))
+                o.closed_at = rest.toDouble();
+            else if (line.startsWith(QLatin1String("box ")))
+                o.boxes << rest;
+            else if (line.startsWith(QLatin1String("error ")))
+                o.errors << rest;
+        }
+        return o;
+    }
+
+    // Waits up to `seconds` for a file to appear.
+    static bool appears(const QString& file, double seconds) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(file)) {
+            if (clock.elapsed() > seconds * 1000)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    QTemporaryDir dir_;
+    QString probe_;
+};
+
+// The stall is noticed more than 5 s after the last stamp, and within one
+// more watchdog cycle; the upper bound leaves room for a loaded machine.
+constexpr double EARLIEST = 5.0;
+constexpr double LATEST = 7.0;
+
+void expect_ended_by_watchdog(const Outcome& o) {
+    ASSERT_TRUE(o.finished) << "the stalled editor was not ended";
+    EXPECT_EQ(o.status, QProcess::NormalExit);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.errors.isEmpty()) << o.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(o.boxes, QStringList{QStringLiteral("测试崩溃|接下来界面会卡住约 5 秒，然后弹出崩溃窗。")});
+    ASSERT_TRUE(o.last_stamp.has_value());
+    const double delay = o.ended_at - *o.last_stamp;
+    std::printf("[ delay    ] process gone %.3f s after the last stamp\n", delay);
+    EXPECT_GT(delay, EARLIEST);
+    EXPECT_LT(delay, LATEST);
+}
+
+TEST_F(EditorProcess, TestCrashEndsTheEditorAndStartsTheNotice) {
+    add_standin_notice();
+    const Outcome o = run({QStringLiteral("test-crash")}, 30);
+    expect_ended_by_watchdog(o);
+
+    ASSERT_TRUE(appears(path("notice_started"), 3)) << "stall_notice was not started";
+    QFile started(path("notice_started"));
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    const QStringList record = QString::fromUtf8(started.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(record.size(), 2);
+    EXPECT_EQ(record[0], QStringLiteral("0")) << "the notice takes no arguments";
+    const double fired = record[1].toDouble() - *o.last_stamp;
+    std::printf("[ delay    ] notice started %.3f s after the last stamp\n", fired);
+    EXPECT_GT(fired, EARLIEST);
+    EXPECT_LT(fired, LATEST);
+    EXPECT_TRUE(appears(path("notice_survived"), 5)) << "the notice did not outlive the editor";
+}
+
+TEST_F(EditorProcess, StallWithoutNoticeStillEndsWithCodeOne) {
+    expect_ended_by_watchdog(run({QStringLiteral("test-crash")}, 30));
+}
+
+TEST_F(EditorProcess, IdleEditorLivesOnAndClosesWithStatusZero) {
+    add_standin_notice();
+    const Outcome o = run({QStringLiteral("idle"), QStringLiteral("12")}, 40);
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.status, QProcess::NormalExit);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_TRUE(o.errors.isEmpty()) << o.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(o.closed_at.has_value()) << "the editor ended before its window was closed";
+    EXPECT_LT(o.ended_at - *o.closed_at, 3.0) << "the process lingered after its window closed";
+    EXPECT_FALSE(QFile::exists(path("notice_started")));
+}
+
+TEST_F(EditorProcess, OpenMessageBoxIsNotAStall) {
+    add_standin_notice();
+    const Outcome o = run({QStringLiteral("message-box"), QStringLiteral("12")}, 40);
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.status, QProcess::NormalExit);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_TRUE(o.errors.isEmpty()) << o.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(o.boxes.size(), 1) << "the question was never shown";
+    EXPECT_TRUE(o.closed_at.has_value());
+    EXPECT_FALSE(QFile::exists(path("notice_started")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
