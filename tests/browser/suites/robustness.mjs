@@ -21,8 +21,10 @@ const BUTTON_ALERTS = [
   '',
 ];
 const GOTO_FRAGMENT = '#"</script>\'<>&😀';
-// The background picture; the page names it with blanks around.
-const BACKGROUND = '图 片\'"<>&(1).png';
+// The picture travels in the background address itself; everything after
+// '#' is ignored when it loads. The page has blanks around the address.
+const BACKGROUND_FRAGMENT = '背景 "双引号" \'单引号\' 反斜杠\\ <b> & ' +
+  '</style></script><script>alert("坏")</script> 换行\n😀';
 
 // A 1 × 1 PNG, so that the pictures of the page load without a console error.
 const PIXEL = Buffer.from(
@@ -30,7 +32,7 @@ const PIXEL = Buffer.from(
   'base64');
 
 async function nastyPage() {
-  for (const name of ['pic.png', BACKGROUND]) fs.writeFileSync(path.join(scratch(), name), PIXEL);
+  fs.writeFileSync(path.join(scratch(), 'pic.png'), PIXEL);
   await render('second.brick', 'second.html');
   return render('nasty_texts.brick', 'nasty_texts.html');
 }
@@ -82,9 +84,11 @@ describe('texts with special characters', { concurrency: true }, () => {
         buttonCursor: 'pointer', imgRadius: '8px', keyframes: 0,
         background: undefined,
       });
-      // Loaded from the file of that exact (trimmed) name; a wrong name would
-      // have logged a failed load.
-      assert.match(decodeURIComponent(got.background), /^url\(".*\/图 片'\\?"<>&\(1\)\.png"\)$/);
+      // A picture that failed to load would have logged an error; the address
+      // arrives whole, line break included.
+      const address = got.background.match(/^url\("(.*)"\)$/s)?.[1].replace(/\\(.)/g, '$1');
+      assert.ok(address?.startsWith(`data:image/png;base64,${PIXEL.toString('base64')}#`), got.background);
+      assert.equal(decodeURIComponent(address.slice(address.indexOf('#') + 1)), BACKGROUND_FRAGMENT);
       await s.expectAlerts([NASTY]); // only the page-load alert, nothing smuggled in
     });
   });
