@@ -12,7 +12,7 @@ import { render, scratch, withPage } from '../harness.mjs';
 // The texts of the fixture, as typed.
 const NASTY = 'A "双引号" \'单引号\' 反斜杠\\ <b>粗</b> & &amp; > 换行\n第二行 ' +
   '</script><script>alert("坏")</script> </style> <!-- 注释 --> 中文汉字 😀🎉 \u2028\u2029 \t 结尾\\';
-const INPUT_NAME = '名"字 <框>\\&\'😀 </script>';
+const INPUT_NAME = '名"字 <框>\\&\'😀 </script>\n换行\u2028';
 const LINK = '第二页.html?问="引号"&x=<y>\'单\'#段落 </script>';
 const BUTTON_ALERTS = [
   NASTY,
@@ -101,7 +101,7 @@ describe('texts with special characters', { concurrency: true }, () => {
     });
   });
 
-  test('get-input finds an input whose name holds quotes, < > and emoji', async () => {
+  test('get-input finds an input whose name holds quotes, < >, a line break and emoji', async () => {
     await withPage(await nastyPage(), async (s) => {
       const typed = '"\'\\<>&😀 中文 </script>';
       await s.page.getByPlaceholder(NASTY).fill(typed);
