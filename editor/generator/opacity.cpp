@@ -14,9 +14,30 @@ namespace {
 // Python's int() refuses longer digit strings (leading zeros count).
 constexpr std::size_t kMaxDigits = 4300;
 
+// White space around a number: Unicode's White_Space. Python's int() takes
+// exactly these; the separators U+001C..U+001F, white space to str.isspace(),
+// make it fail.
+bool is_number_space(char32_t cp) { return unicode::is_space(cp) && !(cp >= 0x1C && cp <= 0x1F); }
+
+std::string_view trim_number(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t next = begin;
+        if (!is_number_space(unicode::next_code_point(text, next))) break;
+        begin = next;
+    }
+    // Trailing: walk forward remembering where the last non-space ended.
+    std::size_t end = begin;
+    for (std::size_t pos = begin; pos < text.size();) {
+        const bool space = is_number_space(unicode::next_code_point(text, pos));
+        if (!space) end = pos;
+    }
+    return text.substr(begin, end - begin);
+}
+
 // Sign and ASCII digits of a whole number in Python's int() syntax, or nullopt.
 std::optional<std::string> read_whole_number(std::string_view raw) {
-    const std::string text = unicode::trim(raw);
+    const std::string_view text = trim_number(raw);
     std::string number;
     std::size_t pos = 0;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {

@@ -54,6 +54,13 @@ PageGenerator::PageGenerator(const Brick& root, const ExtensionRecords& extensio
     : root_(root), extensions_(extensions) {}
 
 void PageGenerator::_collect_vars(const Brick& brick, std::set<std::string>& acc) {
+    std::size_t bricks = 0;
+    collect_vars_counting(brick, acc, bricks);
+}
+
+// One walk over the tree gives both the names and the size of the page.
+void PageGenerator::collect_vars_counting(const Brick& brick, std::set<std::string>& acc, std::size_t& bricks) {
+    ++bricks;
     if (uses_var_or_name(brick.btype)) {
         const std::string* var = brick.prop("var");
         acc.insert(var ? *var : gen::required_prop(brick, "name"));
@@ -61,7 +68,7 @@ void PageGenerator::_collect_vars(const Brick& brick, std::set<std::string>& acc
         acc.insert(gen::required_prop(brick, "var"));
     }
     for (const auto& [name, children] : brick.slots)
-        for (const BrickPtr& child : children) _collect_vars(*child, acc);
+        for (const BrickPtr& child : children) collect_vars_counting(*child, acc, bricks);
 }
 
 std::string PageGenerator::ext_texts(bool css) const {
@@ -89,7 +96,8 @@ std::string PageGenerator::run() {
     _js_funcs.clear();
 
     std::set<std::string> names;  // byte order of UTF-8 is code-point order
-    _collect_vars(root_, names);
+    std::size_t bricks = 0;
+    collect_vars_counting(root_, names, bricks);
     std::string vars;
     for (const std::string& name : names) {
         if (!vars.empty()) vars += '\n';
@@ -101,10 +109,20 @@ std::string PageGenerator::run() {
     const std::string ext_js = _ext_js();
     const std::string functions = _gen_func_js();
 
+    // The page is written into one buffer, the body in place: a run follows
+    // every key press, and copying a large body twice showed in profiles.
+    std::string page;
+    page.reserve(bricks * 64 + 4096);
+    page += kHead;
+    page += background_text(root_);
+    page += kFixedStyles;
+    page += ext_css + "\n";
+    page += keyframes + "\n";
+    page += "  </style>\n</head>\n<body>\n";
     // All event functions are numbered here, in document order.
-    std::string body;
-    gen_children_into(body, gen::required_slot(root_, "body"), 1);
-    if (body.empty()) body = "\n";
+    const std::size_t body_start = page.size();
+    gen_children_into(page, gen::required_slot(root_, "body"), 1);
+    if (page.size() == body_start) page += '\n';
 
     std::string onload;
     if (const BrickList& actions = gen::slot_or_empty(root_, "onload"); !actions.empty()) {
@@ -113,15 +131,6 @@ std::string PageGenerator::run() {
         onload += "});\n";
     }
 
-    std::string page;
-    page.reserve(kHead.size() + kFixedStyles.size() + body.size() * 2 + 1024);
-    page += kHead;
-    page += background_text(root_);
-    page += kFixedStyles;
-    page += ext_css + "\n";
-    page += keyframes + "\n";
-    page += "  </style>\n</head>\n<body>\n";
-    page += body;
     page += "<script>\n";
     page += vars + "\n\n";
     page += functions + "\n\n";

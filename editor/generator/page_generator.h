@@ -64,6 +64,7 @@ private:
     using ElementWriter = void (PageGenerator::*)(std::string& out, const Brick& brick, int indent,
                                                   const Attributes& attrs);
 
+    static void collect_vars_counting(const Brick& brick, std::set<std::string>& acc, std::size_t& bricks);
     void gen_children_into(std::string& out, const BrickList& children, int indent);
     void gen_element_into(std::string& out, const Brick& brick, int indent);
     static void gen_actions_into(std::string& out, const BrickList& actions, int indent);

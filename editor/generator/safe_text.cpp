@@ -1,5 +1,7 @@
 #include "editor/generator/safe_text.h"
 
+#include <algorithm>
+
 namespace tovani {
 namespace {
 
@@ -12,6 +14,7 @@ bool starts_with_at(std::string_view text, std::size_t pos, std::string_view wha
 }  // namespace
 
 std::string escape_html(std::string_view text) {
+    if (text.find_first_of("&<>\"'") == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -28,6 +31,11 @@ std::string escape_html(std::string_view text) {
 }
 
 std::string escape_js_string(std::string_view text) {
+    const bool plain = std::none_of(text.begin(), text.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F || c == '\\' || c == '"' || c == '<' || c == 0xE2;  // 0xE2 leads U+2028/9
+    });
+    if (plain) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

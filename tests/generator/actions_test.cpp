@@ -1,0 +1,112 @@
+// Action lines and user functions.
+
+#include <gtest/gtest.h>
+
+#include "editor/generator/page_generator.h"
+#include "tests/generator/bricks.h"
+
+namespace tovani {
+namespace {
+
+using testing::add;
+using testing::lines;
+using testing::make;
+
+TEST(Actions, EveryActionType) {
+    BrickPtr repeat = make("repeat", {{"times", "3"}});
+    add(repeat, "body", make("add-var", {{"name", "分数"}, {"value", "1"}}));
+    add(repeat, "body", make("wait", {{"seconds", "1"}}));
+    BrickPtr win = make("if", {{"var", "分数"}, {"op", ">"}, {"value", "5"}});
+    add(win, "then", make("alert", {{"text", "赢了"}}));
+    BrickPtr broke = make("if", {{"var", "金币"}, {"op", "=="}, {"value", "0"}});
+    add(broke, "else", make("goto", {{"url", "https://"}}));
+    const BrickList actions = {
+        make("set-var", {{"name", "分数"}, {"value", "0"}}),
+        repeat,
+        win,
+        broke,
+        make("get-input", {{"name", "输入框1"}, {"var", "等级"}}),
+        make("random", {{"var", "金币"}, {"min", "1"}, {"max", "100"}}),
+        make("call-func", {{"name", "sayHi"}}),
+        make("set-text", {{"text", "被点了！"}}),
+        make("set-color", {{"color", "#E74C3C"}}),
+    };
+    EXPECT_EQ(PageGenerator::_gen_actions(actions, 1), lines({
+        "  分数 = 0;",
+        "  for (let i = 0; i < 3; i++) {",
+        "    分数 += 1;",
+        "    await new Promise(r => setTimeout(r, 1*1000));",
+        "  }",
+        "  if (分数 > 5) {",
+        "    alert(\"赢了\");",
+        "  }",
+        "  if (金币 == 0) {",
+        "    // 什么也不做",
+        "  } else {",
+        "    location.href = \"https://\";",
+        "  }",
+        "  等级 = document.getElementById(\"inp_输入框1\").value;",
+        "  金币 = Math.floor(Math.random() * (100 - 1 + 1)) + 1;",
+        "  await sayHi();",
+        "  this.textContent = \"被点了！\";",
+        "  this.style.color = \"#E74C3C\";",
+    }));
+}
+
+TEST(Actions, EmptyBodiesNestingAndForeignBricks) {
+    EXPECT_EQ(PageGenerator::_gen_actions({}, 3), "      // 什么也不做");
+    EXPECT_EQ(PageGenerator::_gen_actions({make("h1"), make("bold")}, 0), "// 什么也不做");
+
+    BrickPtr outer = make("repeat", {{"times", "2"}});
+    BrickPtr inner = add(outer, "body", make("repeat", {{"times", "4"}}));
+    BrickPtr check = make("if");
+    add(check, "else", make("p"));  // a brick that gives no line
+    EXPECT_EQ(PageGenerator::_gen_actions({outer, check, make("get-input", {{"name", "名字 框"}}),
+                                           make("call-func", {{"name", " sayHi "}})},
+                                          1),
+              lines({
+                  "  for (let i = 0; i < 2; i++) {",
+                  "    for (let i = 0; i < 4; i++) {",
+                  "      // 什么也不做",
+                  "    }",
+                  "  }",
+                  "  if (分数 > 5) {",
+                  "    // 什么也不做",
+                  "  } else {",
+                  "    // 什么也不做",
+                  "  }",
+                  "  分数 = document.getElementById(\"inp_名字_框\").value;",
+                  "  await  sayHi ();",
+              }));
+}
+
+TEST(Actions, UserFunctions) {
+    BrickPtr page = make("page");
+    BrickPtr hi = add(page, "functions", make("define-func", {{"name", " sayHi "}}));
+    add(hi, "body", make("alert", {{"text", "你好！这是自定义函数～"}}));
+    add(page, "functions", make("define-func", {{"name", "idle"}}));
+    add(page, "functions", make("define-func", {{"name", ""}}));
+    add(page, "functions", make("define-anim"));
+    PageGenerator generator(*page, {});
+    EXPECT_EQ(generator._gen_func_js(), lines({
+        "async function sayHi() {",
+        "  alert(\"你好！这是自定义函数～\");",
+        "}",
+        "async function idle() {",
+        "  // 什么也不做",
+        "}",
+    }));
+    EXPECT_TRUE(generator.js_funcs().empty());
+}
+
+TEST(Actions, HoverFunctionOfForeignBricksStillTakesANumber) {
+    BrickPtr page = make("page");
+    PageGenerator generator(*page, {});
+    EXPECT_EQ(generator._gen_event_func({}, "hover"), std::nullopt);
+    EXPECT_EQ(generator._gen_event_func({make("img")}, "hover"), "hover_1");
+    EXPECT_EQ(generator._gen_event_func({make("wait")}, "leave"), "leave_2");
+    EXPECT_EQ(generator.js_funcs()[0], "  async function hover_1() {\n    // 什么也不做\n  }");
+}
+
+}  // namespace
+}  // namespace tovani

@@ -1,0 +1,76 @@
+// Trees from project files can lack what generation reads without a default:
+// the run fails with a message naming the brick, and a caller's page stays.
+
+#include <gtest/gtest.h>
+
+#include "editor/generator/page_generator.h"
+#include "tests/generator/bricks.h"
+
+namespace tovani {
+namespace {
+
+using testing::add;
+using testing::make;
+
+std::string failure_of(const Brick& root) {
+    try {
+        generate_page(root, {});
+    } catch (const GenerationError& e) {
+        return e.what();
+    }
+    return "no failure";
+}
+
+TEST(Failures, MissingReadsNameTheBrick) {
+    struct Case {
+        const char* btype;
+        const char* slot;     // where the brick goes in the page
+        const char* missing;  // property or slot removed
+        bool is_slot;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"img", "body", "src", false, "积木「图片」(img) 缺少属性 src"},
+        {"a", "body", "href", false, "积木「链接」(a) 缺少属性 href"},
+        {"input", "body", "placeholder", false, "积木「输入框」(input) 缺少属性 placeholder"},
+        {"button", "body", "onclick", true, "积木「按钮」(button) 缺少槽 onclick"},
+        {"ul", "body", "items", true, "积木「列表」(ul) 缺少槽 items"},
+        {"alert", "onload", "text", false, "积木「弹窗」(alert) 缺少属性 text"},
+        {"repeat", "onload", "body", true, "积木「重复」(repeat) 缺少槽 body"},
+        {"if", "onload", "else", true, "积木「如果…那么」(if) 缺少槽 else"},
+        {"set-var", "onload", "name", false, "积木「设变量」(set-var) 缺少属性 name"},
+    };
+    for (const Case& c : cases) {
+        BrickPtr page = make("page");
+        BrickPtr brick = add(page, c.slot, make(c.btype));
+        c.is_slot ? brick->slots.erase(c.missing) : brick->props.erase(c.missing);
+        EXPECT_EQ(failure_of(*page), c.message);
+    }
+
+    BrickPtr page = make("page");
+    add(add(page, "body", make("p")), "style", make("text-color"))->props.erase("color");
+    EXPECT_EQ(failure_of(*page), "积木「文字颜色」(text-color) 缺少属性 color");
+
+    // A root without a body slot fails every run.
+    EXPECT_EQ(failure_of(*make("h1")), "积木「大标题」(h1) 缺少槽 body");
+}
+
+TEST(Failures, ReadsWithDefaultsDoNotFail) {
+    BrickPtr page = make("page");
+    page->props.clear();
+    page->slots.erase("onload");
+    page->slots.erase("animations");
+    page->slots.erase("functions");
+    BrickPtr p = add(page, "body", make("p"));
+    p->props.clear();
+    p->slots.clear();
+    BrickPtr input = add(page, "body", make("input"));
+    input->props.erase("name");
+    BrickPtr style_host = add(page, "body", make("h2"));
+    add(style_host, "style", make("opacity"))->props.clear();
+    add(style_host, "style", make("use-anim"))->props.erase("loop");
+    EXPECT_NO_THROW(generate_page(*page, {}));
+}
+
+}  // namespace
+}  // namespace tovani

@@ -1,0 +1,168 @@
+// Whole pages: the template, the page variables, the background and the
+// page-load handler.
+
+#include <gtest/gtest.h>
+
+#include "editor/generator/page_generator.h"
+#include "tests/generator/bricks.h"
+
+namespace tovani {
+namespace {
+
+using testing::add;
+using testing::lines;
+using testing::make;
+
+const std::string kHead = lines({
+    "<!DOCTYPE html>",
+    "<html lang=\"zh-CN\">",
+    "<head>",
+    "  <meta charset=\"utf-8\">",
+    "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+    "  <title>我的网页</title>",
+    "  <style>",
+});
+const std::string kBodyRule =
+    "    body { font-family: system-ui, sans-serif; max-width: 820px; margin: 48px auto; padding: 0 24px; "
+    "line-height: 1.8; color: #222; ";
+const std::string kFixedRules = lines({
+    "    button { cursor: pointer; border: none; padding: 10px 24px; }",
+    "    input { padding: 8px; font-size: 15px; }",
+    "    img { max-width: 100%; border-radius: 8px; }",
+    "    table { border-collapse: collapse; margin: 12px 0; }",
+    "    td, th { border: 1px solid #ccc; padding: 8px 14px; }",
+    "    video { max-width: 100%; border-radius: 8px; }",
+});
+
+std::string head_with(const std::string& background) {
+    return kHead + "\n" + kBodyRule + background + " }\n" + kFixedRules + "\n";
+}
+
+// The page of the two-brick example: a coloured heading and a button.
+BrickPtr heading_and_button_page() {
+    BrickPtr page = make("page");
+    BrickPtr h1 = add(page, "body", make("h1", {{"text", "大标题"}}));
+    add(h1, "style", make("text-color", {{"color", "#3498DB"}}));
+    BrickPtr button = add(page, "body", make("button", {{"text", "点我"}}));
+    add(button, "onclick", make("alert", {{"text", "你好呀！"}}));
+    return page;
+}
+
+TEST(Page, FreshPageHasThirtyLines) {
+    const std::string page = generate_page(*make("page"), {});
+    const std::string expected = head_with("background:#ffffff;") +
+                                 "\n\n  </style>\n</head>\n<body>\n\n<script>\n\n\n\n\n\n\n</script>\n</body>\n</html>\n";
+    EXPECT_EQ(page, expected);
+    EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), 30);
+}
+
+TEST(Page, HeadingAndButtonExample) {
+    const std::string expected = head_with("background:#ffffff;") + lines({
+        "",
+        "",
+        "  </style>",
+        "</head>",
+        "<body>",
+        "  <h1 style=\"color:#3498DB\">大标题</h1>",
+        "  <button onclick=\"onclick_1.call(this)\">点我</button>",
+        "<script>",
+        "",
+        "",
+        "",
+        "",
+        "  async function onclick_1() {",
+        "      alert(\"你好呀！\");",
+        "  }",
+        "",
+        "</script>",
+        "</body>",
+        "</html>",
+    }) + "\n";
+    const std::string page = generate_page(*heading_and_button_page(), {});
+    EXPECT_EQ(page, expected);
+    EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), 33);
+    // Same tree, same text: nothing carries over between runs.
+    EXPECT_EQ(generate_page(*heading_and_button_page(), {}), page);
+}
+
+TEST(Page, VariablesAndPageLoadHandler) {
+    BrickPtr page = heading_and_button_page();
+    BrickList& onclick = page->slots.at("body")[1]->slots.at("onclick");
+    BrickPtr add_var = make("add-var", {{"name", "分数"}, {"value", "1"}});
+    onclick.insert(onclick.begin(), add_var);
+    add(page, "onload", make("set-var", {{"name", "金币"}, {"value", "0"}}));
+
+    const std::string text = generate_page(*page, {});
+    const std::string tail = lines({
+        "<script>",
+        "  let 分数 = 0;",
+        "  let 金币 = 0;",
+        "",
+        "",
+        "",
+        "  async function onclick_1() {",
+        "      分数 += 1;",
+        "      alert(\"你好呀！\");",
+        "  }",
+        "",
+        "window.addEventListener('load', async () => {",
+        "  金币 = 0;",
+        "});",
+        "</script>",
+        "</body>",
+        "</html>",
+    }) + "\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 38);
+}
+
+TEST(Page, VariablesDeclaredOnceInCodePointOrder) {
+    BrickPtr page = make("page");
+    // Every name twice, in a scrambled order, in every kind of place.
+    for (const char* name : {"金币", "分数", "等级", "生命", "次数", "分数"})
+        add(page, "onload", make("set-var", {{"name", name}}));
+    add(page, "onload", make("random", {{"var", "金币"}}));
+    BrickPtr repeat = add(page, "onload", make("repeat"));
+    add(repeat, "body", make("if", {{"var", "次数"}}));
+    // A nameless function yields no code but still declares its variables.
+    BrickPtr nameless = add(page, "functions", make("define-func", {{"name", ""}}));
+    add(nameless, "body", make("get-input", {{"var", "Zeta"}}));
+
+    const std::string text = generate_page(*page, {});
+    EXPECT_NE(text.find("<script>\n  let Zeta = 0;\n  let 分数 = 0;\n  let 次数 = 0;\n  let 生命 = 0;\n"
+                        "  let 等级 = 0;\n  let 金币 = 0;\n\n\n\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(Page, BackgroundImageIsTrimmedAndBlankOnesAreLeftOut) {
+    BrickPtr page = make("page", {{"bgimage", " \u3000 "}});
+    EXPECT_NE(generate_page(*page, {}).find("color: #222; background:#ffffff; }\n"), std::string::npos);
+
+    page->props.set("bgimage", " bg.png ");
+    EXPECT_NE(generate_page(*page, {}).find(
+                  "color: #222; background:#ffffff;background-image:url('bg.png');background-size:cover;"
+                  "background-attachment:fixed; }\n"),
+              std::string::npos);
+}
+
+TEST(Page, PageBricksFromOtherTreesUseDefaults) {
+    // A root without bgcolor, bgimage, onload and animations still generates.
+    BrickPtr root = make("div");
+    add(root, "body", make("p", {{"text", "x"}}));
+    const std::string text = generate_page(*root, {});
+    EXPECT_NE(text.find("background:#ffffff; }"), std::string::npos);
+    EXPECT_NE(text.find("<body>\n  <p>x</p>\n<script>"), std::string::npos);
+}
+
+TEST(Page, PageLoadHandlerWithNothingToDo) {
+    BrickPtr page = make("page");
+    add(page, "onload", make("h1"));  // gives no script line
+    EXPECT_NE(generate_page(*page, {}).find(
+                  "\n\nwindow.addEventListener('load', async () => {\n  // 什么也不做\n});\n</script>\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovani
