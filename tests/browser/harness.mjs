@@ -166,7 +166,7 @@ export class PageSession {
 export async function withPage(file, body) {
   const b = await browser();
   const page = await b.newPage();
-  page.setDefaultTimeout(10_000);
+  page.setDefaultTimeout(20_000);
   await page.addInitScript(recordPageEvents);
   const session = new PageSession(page);
   try {

@@ -42,7 +42,7 @@ function stateOf(page, selector, index = 0) {
 // Somewhere on the page with no mouse actions, to leave the element before.
 const moveAway = (page) => page.getByRole('heading', { name: '每个积木都试一遍' }).hover();
 
-describe('every block', { concurrency: true }, () => {
+describe('every block', { concurrency: 4 }, () => {
   test('the page-load handler ran and every page variable is declared', async () => {
     await withPage(await everyBlockPage(), async ({ page }) => {
       assert.deepEqual(await page.evaluate('[分数, 次数, 生命, 等级, 金币]'), [0, 0, 0, 0, 105],

@@ -36,7 +36,7 @@ function assertEveryTestFails(child, message) {
   assert.ok(mentions >= tests, `each failure says "${message}" (${mentions} of ${tests})`);
 }
 
-describe('the suite itself', { concurrency: true }, () => {
+describe('the suite itself', { concurrency: 4 }, () => {
   test('a script error or console error fails the test that opened the page', async () => {
     const file = path.join(scratch(), 'logs_errors.html');
     fs.writeFileSync(file, '<!DOCTYPE html><meta charset="utf-8"><p>x</p>' +

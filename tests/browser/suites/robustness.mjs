@@ -39,7 +39,7 @@ async function nastyPage() {
 
 const button = (page, name) => page.getByRole('button', { name, exact: true });
 
-describe('texts with special characters', { concurrency: true }, () => {
+describe('texts with special characters', { concurrency: 4 }, () => {
   test('every element keeps its text and attributes exactly', async () => {
     await withPage(await nastyPage(), async (s) => {
       await s.expectAlerts([NASTY]); // the page-load alert

@@ -7,7 +7,7 @@ import { render, withPage } from '../harness.mjs';
 
 const samplePage = () => render('--demo', 'sample.html');
 
-describe('sample page', { concurrency: true }, () => {
+describe('sample page', { concurrency: 4 }, () => {
   test('the heading runs the fadeInUp animation defined in the page', async () => {
     await withPage(await samplePage(), async (s) => {
       const { page } = s;
