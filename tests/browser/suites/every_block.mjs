@@ -30,8 +30,7 @@ const YELLOW = 'rgb(241, 196, 15)';    // #F1C40F
 
 const button = (page, name) => page.getByRole('button', { name, exact: true });
 
-// Text, inline colour and computed colour of the first element of `selector`
-// whose own text (or, for containers, whose first child's text) is `text`.
+// Text, inline colour and computed colour of element `index` of `selector`.
 function stateOf(page, selector, index = 0) {
   return page.evaluate(([sel, i]) => {
     const el = document.querySelectorAll(sel)[i];
