@@ -36,7 +36,8 @@ void App::_render_palette() {
     QLayout* layout = palette->layout();
     // Labels are replaced wholesale; deleteLater keeps a label that is
     // handling its own event alive until that event is done.
-    for (QObject* child : palette->children()) {
+    const QObjectList children = palette->children();  // a copy: the loop reparents
+    for (QObject* child : children) {
         if (!child->isWidgetType()) continue;
         auto* widget = static_cast<QWidget*>(child);
         layout->removeWidget(widget);

@@ -1,0 +1,89 @@
+// The palette tabs and taking blocks from them with the mouse.
+#include <QLabel>
+#include <QTest>
+
+#include "ui_support.h"
+
+namespace tovani::testing {
+namespace {
+
+class PaletteTest : public UiTest {};
+
+TEST_F(PaletteTest, EachTabListsItsBlocksInCatalogueOrder) {
+    const struct {
+        const char* tab;
+        int count;
+        const char* first;
+        const char* last;
+    } tabs[] = {{"结构", 21, "方框", "选项"}, {"样式", 12, "文字颜色", "应用动画"}, {"动作", 12, "弹窗", "调用函数"},
+                {"动画", 1, "定义动画", "定义动画"}, {"函数", 1, "定义函数", "定义函数"}};
+    for (const auto& tab : tabs) {
+        app()._choose_category(QString::fromUtf8(tab.tab));
+        const auto labels = palette_labels();
+        ASSERT_EQ(labels.size(), tab.count) << tab.tab;
+        EXPECT_EQ(labels.front()->text(), QStringLiteral("  ") + QString::fromUtf8(tab.first));
+        EXPECT_EQ(labels.back()->text(), QStringLiteral("  ") + QString::fromUtf8(tab.last));
+        for (PaletteLabel* label : labels) EXPECT_NE(label->btype(), "page");
+    }
+}
+
+TEST_F(PaletteTest, AClickAddsTheBlockWithoutAGhost) {
+    QTest::mouseClick(palette_label(QStringLiteral("按钮")), Qt::LeftButton);
+    ASSERT_EQ(app().tree.root_brick()->slot("body")->size(), 1u);
+    EXPECT_EQ(body_child(0)->btype, "button");
+    EXPECT_EQ(&app().tree.selected(), body_child(0).get());
+    EXPECT_EQ(app()._drag_win, nullptr);
+    EXPECT_FALSE(app()._drag_type.has_value());
+    EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
+}
+
+TEST_F(PaletteTest, DraggingShowsAGhostAndReleasingAnywhereAdds) {
+    PaletteLabel* label = palette_label(QStringLiteral("段落"));
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(app()._drag_win, nullptr);
+    QTest::mouseMove(label, QPoint(40, 30));
+    ASSERT_NE(app()._drag_win, nullptr);
+    const auto* ghost_label = app()._drag_win->findChild<QLabel*>();
+    EXPECT_EQ(ghost_label->text(), QStringLiteral("段落"));
+    EXPECT_EQ(ghost_label->palette().color(QPalette::Window), QColor(QString::fromStdString(CAT_COLOR.at("结构"))));
+    EXPECT_EQ(app()._drag_win->pos(), label->mapToGlobal(QPoint(40, 30)) + QPoint(10, 10));
+    EXPECT_TRUE(app()._drag_win->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_NEAR(app()._drag_win->windowOpacity(), 0.85, 0.01);
+    QTest::mouseMove(label, QPoint(60, 50));
+    EXPECT_EQ(app()._drag_win->pos(), label->mapToGlobal(QPoint(60, 50)) + QPoint(10, 10));
+
+    // Released over the palette itself: still added.
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(60, 50));
+    EXPECT_EQ(app()._drag_win, nullptr);
+    EXPECT_FALSE(app()._drag_type.has_value());
+    ASSERT_EQ(app().tree.root_brick()->slot("body")->size(), 1u);
+    EXPECT_EQ(body_child(0)->btype, "p");
+}
+
+TEST_F(PaletteTest, AStyleBlockThatFitsNowhereShowsTheNoticeAndAddsNothing) {
+    app()._choose_category(QStringLiteral("样式"));
+    QTest::mouseClick(palette_label(QStringLiteral("文字颜色")), Qt::LeftButton);
+    ASSERT_EQ(dialogs().boxes.size(), 1u);
+    EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("放不进去"));
+    EXPECT_TRUE(app().tree.root_brick()->slot("body")->empty());
+    EXPECT_EQ(app()._drag_win, nullptr);
+}
+
+TEST_F(PaletteTest, ExtensionTabListsRegisteredTypesInGrey) {
+    register_block_type("x-star", BlockDef{"结构", "星星", {}, {}}, {});
+    register_block_type("x-moon", BlockDef{"扩展", "月亮", {}, {}}, {});
+    app().extensions.set("x-star", std::make_shared<PlainRecord>());
+    app().extensions.set("x-moon", std::make_shared<PlainRecord>());
+    app()._choose_category(QStringLiteral("扩展"));
+    const auto labels = palette_labels();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("  星星"));
+    EXPECT_EQ(labels[1]->text(), QStringLiteral("  月亮"));
+    EXPECT_EQ(labels[0]->palette().color(QPalette::Window), QColor(QStringLiteral("#95A5A6")));
+    // A built-in category lists it too, in its own colour.
+    app()._choose_category(QStringLiteral("结构"));
+    EXPECT_EQ(palette_labels().back()->text(), QStringLiteral("  星星"));
+}
+
+}  // namespace
+}  // namespace tovani::testing

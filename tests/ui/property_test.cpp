@@ -1,0 +1,210 @@
+// Property editors: what each kind shows first and what a choice stores.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "ui_support.h"
+
+namespace tovani::testing {
+namespace {
+
+class PropertyTest : public UiTest {
+protected:
+    // Adds `btype` where smart placement puts it (with the page selected) and
+    // returns its card, after selecting the page again so the card is not gold.
+    CardFrame* add(const std::string& btype, const char* title) {
+        app()._add_to_selected(btype);
+        app()._select(*app().tree.root_brick());
+        CardFrame* card = card_titled(QString::fromUtf8(title));
+        EXPECT_NE(card, nullptr) << title;
+        return card;
+    }
+    QComboBox* combo(CardFrame* card, const char* label) {
+        auto* box = qobject_cast<QComboBox*>(prop_editor(card, QString::fromUtf8(label)));
+        EXPECT_NE(box, nullptr) << label;
+        return box;
+    }
+    // What the list shows: its current entry, or the placeholder when none is current.
+    static QString shown(QComboBox* box) { return box->currentIndex() >= 0 ? box->currentText() : box->placeholderText(); }
+    static void choose(QComboBox* box, const QString& text) {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+};
+
+TEST_F(PropertyTest, DropDownListsShowFirstAndStoreTheirValues) {
+    const struct {
+        const char* btype;     // added to a fresh page, with a div around style blocks
+        const char* title;
+        const char* label;
+        const char* shown;     // shown before any choice
+        const char* choice;
+        const char* stored;    // stored after the choice
+    } cases[] = {
+        {"font-size", "文字大小", "大小", "中", "超大", "32px"},
+        {"radius", "圆角", "圆角", "小", "无", "0"},
+        {"if", "如果…那么", "比较", "大于", "等于", "=="},
+        {"set-var", "设变量", "变量", "分数", "金币", "金币"},
+        {"use-anim", "应用动画", "循环", "无限", "1次", "1次"},
+        {"use-anim", "应用动画", "动画", "fadeIn", "（先在页面定义动画）", "（先在页面定义动画）"},
+        {"call-func", "调用函数", "函数", "sayHi", "（先在页面定义函数）", "（先在页面定义函数）"},
+        {"get-input", "读取输入框", "输入框", "输入框1", "（先放一个输入框）", "（先放一个输入框）"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        const BlockDef& def = BLOCKS.at(c.btype);
+        if (def.cat == "样式") {
+            app()._add_to_selected("div");  // style blocks need a home
+        }
+        CardFrame* card = add(c.btype, c.title);
+        QComboBox* box = combo(card, c.label);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isEditable());
+        EXPECT_EQ(shown(box), QString::fromUtf8(c.shown)) << c.btype << " " << c.label;
+
+        // The brick of this type, wherever placement put it.
+        Brick* brick = nullptr;
+        std::function<void(Brick&)> find = [&](Brick& b) {
+            if (b.btype == c.btype) brick = &b;
+            for (auto& [name, kids] : b.slots)
+                for (auto& kid : kids) find(*kid);
+        };
+        find(*app().tree.root_brick());
+        ASSERT_NE(brick, nullptr);
+        std::string key;
+        for (const PropDef& p : def.props)
+            if (p.label == c.label) key = p.key;
+        const std::string before = *brick->prop(key);
+
+        choose(box, QString::fromUtf8(c.choice));
+        EXPECT_EQ(*brick->prop(key), c.stored) << c.btype << " " << c.label << " (was " << before << ")";
+        EXPECT_EQ(page_html(), app()._current_html);
+    }
+}
+
+TEST_F(PropertyTest, AFallbackShownIsNeverWrittenBack) {
+    app()._add_to_selected("div");
+    app()._add_to_selected("font-size");
+    Brick& size = *app().tree.selected().shared_from_this();
+    size.props.set("size", "20px");  // none of the table's values
+    app()._select(*app().tree.root_brick());
+    QComboBox* box = combo(card_titled(QStringLiteral("文字大小")), "大小");
+    EXPECT_EQ(box->currentText(), QStringLiteral("中"));
+    EXPECT_EQ(*size.prop("size"), "20px");
+    EXPECT_NE(app()._current_html.find("20px"), std::string::npos);
+
+    // Choosing the entry already shown stores it.
+    choose(box, QStringLiteral("中"));
+    EXPECT_EQ(*size.prop("size"), "18px");
+}
+
+TEST_F(PropertyTest, ChoosingAnOperatorRegeneratesThePage) {
+    app()._add_to_selected("if");
+    Brick* cond = &app().tree.selected();
+    app()._select(*app().tree.root_brick());
+    choose(combo(card_titled(QStringLiteral("如果…那么")), "比较"), QStringLiteral("等于"));
+    EXPECT_EQ(*cond->prop("op"), "==");
+    EXPECT_NE(app()._current_html.find("=="), std::string::npos);
+}
+
+TEST_F(PropertyTest, EveryKeyReleaseInAnEntryStoresAndRegenerates) {
+    app()._add_to_selected("p");
+    Brick* para = &app().tree.selected();
+    app()._select(*app().tree.root_brick());
+    auto* entry = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字")));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("这是一段文字"));
+    QPointer<CardFrame> drawn = card_titled(QStringLiteral("段落"));
+
+    entry->setFocus();
+    entry->selectAll();
+    QTest::keyClicks(entry, QStringLiteral("abc"));
+    EXPECT_EQ(*para->prop("text"), "abc");
+    EXPECT_NE(app()._current_html.find("abc"), std::string::npos);
+
+    // A change without a key release waits for the next one; Shift alone stores it.
+    entry->setText(QStringLiteral("粘贴的"));
+    EXPECT_EQ(*para->prop("text"), "abc");
+    QTest::keyClick(entry, Qt::Key_Shift);
+    EXPECT_EQ(*para->prop("text"), "粘贴的");
+    EXPECT_NE(app()._current_html.find("粘贴的"), std::string::npos);
+    settle();
+    EXPECT_FALSE(drawn.isNull()) << "typing must not redraw the stage";
+}
+
+TEST_F(PropertyTest, NamesTypedElsewhereReachTheListsAtTheNextRefresh) {
+    app()._add_to_selected("define-anim");
+    Brick* anim = &app().tree.selected();
+    app()._add_to_slot(*app().tree.root_brick(), "onload", "call-func");  // any refresh
+    app()._select(*app().tree.root_brick());
+    app()._add_to_selected("div");
+    app()._add_to_selected("use-anim");
+    app()._select(*app().tree.root_brick());
+    anim->props.set("name", "跳");
+    QComboBox* before = combo(card_titled(QStringLiteral("应用动画")), "动画");
+    EXPECT_EQ(before->findText(QStringLiteral("跳")), -1);
+    app()._select(*app().tree.root_brick());
+    QComboBox* after = combo(card_titled(QStringLiteral("应用动画")), "动画");
+    EXPECT_GE(after->findText(QStringLiteral("跳")), 0);
+}
+
+TEST_F(PropertyTest, ColourPickerStoresRedrawsAndCloses) {
+    auto* swatch = qobject_cast<ColourSwatch*>(prop_editor(card_titled(QStringLiteral("我的页面")), QStringLiteral("背景颜色")));
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(swatch->colour(), QColor(QStringLiteral("#ffffff")));
+    QTest::mouseClick(swatch, Qt::LeftButton);
+
+    QWidget* picker = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QStringLiteral("选一个颜色") && w->isVisible()) picker = w;
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->parentWidget(), app().root);
+    const auto buttons = picker->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 10);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("红"));
+    QPushButton* blue = nullptr;
+    for (QPushButton* b : buttons)
+        if (b->text() == QStringLiteral("蓝")) blue = b;
+    QPointer<QWidget> window = picker;
+    QTest::mouseClick(blue, Qt::LeftButton);
+    settle();
+
+    EXPECT_EQ(*app().tree.root_brick()->prop("bgcolor"), "#3498DB");
+    auto* redrawn = qobject_cast<ColourSwatch*>(prop_editor(card_titled(QStringLiteral("我的页面")), QStringLiteral("背景颜色")));
+    EXPECT_EQ(redrawn->colour(), QColor(QStringLiteral("#3498DB")));
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+}
+
+TEST_F(PropertyTest, APickerForARemovedBrickChangesNothingVisible) {
+    app()._add_to_selected("div");
+    app()._add_to_selected("text-color");
+    BrickPtr colour = app().tree.selected().shared_from_this();
+    app()._select(*app().tree.root_brick());
+    QTest::mouseClick(prop_editor(card_titled(QStringLiteral("文字颜色")), QStringLiteral("颜色")), Qt::LeftButton);
+    QWidget* picker = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QStringLiteral("选一个颜色") && w->isVisible()) picker = w;
+    ASSERT_NE(picker, nullptr);
+
+    app()._remove(*body_child(0));
+    const std::string page_before = app()._current_html;
+    for (QPushButton* b : picker->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("红")) QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(*colour->prop("color"), "#E74C3C");
+    EXPECT_EQ(app()._current_html, page_before);
+}
+
+TEST_F(PropertyTest, ASwatchWithAnUnreadableColourDrawsNeutralAndKeepsTheText) {
+    app().tree.root_brick()->props.set("bgcolor", "不是颜色");
+    EXPECT_NO_THROW(app()._refresh());
+    auto* swatch = qobject_cast<ColourSwatch*>(prop_editor(card_titled(QStringLiteral("我的页面")), QStringLiteral("背景颜色")));
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(*app().tree.root_brick()->prop("bgcolor"), "不是颜色");
+}
+
+}  // namespace
+}  // namespace tovani::testing

@@ -1,0 +1,159 @@
+// The stage: cards, selection, moving, removing and the add menus.
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+#include "ui_support.h"
+
+namespace tovani::testing {
+namespace {
+
+class StageTest : public UiTest {
+protected:
+    // The page's card as drawn now; a rebuild replaces it.
+    CardFrame* page_card() { return card_titled(QStringLiteral("我的页面")); }
+
+    QMenu* open_add_menu(SlotFrame* slot) {
+        QPushButton* add = nullptr;
+        for (QPushButton* b : slot->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("+ 添加积木")) add = b;  // the last one is the slot's own
+        EXPECT_NE(add, nullptr);
+        QTest::mouseClick(add, Qt::LeftButton);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
+    QStringList entries(QMenu* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions()) texts << a->text();
+        return texts;
+    }
+
+    void choose(QMenu* menu, const QString& text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                a->trigger();
+                menu->close();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    }
+};
+
+TEST_F(StageTest, SelectingTurnsTheBorderGoldAndTheOldOneBack) {
+    app()._add_to_slot(*app().tree.root_brick(), "body", "h1");
+    app()._select(*app().tree.root_brick());
+    QTest::mouseClick(card_titled(QStringLiteral("大标题"))->findChild<PressLabel*>(), Qt::LeftButton);
+    EXPECT_EQ(&app().tree.selected(), body_child(0).get());
+    EXPECT_EQ(card_titled(QStringLiteral("大标题"))->border(), QColor(QStringLiteral("#FFD700")));
+    EXPECT_EQ(page_card()->border(), QColor(QString::fromStdString(CAT_COLOR.at("结构"))));
+    // Title labels keep their category colour either way.
+    EXPECT_EQ(card_titled(QStringLiteral("大标题"))->findChild<PressLabel*>()->palette().color(QPalette::Window),
+              QColor(QString::fromStdString(CAT_COLOR.at("结构"))));
+}
+
+TEST_F(StageTest, ClickingTheSelectedCardRebuildsAndAPropertyRowSelectsNothing) {
+    QPointer<CardFrame> before = page_card();
+    QTest::mouseClick(before->findChild<PressLabel*>(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(before.isNull());
+
+    app()._add_to_slot(*app().tree.root_brick(), "body", "p");
+    app()._select(*app().tree.root_brick());
+    QWidget* entry = prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字"));
+    QTest::mouseClick(entry->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(&app().tree.selected(), app().tree.root_brick().get());
+}
+
+TEST_F(StageTest, MovingRebuildsOnlyWhenTheBrickMoves) {
+    Brick& page = *app().tree.root_brick();
+    app()._add_to_slot(page, "body", "h1");
+    app()._add_to_slot(page, "body", "p");
+    settle();
+
+    QPointer<CardFrame> drawn = page_card();
+    QTest::mouseClick(card_button(card_titled(QStringLiteral("大标题")), QStringLiteral("↑")), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(drawn.isNull()) << "first ↑ must not rebuild";
+    QTest::mouseClick(card_button(card_titled(QStringLiteral("段落")), QStringLiteral("↓")), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(drawn.isNull()) << "last ↓ must not rebuild";
+
+    QTest::mouseClick(card_button(card_titled(QStringLiteral("段落")), QStringLiteral("↑")), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(drawn.isNull());
+    EXPECT_EQ(body_child(0)->btype, "p");
+    EXPECT_EQ(body_child(1)->btype, "h1");
+}
+
+TEST_F(StageTest, RemovingSelectsTheParentWhenTheSelectionGoes) {
+    Brick& page = *app().tree.root_brick();
+    app()._add_to_slot(page, "body", "div");
+    Brick& div = *body_child(0);
+    app()._add_to_slot(div, "body", "p");
+    app()._add_to_slot(page, "body", "h1");  // selected now
+    // Removing elsewhere keeps the selection.
+    app()._remove(*div.slot("body")->at(0));
+    EXPECT_EQ(&app().tree.selected(), body_child(1).get());
+
+    app()._add_to_slot(div, "body", "p");  // the p inside the div is selected
+    QTest::mouseClick(card_button(card_titled(QStringLiteral("方框")), QStringLiteral("✕")), Qt::LeftButton);
+    EXPECT_EQ(&app().tree.selected(), &page);
+    EXPECT_EQ(card_titled(QStringLiteral("方框")), nullptr);
+    EXPECT_EQ(page_card()->border(), QColor(QStringLiteral("#FFD700")));
+}
+
+TEST_F(StageTest, AButtonsClickSlotMenuListsTheActionsAndAddsIntoThatSlot) {
+    Brick& page = *app().tree.root_brick();
+    app()._add_to_slot(page, "body", "button");
+    app()._select(page);
+    CardFrame* button_card = card_titled(QStringLiteral("按钮"));
+    SlotFrame* onclick = nullptr;
+    const BlockDef& def = BLOCKS.at("button");
+    for (std::size_t i = 0; i < def.slots.size(); ++i)
+        if (def.slots[i].name == "onclick") onclick = slot_frames(button_card).at(static_cast<int>(i));
+    ASSERT_NE(onclick, nullptr);
+
+    QMenu* menu = open_add_menu(onclick);
+    ASSERT_NE(menu, nullptr);
+    const QStringList texts = entries(menu);
+    ASSERT_EQ(texts.size(), 12);
+    EXPECT_EQ(texts.front(), QStringLiteral("弹窗"));
+    EXPECT_EQ(texts.back(), QStringLiteral("调用函数"));
+    EXPECT_EQ(menu->pos(), onclick->mapToGlobal(onclick->frame_rect().topLeft()) + QPoint(0, 20));
+
+    choose(menu, QStringLiteral("弹窗"));
+    const BrickList& actions = *body_child(0)->slot("onclick");
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0]->btype, "alert");
+    EXPECT_EQ(&app().tree.selected(), actions[0].get());
+    EXPECT_EQ(card_titled(QStringLiteral("弹窗"))->border(), QColor(QStringLiteral("#FFD700")));
+}
+
+TEST_F(StageTest, ThePageBodyMenuPutsACellStraightIntoTheBody) {
+    QMenu* menu = open_add_menu(slot_frames(page_card()).at(0));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(entries(menu).contains(QStringLiteral("单元格")));
+    EXPECT_FALSE(entries(menu).contains(QStringLiteral("我的页面")));
+    choose(menu, QStringLiteral("单元格"));
+    ASSERT_EQ(app().tree.root_brick()->slot("body")->size(), 1u);
+    EXPECT_EQ(body_child(0)->btype, "td");
+}
+
+TEST_F(StageTest, ABrickOfARemovedTypeShowsAsGreyCardAndCanBeRemoved) {
+    register_block_type("x-box", BlockDef{"结构", "星框", {}, {{"inner", "里面", {"结构"}}}}, {});
+    Brick& page = *app().tree.root_brick();
+    app()._add_to_slot(page, "body", "x-box");
+    app()._add_to_slot(*body_child(0), "inner", "p");
+    unregister_block_type("x-box");
+    app()._select(page);  // redraws without the type in the catalogue
+
+    CardFrame* unknown = card_titled(QStringLiteral("未知积木 x-box"));
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_NE(card_titled(QStringLiteral("段落")), nullptr);  // its children still show
+    QTest::mouseClick(card_button(unknown, QStringLiteral("✕")), Qt::LeftButton);
+    EXPECT_TRUE(page.slot("body")->empty());
+}
+
+}  // namespace
+}  // namespace tovani::testing

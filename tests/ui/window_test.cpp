@@ -1,0 +1,76 @@
+// Start-up state of the main window and the mouse wheel.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "editor/core/wheel_redirect.h"
+#include "ui_support.h"
+
+namespace tovani::testing {
+namespace {
+
+class WindowTest : public UiTest {};
+
+TEST_F(WindowTest, StartsWithTheTitleSizesTabAndOneSelectedPage) {
+    EXPECT_EQ(app().root->windowTitle(), QStringLiteral("Tovani — 积木搭网页"));
+    EXPECT_EQ(app().root->size(), QSize(1280, 800));
+    EXPECT_EQ(app().root->minimumSize(), QSize(1000, 640));
+    ASSERT_NE(app().cat_group->checkedButton(), nullptr);
+    EXPECT_EQ(app().cat_group->checkedButton()->text(), QStringLiteral("结构"));
+    EXPECT_FALSE(app().cat_ext_btn->isVisible());
+    EXPECT_FALSE(app().ext_panel->isVisible());
+    EXPECT_FALSE(app()._ext_panel_built);
+
+    const auto all = cards();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(card_title(all[0]), QStringLiteral("  我的页面  "));
+    EXPECT_EQ(all[0]->border(), QColor(QStringLiteral("#FFD700")));
+    EXPECT_EQ(card_button(all[0], QStringLiteral("✕")), nullptr);
+    EXPECT_EQ(slot_frames(all[0]).size(), 4);
+
+    EXPECT_EQ(page_html(), app()._current_html);
+    EXPECT_EQ(app()._current_html.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(app()._current_html.find("</html>"), std::string::npos);
+}
+
+TEST_F(WindowTest, TextTypedIntoTheCodePaneIsReplacedByTheNextChange) {
+    app().code->setPlainText(QStringLiteral("我乱写的"));
+    app()._add_to_selected("p");
+    EXPECT_EQ(page_html(), app()._current_html);
+    EXPECT_EQ(app()._current_html.find("我乱写的"), std::string::npos);
+}
+
+TEST_F(WindowTest, WheelStepsTruncateTowardZero) {
+    const struct {
+        int delta;
+        int steps;
+    } cases[] = {{60, 0}, {-60, 0}, {119, 0}, {-119, 0}, {120, -1}, {-120, 1}, {200, -1}, {240, -2}, {-360, 3}};
+    for (const auto& c : cases) EXPECT_EQ(WheelRedirect::steps_for_delta(c.delta), c.steps) << c.delta;
+}
+
+TEST_F(WindowTest, WheelOverACardScrollsTheStage) {
+    for (int i = 0; i < 30; ++i) app()._add_to_slot(*app().tree.root_brick(), "body", "p");
+    settle();
+    QScrollBar* bar = app().canvas->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
+    bar->setValue(0);
+    // A wheel event on an entry deep inside a card, as the user's pointer would send it.
+    QWidget* entry = prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字"));
+    ASSERT_NE(entry, nullptr);
+    QWheelEvent back(QPointF(5, 5), entry->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -360), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(entry, &back);
+    EXPECT_EQ(bar->value(), 3 * bar->singleStep());
+    QWheelEvent small(QPointF(5, 5), entry->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 60), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(entry, &small);
+    EXPECT_EQ(bar->value(), 3 * bar->singleStep());
+}
+
+}  // namespace
+}  // namespace tovani::testing
