@@ -24,12 +24,17 @@ namespace {
 
 using tovani::wall_clock_seconds;
 
-// The stand-in notice writes its argument count and its start time, lives on
-// for a second, then proves it outlived the editor.
+// The stand-in notice records its argument count, its start time, its process
+// and session ids and where its standard output goes; then it lives on for a
+// second and proves that it outlived the editor.
 constexpr char STANDIN_NOTICE[] =
     "#!/bin/sh\n"
     "here=$(dirname \"$0\")\n"
-    "{ echo \"$#\"; date +%s.%N; } > \"$here/notice_started.tmp\"\n"
+    "argc=$#\n"
+    "out=$(readlink /proc/$$/fd/1)\n"
+    "read -r stat < /proc/$$/stat; set -- $stat\n"
+    "{ echo \"$argc\"; date +%s.%N; echo \"$$\"; echo \"$6\"; echo \"$out\"; }"
+    " > \"$here/notice_started.tmp\"\n"
     "mv \"$here/notice_started.tmp\" \"$here/notice_started\"\n"
     "sleep 1\n"
     "touch \"$here/notice_survived\"\n";
@@ -139,8 +144,10 @@ TEST_F(EditorProcess, TestCrashEndsTheEditorAndStartsTheNotice) {
     QFile started(path("notice_started"));
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     const QStringList record = QString::fromUtf8(started.readAll()).split(QLatin1Char('\n'));
-    ASSERT_GE(record.size(), 2);
-    EXPECT_EQ(record[0], QStringLiteral("0")) << "the notice takes no arguments";
+    ASSERT_GE(record.size(), 5);
+    EXPECT_EQ(record[0].toStdString(), "0") << "the notice takes no arguments";
+    EXPECT_EQ(record[3].toStdString(), record[2].toStdString()) << "the notice leads a session of its own";
+    EXPECT_EQ(record[4].toStdString(), "/dev/null") << "the notice holds none of the editor's streams";
     const double fired = record[1].toDouble() - *o.last_stamp;
     std::printf("[ delay    ] notice started %.3f s after the last stamp\n", fired);
     EXPECT_GT(fired, EARLIEST);
