@@ -52,19 +52,16 @@ bool PyExtensionRecord::has_html_template() const { return has("html_template");
 std::string PyExtensionRecord::generate(const Brick& brick, int level) const {
     PythonLock gil;
     std::string text;
-    try {
-        run_with_budget(hook_budget_seconds_, [&] {
-            SessionGuard views;
-            py::object hook = py::reinterpret_borrow<py::object>(record_.get())[py::str("generate")];
-            std::vector<std::string> names = registry_ ? registry_->keys() : std::vector<std::string>{};
-            py::object brick_view = py::cast(BrickView(&brick, views.session));
-            py::object app = py::cast(AppView(BrickView(&top_of(brick), views.session), std::move(names)));
-            py::object result = hook(brick_view, level, app);
-            text = utf8_of_str(result, "generate 必须返回文本");
-        });
-    } catch (const TovaniError& e) {
-        throw TovaniError("扩展积木 " + btype_ + " 的 generate 出错：" + e.what());
-    }
+    // The generator names the brick in front of the failure.
+    run_with_budget(hook_budget_seconds_, [&] {
+        SessionGuard views;
+        py::object hook = py::reinterpret_borrow<py::object>(record_.get())[py::str("generate")];
+        std::vector<std::string> names = registry_ ? registry_->keys() : std::vector<std::string>{};
+        py::object brick_view = py::cast(BrickView(&brick, views.session));
+        py::object app = py::cast(AppView(BrickView(&top_of(brick), views.session), std::move(names)));
+        py::object result = hook(brick_view, level, app);
+        text = utf8_of_str(result, "generate 必须返回文本");
+    });
     return text;
 }
 

@@ -78,9 +78,9 @@ TEST_F(HookTest, FailingHooksAndTextsThrow) {
         }
         return "";
     };
-    EXPECT_EQ(error_of("g1"), "扩展积木 g1 的 generate 出错：division by zero");
-    EXPECT_EQ(error_of("g2"), "扩展积木 g2 的 generate 出错：generate 必须返回文本");
-    EXPECT_EQ(error_of("g3"), "扩展积木 g3 的 generate 出错：'NoneType' object is not callable");
+    EXPECT_EQ(error_of("g1"), "division by zero");
+    EXPECT_EQ(error_of("g2"), "generate 必须返回文本");
+    EXPECT_EQ(error_of("g3"), "'NoneType' object is not callable");
     EXPECT_THROW(record("g4").css(), TovaniError);
     EXPECT_EQ(record("g4").js(), std::nullopt);
 }
@@ -119,7 +119,7 @@ TEST_F(HookTest, RunawayHookIsStopped) {
         record("spin").generate(*in_page("spin"), 1);
         FAIL() << "the hook should have been stopped";
     } catch (const TovaniError& e) {
-        EXPECT_EQ(std::string(e.what()), "扩展积木 spin 的 generate 出错：扩展运行超时（超过 1 秒），已停止");
+        EXPECT_EQ(std::string(e.what()), "扩展运行超时（超过 1 秒），已停止");
     }
 }
 

@@ -1,0 +1,85 @@
+// Long and runaway extension code while the real watchdog watches: a long
+// load keeps the heartbeat going, runaway code is stopped, and the editor
+// lives on (a stall would end this program with status 1).
+
+#include "editor/core/errors.h"
+#include "panel_support.h"
+
+namespace tovani::testing {
+namespace {
+
+std::string write_script(const std::string& name, const std::string& code) {
+    const std::string path = ::testing::TempDir() + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(code.data(), 1, code.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+// Imports a script file, answering yes; returns the last box's text.
+QString import_script(const std::string& name, const std::string& code) {
+    dialogs().open_paths = {QString::fromStdString(write_script(name, code))};
+    dialogs().answers = {true};
+    panel()._import_ext_file();
+    return dialogs().boxes.back().text;
+}
+
+TEST_F(PanelTest, LongLegitimateLoadKeepsTheHeartbeat) {
+    EXPECT_EQ(import_script("slow.py",
+                            "import time\ntime.sleep(6)\n"
+                            "def register():\n    return [{'btype': 'slow-box'}]\n"),
+              "扩展加载成功！");
+    EXPECT_TRUE(app().extensions.contains("slow-box"));
+}
+
+TEST_F(PanelTest, RunawayScriptsAreStopped) {
+    panel().set_budgets({2.0, 3.0});
+    EXPECT_EQ(import_script("spin_top.py", "while True:\n    pass\n"),
+              "扩展加载出错：\n扩展运行超时（超过 2 秒），已停止");
+    EXPECT_EQ(import_script("spin_register.py", "def register():\n    while True:\n        pass\n"),
+              "扩展加载出错：\n扩展运行超时（超过 2 秒），已停止");
+    EXPECT_TRUE(app().extensions.empty());
+}
+
+TEST_F(PanelTest, RunawayHookIsStoppedBeforeTheWatchdog) {
+    ASSERT_EQ(import_script("spin_hook.py",
+                            "def spin(brick, level, app):\n    while True:\n        pass\n"
+                            "def register():\n    return [{'btype': 'spin-box', 'generate': spin}]\n"),
+              "扩展加载成功！");
+    const std::string before = app()._current_html;
+    breathe();  // a fresh heartbeat; the hook then blocks the interface for its 3 s budget
+    try {
+        app()._add_to_slot(*app().tree.root_brick(), "body", "spin-box");
+        FAIL() << "the run should have failed";
+    } catch (const TovaniError& e) {
+        // The generator names the brick; the reason is the budget's.
+        EXPECT_TRUE(std::string(e.what()).ends_with("：扩展运行超时（超过 3 秒），已停止")) << e.what();
+    }
+    EXPECT_EQ(app()._current_html, before);
+    breathe();
+}
+
+TEST_F(PanelTest, FailingOrNonTextHookKeepsThePreviousPage) {
+    ASSERT_EQ(import_script("flaky.py",
+                            "def gen(brick, level, app):\n"
+                            "    mode = brick.props['mode']\n"
+                            "    if mode == 'raise':\n        raise RuntimeError('出错了')\n"
+                            "    if mode == 'number':\n        return 42\n"
+                            "    return '  <em>ok</em>'\n"
+                            "def register():\n"
+                            "    return [{'btype': 'flaky', 'props': [('mode', '模式', 'text')], 'generate': gen}]\n"),
+              "扩展加载成功！");
+    app()._add_to_slot(*app().tree.root_brick(), "body", "flaky");
+    const std::string good = app()._current_html;
+    ASSERT_NE(good.find("  <em>ok</em>"), std::string::npos);
+
+    Brick& flaky = *app().tree.root_brick()->slots.at("body").front();
+    for (const char* mode : {"raise", "number"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_THROW(app()._set_prop(flaky, "mode", mode), TovaniError);
+        EXPECT_EQ(app()._current_html, good);
+    }
+}
+
+}  // namespace
+}  // namespace tovani::testing

@@ -1,0 +1,94 @@
+// Import from a web address, against a stub server on 127.0.0.1.
+
+#include <QLineEdit>
+
+#include "editor/core/errors.h"
+#include "editor/extensions/extension_fetch.h"
+#include "http_stub.h"
+#include "panel_support.h"
+
+namespace tovani::testing {
+namespace {
+
+const QByteArray kScript = "def register():\n    return [{'btype': 'net-box', 'label': '网盒'}]\n";
+
+std::string fetch_error(const QString& url, int timeout_ms = 2000) {
+    try {
+        fetch_extension_source(url, timeout_ms);
+    } catch (const TovaniError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(PanelTest, FetchOutcomes) {
+    HttpStub stub;
+    stub.route("/ok.py", {200, kScript});
+    stub.route("/moved", {302, "", "/ok.py"});
+    stub.route("/to-ftp", {302, "", "ftp://127.0.0.1/x.py"});
+    stub.route("/to-file", {301, "", "file:///etc/passwd"});
+    stub.route("/latin1.py", {200, "# caf\xE9\n"});
+    stub.route("/silent", {200, "", "", true});
+
+    EXPECT_EQ(fetch_extension_source(stub.url("/ok.py")), kScript.toStdString());
+    EXPECT_EQ(stub.last_user_agent, "Tovani-Extension-Loader");
+    EXPECT_EQ(fetch_extension_source(stub.url("/moved")), kScript.toStdString());
+
+    struct Case {
+        QString url;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {stub.url("/missing.py"), "服务器返回错误：HTTP 404"},
+        {stub.url("/to-ftp"), "网址被重定向到不允许的地址：ftp://127.0.0.1/x.py"},
+        {stub.url("/to-file"), "网址被重定向到不允许的地址：file:///etc/passwd"},
+        {stub.url("/latin1.py"), "下载的扩展不是有效的 UTF-8 文本"},
+        {stub.url("/silent"), "下载超时（超过 0.5 秒）"},
+        {"file:///etc/passwd", "只支持 http:// 或 https:// 开头的网址：file:///etc/passwd"},
+        {"ftp://127.0.0.1/x.py", "只支持 http:// 或 https:// 开头的网址：ftp://127.0.0.1/x.py"},
+        {"not a url", "只支持 http:// 或 https:// 开头的网址：not a url"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        EXPECT_EQ(fetch_error(c.url, 500), c.expected);
+    }
+}
+
+TEST_F(PanelTest, ImportFromAnAddress) {
+    HttpStub stub;
+    stub.route("/ok.py", {200, kScript});
+    app()._show_ext_manager();
+
+    // Blank entry: nothing at all.
+    panel()._ext_url->setText("  \u3000 ");
+    panel()._import_ext_url();
+    EXPECT_TRUE(dialogs().boxes.empty());
+
+    // Blanks around the address are not part of it; "no" loads nothing.
+    const QString url = stub.url("/ok.py");
+    panel()._ext_url->setText("  " + url + "  ");
+    panel()._import_ext_url();
+    ASSERT_EQ(dialogs().boxes.size(), 1u);
+    EXPECT_TRUE(dialogs().boxes[0].text.contains("\n来源：线上网址：" + url + "\n"));
+    EXPECT_TRUE(app().extensions.empty());
+
+    dialogs().boxes.clear();
+    dialogs().answers = {true};
+    panel()._import_ext_url();
+    ASSERT_EQ(dialogs().boxes.size(), 2u);
+    EXPECT_EQ(dialogs().boxes[1].text, "扩展加载成功！");
+    EXPECT_TRUE(app().extensions.contains("net-box"));
+    EXPECT_EQ(panel()._ext_url->text(), "  " + url + "  ");  // the entry keeps its text
+
+    // A failing fetch ends in the online failure box.
+    dialogs().boxes.clear();
+    dialogs().answers = {true};
+    panel()._ext_url->setText(stub.url("/gone.py"));
+    panel()._import_ext_url();
+    ASSERT_EQ(dialogs().boxes.size(), 2u);
+    EXPECT_EQ(dialogs().boxes[1].title, "加载失败");
+    EXPECT_EQ(dialogs().boxes[1].text, "线上扩展加载出错：\n服务器返回错误：HTTP 404");
+}
+
+}  // namespace
+}  // namespace tovani::testing

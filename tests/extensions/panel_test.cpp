@@ -1,0 +1,192 @@
+// The extension panel and the import commands, in the running editor.
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "editor/core/catalogue.h"
+#include "editor/panels/palette_label.h"
+#include "panel_support.h"
+
+namespace tovani::testing {
+namespace {
+
+const QString kGood = QStringLiteral(TOVANI_EXT_FIXTURES "/good.py");
+
+QString safety_text(const QString& source) {
+    return QStringLiteral("你即将加载一个扩展。\n\n来源：") + source +
+           QStringLiteral("\n\n扩展会以完全权限执行代码，可能包含恶意操作，例如：\n"
+                          "· 删除或修改你的文件\n· 耗尽内存导致软件崩溃\n· 窃取或上传你的数据\n· 执行任意系统命令\n\n"
+                          "本软件不会扫描扩展内容，加载后造成的任何后果由你自行承担。\n\n"
+                          "确认你信任此来源并继续加载吗？");
+}
+
+QStringList palette_texts() {
+    QStringList out;
+    for (auto* label : app().palette->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly)) out << label->text();
+    return out;
+}
+
+// Texts of the rows in the panel's list, one string per row.
+QStringList list_rows() {
+    QStringList rows;
+    for (QWidget* holder : panel()._ext_list_frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QStringList parts;
+        for (QLabel* label : holder->findChildren<QLabel*>()) parts << label->text();
+        for (QPushButton* button : holder->findChildren<QPushButton*>()) parts << button->text();
+        rows << parts.join('|');
+    }
+    return rows;
+}
+
+void import_good_file() {
+    dialogs().open_paths = {kGood};
+    dialogs().answers = {true};
+    panel()._import_ext_file();
+}
+
+TEST_F(PanelTest, ImportingAFileRegistersAndRefreshesEverything) {
+    import_good_file();
+    ASSERT_EQ(dialogs().boxes.size(), 2u);
+    EXPECT_EQ(dialogs().boxes[0].title, "扩展安全确认");
+    EXPECT_EQ(dialogs().boxes[0].text, safety_text("本地文件：" + kGood));
+    EXPECT_EQ(dialogs().boxes[1].kind, "information");
+    EXPECT_EQ(dialogs().boxes[1].title, "扩展");
+    EXPECT_EQ(dialogs().boxes[1].text, "扩展加载成功！");
+    EXPECT_EQ(dialogs().last_filters, (QStringList{"Python 扩展 (*.py)", "所有文件 (*.*)"}));
+
+    EXPECT_TRUE(app().cat_ext_btn->isVisible());
+    EXPECT_EQ(palette_texts().last(), "  卡片");  // joins the structure tab, last
+    app()._choose_category("扩展");
+    EXPECT_EQ(palette_texts(), (QStringList{"  卡片", "  badge"}));
+
+    // The add menu of the page's body offers the structure extension at the end.
+    app()._show_add_menu(app().stage, *app().tree.root_brick(), "body", {"结构"});
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().last()->text(), "卡片");
+    menu->close();
+
+    // The page: css and js of the records, a template and a hook.
+    Brick& page = *app().tree.root_brick();
+    app()._add_to_slot(page, "body", "card");
+    app()._add_to_slot(page, "body", "badge");
+    const std::string& html = app()._current_html;
+    EXPECT_NE(html.find(".badge { color: red; }"), std::string::npos);
+    EXPECT_NE(html.find("console.log('badge');"), std::string::npos);
+    EXPECT_NE(html.find("\n  <div class=\"card\" style=\"color:#3498DB\">你好 {x}</div>"), std::string::npos) << html;
+    EXPECT_NE(html.find("\n  <span class=\"badge\">文字</span><!-- card,badge -->"), std::string::npos) << html;
+}
+
+TEST_F(PanelTest, PanelListsTypesAndRemovingTheLastGoesBackToStructure) {
+    app()._show_ext_manager();
+    EXPECT_TRUE(app().ext_panel->isVisible());
+    EXPECT_FALSE(app().palette_area->isVisible());
+    EXPECT_FALSE(app().catbar->isVisible());
+    EXPECT_EQ(app().left_title->text(), "扩展市场");
+    EXPECT_EQ(list_rows(), QStringList{"（暂无）"});
+
+    import_good_file();
+    EXPECT_EQ(list_rows(), (QStringList{"卡片|card|✕", "badge|badge|✕"}));
+    app()._choose_category("扩展");
+
+    panel()._uninstall_ext_by_type("card");
+    EXPECT_EQ(list_rows(), QStringList{"badge|badge|✕"});
+    EXPECT_FALSE(app().cat_ext_btn->isHidden());
+
+    // The row's own button, as the user presses it.
+    QPushButton* remove = panel()._ext_list_frame->findChild<QPushButton*>();
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    settle();
+    EXPECT_EQ(list_rows(), QStringList{"（暂无）"});
+    EXPECT_TRUE(app().cat_ext_btn->isHidden());
+    EXPECT_EQ(app().cat_var, "结构");
+    EXPECT_EQ(palette_texts().first(), "  方框");
+    EXPECT_EQ(palette_texts().size(), 21);
+
+    app()._show_ext_manager();
+    EXPECT_FALSE(app().ext_panel->isVisible());
+    EXPECT_TRUE(app().palette_area->isVisible());
+    EXPECT_TRUE(app().catbar->isVisible());
+    EXPECT_EQ(app().left_title->text(), "积木库（可拖到中间）");
+}
+
+TEST_F(PanelTest, RemovedTypeLeavesItsBricksAndComesBack) {
+    import_good_file();
+    app()._add_to_slot(*app().tree.root_brick(), "body", "badge");
+    panel()._uninstall_ext_by_type("badge");
+    panel()._uninstall_ext_by_type("card");
+    // The generic branch writes the orphan as a plain element; the page still generates.
+    EXPECT_NE(app()._current_html.find("<badge>文字</badge>"), std::string::npos) << app()._current_html;
+    dialogs().boxes.clear();
+    import_good_file();
+    ASSERT_EQ(dialogs().boxes.back().text, "扩展加载成功！");
+    EXPECT_NE(app()._current_html.find("<span class=\"badge\">"), std::string::npos);
+}
+
+TEST_F(PanelTest, FileImportRefusalsAndFailures) {
+    // Cancelled chooser: no question.
+    panel()._import_ext_file();
+    EXPECT_TRUE(dialogs().boxes.empty());
+    // "No" to the question: nothing loaded, nothing shown after it.
+    dialogs().open_paths = {kGood};
+    panel()._import_ext_file();
+    EXPECT_EQ(dialogs().boxes.size(), 1u);
+    EXPECT_TRUE(app().extensions.empty());
+    EXPECT_TRUE(app().cat_ext_btn->isHidden());
+
+    dialogs().boxes.clear();
+    import_good_file();
+    import_good_file();
+    ASSERT_EQ(dialogs().boxes.size(), 4u);
+    EXPECT_EQ(dialogs().boxes[3].kind, "error");
+    EXPECT_EQ(dialogs().boxes[3].title, "加载失败");
+    EXPECT_EQ(dialogs().boxes[3].text, "扩展加载出错：\n积木类型已存在：card");
+}
+
+TEST_F(PanelTest, CardClicksToggleTheImportArea) {
+    app()._show_ext_manager();
+    settle();
+    auto press = [](QWidget* w, QPoint at = QPoint(2, 2)) {
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    };
+    EXPECT_FALSE(panel()._custom_expanded);
+    EXPECT_FALSE(panel()._custom_area->isVisible());
+    press(panel()._custom_card);
+    EXPECT_TRUE(panel()._custom_expanded);
+    EXPECT_TRUE(panel()._custom_area->isVisible());
+
+    press(panel()._ext_url);  // the entry keeps its presses
+    QLabel* hint = nullptr;
+    for (QLabel* label : panel()._custom_area->findChildren<QLabel*>())
+        if (label->text().startsWith("网址填")) hint = label;
+    ASSERT_NE(hint, nullptr);
+    press(hint);
+    EXPECT_TRUE(panel()._custom_expanded);
+
+    // The area's bare background between its controls collapses the card.
+    press(panel()._custom_area, QPoint(panel()._custom_area->width() - 1, 1));
+    EXPECT_FALSE(panel()._custom_expanded);
+    EXPECT_FALSE(panel()._custom_area->isVisible());
+
+    // The card's own texts count as the card.
+    QLabel* title = nullptr;
+    for (QLabel* label : panel()._custom_card->findChildren<QLabel*>())
+        if (label->text() == "+ 自定义扩展") title = label;
+    ASSERT_NE(title, nullptr);
+    press(title);
+    EXPECT_TRUE(panel()._custom_expanded);
+    press(title);
+    EXPECT_FALSE(panel()._custom_expanded);
+}
+
+}  // namespace
+}  // namespace tovani::testing
