@@ -91,12 +91,18 @@ std::string escape_css_string(std::string_view text) {
 }
 
 std::string guard_style_value(std::string_view text) {
-    if (text.find('<') == std::string_view::npos) return std::string(text);
+    if (text.find_first_of("<\"'") == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
     for (char c : text) {
-        if (c == '<') out += "\\3c ";
-        else out += c;
+        if (c == '<') {
+            out += "\\3c ";
+        } else if (c == '"' || c == '\'') {
+            out += '\\';
+            out += c;
+        } else {
+            out += c;
+        }
     }
     return out;
 }

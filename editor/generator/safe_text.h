@@ -23,7 +23,9 @@ std::string escape_js_string(std::string_view text);
 std::string escape_css_string(std::string_view text);
 
 // A bare value inside the style element (colours, sizes, animation names):
-// only '<' is rewritten, as the CSS escape "\3c ".
+// '<' becomes the CSS escape "\3c " so the value cannot close the element,
+// and quotes are escaped so that it cannot open a string that swallows the
+// rules after it.
 std::string guard_style_value(std::string_view text);
 
 // A bare value or an extension text inside the script element: every "</"

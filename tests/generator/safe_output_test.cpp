@@ -86,8 +86,8 @@ TEST(SafeOutput, EveryPlaceEscapesForItsContext) {
         // The style element.
         {"bgimage", [](auto& p, auto& v) { p->props.set("bgimage", v); }, " a'b\\c\"d\n</style> ",
          "background-image:url('a\\'b\\\\c\\\"d\\a \\3c /style>');"},
-        {"bgcolor", [](auto& p, auto& v) { p->props.set("bgcolor", v); }, "red</style>",
-         "background:red\\3c /style>; }"},
+        {"bgcolor", [](auto& p, auto& v) { p->props.set("bgcolor", v); }, "red\"</style>",
+         "background:red\\\"\\3c /style>; }"},
         {"keyframes", [](auto& p, auto& v) {
              BrickPtr anim = add(p, "animations", make("define-anim", {{"name", v}}));
              add(anim, "to", make("rotate", {{"value", v}}));
