@@ -4,6 +4,7 @@
 //   tovani-render FILE.brick            page text on standard output
 //   tovani-render --demo -o page.html   sample page written to a file
 //   tovani-render FILE.brick --brick    the project text of the loaded tree
+//   tovani-render --extension EXT.py FILE.brick   with an extension's block types
 //
 // Exit status: 0 done, 1 the project could not be read or the output not be
 // made, 2 bad usage.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "editor/core/errors.h"
+#include "editor/extensions/extension_registry.h"
 #include "editor/generator/page_generator.h"
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
@@ -32,6 +34,7 @@ constexpr const char* kUsage =
     "  -o 文件.html   写入这个文件，而不是标准输出\n"
     "  --demo         使用内置的示例页面，不读工程文件\n"
     "  --brick        输出工程文件的内容，而不是网页\n"
+    "  --extension 扩展.py  先加载这个扩展脚本（可以多次使用，按顺序加载）\n"
     "  --help         显示这段说明\n";
 
 struct Options {
@@ -40,6 +43,7 @@ struct Options {
     bool brick = false;                  // write the project text instead of the page
     std::optional<std::string> output;   // standard output when absent
     bool help = false;
+    std::vector<std::string> extension_files;  // loaded in this order
 };
 
 struct UsageError {
@@ -60,6 +64,9 @@ Options parse_options(const std::vector<std::string>& args) {
             if (i + 1 == args.size()) throw UsageError{arg + " 后面缺少输出文件名"};
             if (opts.output) throw UsageError{"只能指定一个输出文件"};
             opts.output = args[++i];
+        } else if (arg == "--extension") {
+            if (i + 1 == args.size()) throw UsageError{arg + " 后面缺少扩展文件名"};
+            opts.extension_files.push_back(args[++i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"不认识的选项：" + arg};
         } else {
@@ -75,9 +82,12 @@ Options parse_options(const std::vector<std::string>& args) {
 
 // ---- Extensions -------------------------------------------------------------
 // Loaded after the options and before the project is read, so that their
-// block types are in the catalogue when the file names them. None yet.
-ExtensionRecords load_extensions(const Options&) {
-    return {};
+// block types are in the catalogue when the file names them. Given on the
+// command line, they run without the editor's safety question. The records
+// keep a pointer to the map they are loaded into, so it is filled in place.
+void load_extensions(const Options& opts, ExtensionRecords& extensions) {
+    ExtensionRegistry registry(extensions);
+    for (const std::string& file : opts.extension_files) registry._load_extension_from_file(file);
 }
 
 BrickPtr load_tree(const Options& opts) {
@@ -107,7 +117,13 @@ int run(const std::vector<std::string>& args) {
     }
 
     try {
-        const ExtensionRecords extensions = load_extensions(opts);
+        ExtensionRecords extensions;
+        try {
+            load_extensions(opts, extensions);
+        } catch (const TovaniError& e) {
+            std::cerr << "扩展加载出错：" << e.what() << "\n";
+            return 1;
+        }
 
         BrickPtr root;
         try {

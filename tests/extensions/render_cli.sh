@@ -1,0 +1,33 @@
+#!/bin/sh
+# tovani-render --extension: a project using extension blocks renders with
+# them; a failing script ends with status 1 and its reason.
+#   render_cli.sh TOVANI_RENDER FIXTURES_DIR
+set -u
+render=$1
+fixtures=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$render" --extension "$fixtures/good.py" "$fixtures/uses_extensions.brick" >"$work/page.html" 2>"$work/err" ||
+    fail "render with extension: status $?: $(cat "$work/err")"
+for want in '  <div class="card" style="color:#E74C3C">欢迎</div>' \
+            '  <span class="badge">新</span><!-- card,badge -->' \
+            '.badge { color: red; }' \
+            "console.log('badge');"; do
+    grep -qxF -- "$want" "$work/page.html" || fail "missing line: $want"
+done
+
+# Without the extension the project names unknown types.
+"$render" "$fixtures/uses_extensions.brick" >/dev/null 2>&1 && fail "rendered without the extension"
+
+printf 'x = 1\ndef register(:\n' >"$work/broken.py"
+"$render" --extension "$work/broken.py" --demo >/dev/null 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "broken script: status $status"
+grep -qxF '扩展加载出错：invalid syntax (broken.py, line 2)' "$work/err" || fail "broken script: $(cat "$work/err")"
+
+# The same type twice: the second load fails at its first record.
+"$render" --extension "$fixtures/good.py" --extension "$fixtures/good.py" --demo >/dev/null 2>"$work/err"
+[ $? -eq 1 ] && grep -qxF '扩展加载出错：积木类型已存在：card' "$work/err" || fail "double load: $(cat "$work/err")"
+echo ok
