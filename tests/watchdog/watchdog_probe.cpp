@@ -28,9 +28,9 @@ namespace {
 
 using tovani::wall_clock_seconds;
 
+// One call per line: two threads report.
 void say(const QString& line) {
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
 
