@@ -2,9 +2,14 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tovani {
+
+namespace {
+constexpr int kShowDelayMs = 300;
+}
 
 BusyWindow::BusyWindow(QWidget* parent, const QString& text) : QDialog(parent), label_(new QLabel(text, this)) {
     setWindowTitle(QStringLiteral("请稍候"));
@@ -23,13 +28,16 @@ void BusyWindow::closeEvent(QCloseEvent* event) {
 }
 
 BusyScope::BusyScope(QWidget* parent, const QString& text) : window_(new BusyWindow(parent, text)) {
-    window_->setAttribute(Qt::WA_DeleteOnClose);
-    window_->show();
+    // Quick loads finish before the window would only flash up.
+    QTimer::singleShot(kShowDelayMs, window_, [w = window_] {
+        if (!w->closing_) w->show();
+    });
 }
 
 BusyScope::~BusyScope() {
     window_->closing_ = true;
-    window_->close();
+    window_->hide();
+    window_->deleteLater();
 }
 
 }  // namespace tovani

@@ -27,7 +27,7 @@ private:
     friend class BusyScope;
 };
 
-// Shows the window for the life of the scope.
+// Shows the window for the life of the scope, from a moment after its start.
 class BusyScope {
 public:
     BusyScope(QWidget* parent, const QString& text);

@@ -70,8 +70,7 @@ void ExtensionRegistry::register_outcome(python::ScriptOutcome& outcome) {
 bool ExtensionRegistry::_uninstall_ext_by_type(const std::string& btype) {
     if (!extensions_.contains(btype)) return false;
     extensions_.erase(btype);
-    unregister_block_type(btype);
-    rebuild_cat_color();
+    unregister_block_type(btype);  // rebuilds CAT_COLOR; CATS keeps the category
     return true;
 }
 

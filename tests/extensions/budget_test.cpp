@@ -2,7 +2,12 @@
 // load keeps the heartbeat going, runaway code is stopped, and the editor
 // lives on (a stall would end this program with status 1).
 
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
 #include "editor/core/errors.h"
+#include "editor/extensions/busy_window.h"
 #include "panel_support.h"
 
 namespace tovani::testing {
@@ -25,11 +30,19 @@ QString import_script(const std::string& name, const std::string& code) {
 }
 
 TEST_F(PanelTest, LongLegitimateLoadKeepsTheHeartbeat) {
+    // The busy window is up while the script runs.
+    QString busy_text;
+    QTimer::singleShot(1500, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* busy = qobject_cast<BusyWindow*>(w); busy && busy->isVisible() && busy->isModal())
+                busy_text = busy->findChild<QLabel*>()->text();
+    });
     EXPECT_EQ(import_script("slow.py",
                             "import time\ntime.sleep(6)\n"
                             "def register():\n    return [{'btype': 'slow-box'}]\n"),
               "扩展加载成功！");
     EXPECT_TRUE(app().extensions.contains("slow-box"));
+    EXPECT_EQ(busy_text, "正在加载扩展…");
 }
 
 TEST_F(PanelTest, RunawayScriptsAreStopped) {
