@@ -31,13 +31,6 @@ void line(std::string& out, std::string_view ind, std::initializer_list<std::str
 std::string bare(const Brick& brick, std::string_view key) { return guard_script(required_prop(brick, key)); }
 std::string quoted(const Brick& brick, std::string_view key) { return escape_js_string(required_prop(brick, key)); }
 
-// "inp_" and the input's name with every blank replaced by "_".
-std::string input_id(std::string_view name) {
-    std::string id = "inp_";
-    for (char c : name) id += c == ' ' ? '_' : c;
-    return id;
-}
-
 void write_block(std::string& out, const BrickList& body, int level);
 
 const std::unordered_map<std::string_view, ActionWriter>& action_writers() {
@@ -64,7 +57,7 @@ const std::unordered_map<std::string_view, ActionWriter>& action_writers() {
              line(out, ind, {bare(b, "name"), " += ", bare(b, "value"), ";"});
          }},
         {"get-input", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             const std::string id = escape_js_string(input_id(required_prop(b, "name")));
+             const std::string id = escape_js_string(gen::input_id(required_prop(b, "name")));
              line(out, ind, {bare(b, "var"), " = document.getElementById(\"", id, "\").value;"});
          }},
         {"random", [](std::string& out, const Brick& b, int, std::string_view ind) {

@@ -36,6 +36,14 @@ inline const BrickList& slot_or_empty(const Brick& brick, std::string_view name)
     return list ? *list : kEmpty;
 }
 
+// The id of an input element and the target of get-input: "inp_" and the
+// input's name with every blank replaced by "_".
+inline std::string input_id(std::string_view name) {
+    std::string id = "inp_";
+    for (char c : name) id += c == ' ' ? '_' : c;
+    return id;
+}
+
 // Two blanks per level.
 inline void append_indent(std::string& out, int level) {
     if (level > 0) out.append(static_cast<std::size_t>(level) * 2, ' ');

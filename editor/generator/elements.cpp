@@ -31,12 +31,6 @@ const std::set<std::string_view>& not_structure_types() {
     return types;
 }
 
-std::string input_id(std::string_view name) {
-    std::string id = "inp_";
-    for (char c : name) id += c == ' ' ? '_' : c;
-    return id;
-}
-
 std::string indent_of(int level) {
     std::string ind;
     gen::append_indent(ind, level);
@@ -118,7 +112,7 @@ void PageGenerator::write_video(std::string& out, const Brick& brick, int indent
 }
 
 void PageGenerator::write_input(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const std::string id = escape_html(input_id(gen::prop_or(brick, "name", "")));
+    const std::string id = escape_html(gen::input_id(gen::prop_or(brick, "name", "")));
     const std::string placeholder = escape_html(required_prop(brick, "placeholder"));
     gen::append_indent(out, indent);
     out += "<input id=\"" + id + "\" placeholder=\"" + placeholder + "\"" + attrs.style + ">\n";

@@ -3,6 +3,14 @@
 // extensions into the whole page text. A run is pure: it reads the tree and
 // the records and returns the text, or throws GenerationError and changes
 // nothing, so the caller stores the page only on success.
+//
+// Every user value is written in the safe form of the place it lands in
+// (safe_text.h): HTML-escaped in element texts and attributes, escaped as
+// string content between the script's double quotes and in the background
+// picture's url(''), and kept as typed elsewhere except for the few
+// sequences that could end the style or script element early (or open a
+// string in the style element). Values without & < > " ' \, line breaks or
+// other control characters come out exactly as typed.
 
 #include <optional>
 #include <set>
