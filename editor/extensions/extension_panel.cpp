@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "editor/core/app.h"
+#include "editor/core/callback_guard.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
 #include "editor/core/fonts.h"
@@ -94,7 +95,7 @@ void ExtensionPanel::_build_ext_panel() {
     auto* layout = column(panel);
 
     auto* back = new QPushButton(QStringLiteral("← 返回积木库"), panel);
-    connect(back, &QPushButton::clicked, this, [this] { app_._show_ext_manager(); });
+    connect(back, &QPushButton::clicked, this, guarded([this](bool) { app_._show_ext_manager(); }));
     add_spaced(layout, back, 6, 6, 6, 4, false);
 
     add_spaced(layout, text_label(QStringLiteral("已加载"), panel, ui_font(kFont, 10, true)), 8, 4, 0, 2, false);
@@ -132,7 +133,7 @@ void ExtensionPanel::_build_ext_panel() {
     _custom_area->hide();
 
     auto* import_file = new QPushButton(QStringLiteral("导入本地 .py"), _custom_area);
-    connect(import_file, &QPushButton::clicked, this, [this] { _import_ext_file(); });
+    connect(import_file, &QPushButton::clicked, this, guarded([this](bool) { _import_ext_file(); }));
     add_spaced(area_layout, import_file, 0, 2, 0, 2, true);
 
     auto* url_row = new QWidget(_custom_area);
@@ -146,7 +147,7 @@ void ExtensionPanel::_build_ext_panel() {
     row_layout->addWidget(_ext_url, 1);
     auto* load = new QPushButton(QStringLiteral("加载"), url_row);
     load->setFixedWidth(char_width(load, 6) + 12);
-    connect(load, &QPushButton::clicked, this, [this] { _import_ext_url(); });
+    connect(load, &QPushButton::clicked, this, guarded([this](bool) { _import_ext_url(); }));
     row_layout->addWidget(load);
     add_spaced(area_layout, url_row, 0, 2, 0, 2, true);
 
@@ -164,7 +165,7 @@ bool ExtensionPanel::eventFilter(QObject* watched, QEvent* event) {
     // the controls inside the area keep theirs.
     if (watched == _custom_card && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        _toggle_custom();
+        run_guarded([this] { _toggle_custom(); });
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -210,8 +211,8 @@ void ExtensionPanel::_refresh_ext_panel() {
         set_background(remove, QColor(QStringLiteral("#eee")));
         // Queued: the row and this button are destroyed by the removal.
         connect(
-            remove, &QPushButton::clicked, this, [this, btype = btype] { _uninstall_ext_by_type(btype); },
-            Qt::QueuedConnection);
+            remove, &QPushButton::clicked, this,
+            guarded([this, btype = btype](bool) { _uninstall_ext_by_type(btype); }), Qt::QueuedConnection);
         row_layout->addSpacing(4);
         row_layout->addWidget(remove);
         row_layout->addSpacing(4);
