@@ -67,14 +67,28 @@ void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int i
 
     // Style first, then hover and leave functions: they number before the
     // element's click function and before everything inside it.
+    // One look at the slots instead of one scan per name: this runs for
+    // every brick of the page.
+    static const BrickList kNone;
+    const BrickList* style = &kNone;
+    const BrickList* hover = &kNone;
+    const BrickList* leave = &kNone;
+    for (const auto& [name, children] : brick.slots) {
+        if (name == "style") style = &children;
+        else if (name == "hover") hover = &children;
+        else if (name == "leave") leave = &children;
+    }
+
     Attributes attrs;
-    const std::string css = _gen_style(gen::slot_or_empty(brick, "style"));
-    if (!css.empty()) attrs.style = " style=\"" + escape_html(css) + "\"";
+    if (!style->empty()) {
+        const std::string css = _gen_style(*style);
+        if (!css.empty()) attrs.style = " style=\"" + escape_html(css) + "\"";
+    }
     if (HOVER_TAGS.count(brick.btype)) {
-        if (auto hover = _gen_event_func(gen::slot_or_empty(brick, "hover"), "hover"))
-            attrs.events += " onmouseover=\"" + *hover + ".call(this)\"";
-        if (auto leave = _gen_event_func(gen::slot_or_empty(brick, "leave"), "leave"))
-            attrs.events += " onmouseleave=\"" + *leave + ".call(this)\"";
+        if (auto hover_func = _gen_event_func(*hover, "hover"))
+            attrs.events += " onmouseover=\"" + *hover_func + ".call(this)\"";
+        if (auto leave_func = _gen_event_func(*leave, "leave"))
+            attrs.events += " onmouseleave=\"" + *leave_func + ".call(this)\"";
     }
 
     if (const auto writer = writers.find(brick.btype); writer != writers.end()) {
