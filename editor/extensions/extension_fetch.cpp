@@ -1,5 +1,7 @@
 #include "editor/extensions/extension_fetch.h"
 
+#include <memory>
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

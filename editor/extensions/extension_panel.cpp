@@ -291,12 +291,14 @@ void ExtensionPanel::after_registration_change() {
 void ExtensionPanel::_uninstall_ext_by_type(const std::string& btype) {
     if (!registry_._uninstall_ext_by_type(btype)) return;
     _refresh_ext_panel();
-    app_._render_palette();
+    // The tab goes before the page is generated, which may fail on another type's hook.
+    const bool last = app_.extensions.empty();
+    if (last) app_.cat_ext_btn->hide();
+    if (last && app_.cat_var == QString::fromUtf8(EXTENSION_CAT))
+        app_._choose_category(QStringLiteral("结构"));
+    else
+        app_._render_palette();
     app_._refresh();
-    if (app_.extensions.empty()) {
-        app_.cat_ext_btn->hide();
-        if (app_.cat_var == QString::fromUtf8(EXTENSION_CAT)) app_._choose_category(QStringLiteral("结构"));
-    }
 }
 
 }  // namespace tovani
