@@ -23,10 +23,14 @@ using gen::required_slot;
 // into a structure slot, where they become a comment.
 const std::set<std::string_view>& not_structure_types() {
     static const std::set<std::string_view> types = {
-        "alert",   "goto",       "wait",       "set-text",    "set-color",   "set-var",  "add-var",
-        "get-input", "random",   "if",         "repeat",      "call-func",   "define-anim", "define-func",
-        "opacity", "rotate",     "scale",      "translateX",  "translateY",  "use-anim", "text-color",
-        "bg-color", "font-size", "radius",     "center",      "bold",
+        // Actions.
+        "alert", "goto", "wait", "set-text", "set-color", "set-var", "add-var", "get-input", "random", "if",
+        "repeat", "call-func",
+        // Animation and function definitions.
+        "define-anim", "define-func",
+        // Styles.
+        "opacity", "rotate", "scale", "translateX", "translateY", "use-anim", "text-color", "bg-color",
+        "font-size", "radius", "center", "bold",
     };
     return types;
 }
