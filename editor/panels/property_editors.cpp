@@ -49,7 +49,7 @@ void App::_render_prop(QWidget* parent, Brick& brick, const std::string& key, co
     if (kind == "color") {
         const QColor colour = stored ? QColor(qs(*stored)) : QColor();
         auto* swatch = new ColourSwatch(colour.isValid() ? colour : NEUTRAL_SWATCH, row);
-        connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key](bool) { _pick_color(*self, key); }));
+        connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key] { _pick_color(*self, key); }));
         layout->addWidget(swatch);
         layout->addStretch(1);
         return;

@@ -2,17 +2,13 @@
 // refresh, and the refresh cycle itself.
 #include <algorithm>
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "editor/core/app.h"
 #include "editor/core/callback_guard.h"
 #include "editor/core/fonts.h"
-#include "editor/core/widget_style.h"
 #include "editor/panels/stage_widgets.h"
 
 namespace tovani {
@@ -20,35 +16,18 @@ namespace tovani {
 namespace {
 
 const QColor GOLD(0xFF, 0xD7, 0x00);
-const QColor CARD_BODY(0xfa, 0xfa, 0xfa);
-const QColor SLOT_AREA(0xf0, 0xf0, 0xf0);
 const QColor UNKNOWN_GREY(0x95, 0xA5, 0xA6);
+const QColor ADD_BUTTON_FACE(0xe0, 0xe0, 0xe0);
 
-QVBoxLayout* column(QWidget* widget, int left = 0, int top = 0, int right = 0, int bottom = 0) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(left, top, right, bottom);
-    layout->setSpacing(0);
-    return layout;
-}
-
-// Fonts are made once: a large stage has thousands of labels.
-const QFont& title_font() {
-    static const QFont font = ui_font(QStringLiteral("微软雅黑"), 10, true);
+const QFont& add_button_font() {
+    static const QFont font = ui_font(QStringLiteral("微软雅黑"), 8);
     return font;
 }
-const QFont& small_font(bool bold) {
-    static const QFont plain = ui_font(QStringLiteral("微软雅黑"), 8, false);
-    static const QFont strong = ui_font(QStringLiteral("微软雅黑"), 8, true);
-    return bold ? strong : plain;
-}
 
-QPushButton* flat_button(const QString& text, const QColor& background, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    set_background(button, background);
-    return button;
-}
+QString padded_title(const QString& text) { return QStringLiteral("  ") + text + QStringLiteral("  "); }
+
+// Cards of the root have 4 px at the sides, every other card 12 px.
+int card_margin(int depth) { return std::max(4, depth * 12); }
 
 }  // namespace
 
@@ -64,7 +43,8 @@ void App::_refresh() {
         _render_brick(stage, *tree.root_brick(), 0);
     } catch (...) {
         // Keep the last complete drawing rather than half a new one.
-        for (QObject* child : stage->children())
+        const QObjectList children = stage->children();
+        for (QObject* child : children)
             if (child->isWidgetType() && std::find(old_cards.begin(), old_cards.end(), child) == old_cards.end())
                 delete child;
         for (QWidget* card : old_cards) layout->addWidget(card);
@@ -78,6 +58,10 @@ void App::_refresh() {
         card->setParent(nullptr);
         card->deleteLater();
     }
+    // Shown now rather than at the next turn of the event loop, so the new
+    // drawing has its geometry as soon as the refresh returns.
+    for (QObject* child : stage->children())
+        if (child->isWidgetType()) static_cast<QWidget*>(child)->show();
     layout->activate();
     stage->setUpdatesEnabled(true);
 
@@ -89,135 +73,70 @@ void App::_render_brick(QWidget* parent, Brick& brick, int depth) {
     const BlockDef* def = find_block(brick.btype);
     if (!def) return render_unknown_brick(parent, brick, depth);
 
-    const QColor category = QColor(QString::fromStdString(category_colour(def->cat)));
+    const QColor category(QString::fromStdString(category_colour(def->cat)));
     const bool is_selected = &brick == &tree.selected();
     const BrickPtr self = brick.shared_from_this();
 
-    auto* card = new CardFrame(parent, is_selected ? GOLD : category, std::max(4, depth * 12), 3);
+    auto* card = new CardFrame(parent, is_selected ? GOLD : category, card_margin(depth), 3);
     parent->layout()->addWidget(card);
 
-    auto* body = new QWidget(card);
-    set_background(body, CARD_BODY);
-    column(body);
-    card->layout()->addWidget(body);
+    std::vector<CardHead::Button> buttons;
+    if (brick.btype != "page")
+        buttons = {{QStringLiteral("↑"), [this, self] { _move(*self, -1); }},
+                   {QStringLiteral("↓"), [this, self] { _move(*self, 1); }},
+                   {QStringLiteral("✕"), [this, self] { _remove(*self); }}};
+    auto* head = new CardHead(card, padded_title(QString::fromStdString(def->label)), category,
+                              [this, self] { _select(*self); }, std::move(buttons));
+    card->layout()->addWidget(head);
 
-    auto* head = new PressFrame(body, [this, self] { _select(*self); });
-    auto* head_layout = new QHBoxLayout(head);
-    head_layout->setContentsMargins(6, 4, 6, 4);
-    head_layout->setSpacing(0);
-    body->layout()->addWidget(head);
-
-    auto* title = new PressLabel(QStringLiteral("  ") + QString::fromStdString(def->label) + QStringLiteral("  "), head,
-                                 [this, self] { _select(*self); });
-    set_background(title, category);
-    set_foreground(title, Qt::white);
-    title->setFont(title_font());
-    head_layout->addWidget(title);
-    head_layout->addStretch(1);
-
-    if (brick.btype != "page") {
-        auto* group = new QWidget(head);
-        auto* group_layout = new QHBoxLayout(group);
-        group_layout->setContentsMargins(1, 0, 1, 0);
-        group_layout->setSpacing(2);
-        struct Command {
-            const char* text;
-            std::function<void()> run;
-        };
-        const Command commands[] = {
-            {"↑", [this, self] { _move(*self, -1); }},
-            {"↓", [this, self] { _move(*self, 1); }},
-            {"✕", [this, self] { _remove(*self); }},
-        };
-        for (const auto& command : commands) {
-            auto* button = flat_button(QString::fromUtf8(command.text), QColor(0xee, 0xee, 0xee), group);
-            button->setFixedWidth(char_width(button, 2) + 10);
-            connect(button, &QPushButton::clicked, this, guarded([run = command.run](bool) { run(); }));
-            group_layout->addWidget(button);
-        }
-        head_layout->addWidget(group);
-    }
-
-    for (const PropDef& prop : def->props) _render_prop(body, brick, prop.key, prop.label, prop.kind);
-    for (const SlotDef& slot : def->slots) _render_slot(body, brick, slot.name, slot.label, slot.allowed);
+    for (const PropDef& prop : def->props) _render_prop(card, brick, prop.key, prop.label, prop.kind);
+    for (const SlotDef& slot : def->slots) _render_slot(card, brick, slot.name, slot.label, slot.allowed);
 }
 
 // A brick whose type has left the catalogue (its extension was removed):
-// a grey card with its type, its remove button and its slots as they are,
-// so the user can see it and take it out.
+// a grey card with its type, its buttons and its slots as they are, so the
+// user can see it and take it out.
 void App::render_unknown_brick(QWidget* parent, Brick& brick, int depth) {
     const BrickPtr self = brick.shared_from_this();
     const bool is_selected = &brick == &tree.selected();
-    auto* card = new CardFrame(parent, is_selected ? GOLD : UNKNOWN_GREY, std::max(4, depth * 12), 3);
+    auto* card = new CardFrame(parent, is_selected ? GOLD : UNKNOWN_GREY, card_margin(depth), 3);
     parent->layout()->addWidget(card);
 
-    auto* body = new QWidget(card);
-    set_background(body, CARD_BODY);
-    column(body);
-    card->layout()->addWidget(body);
+    std::vector<CardHead::Button> buttons;
+    if (brick.parent)
+        buttons = {{QStringLiteral("↑"), [this, self] { _move(*self, -1); }},
+                   {QStringLiteral("↓"), [this, self] { _move(*self, 1); }},
+                   {QStringLiteral("✕"), [this, self] { _remove(*self); }}};
+    auto* head = new CardHead(card, padded_title(QStringLiteral("未知积木 ") + QString::fromStdString(brick.btype)),
+                              UNKNOWN_GREY, [this, self] { _select(*self); }, std::move(buttons));
+    card->layout()->addWidget(head);
 
-    auto* head = new PressFrame(body, [this, self] { _select(*self); });
-    auto* head_layout = new QHBoxLayout(head);
-    head_layout->setContentsMargins(6, 4, 6, 4);
-    body->layout()->addWidget(head);
-    auto* title = new PressLabel(QStringLiteral("  未知积木 ") + QString::fromStdString(brick.btype) + QStringLiteral("  "),
-                                 head, [this, self] { _select(*self); });
-    set_background(title, UNKNOWN_GREY);
-    set_foreground(title, Qt::white);
-    title->setFont(title_font());
-    head_layout->addWidget(title);
-    head_layout->addStretch(1);
-    if (brick.parent) {
-        auto* remove = flat_button(QStringLiteral("✕"), QColor(0xee, 0xee, 0xee), head);
-        remove->setFixedWidth(char_width(remove, 2) + 10);
-        connect(remove, &QPushButton::clicked, this, guarded([this, self](bool) { _remove(*self); }));
-        head_layout->addWidget(remove);
-    }
+    // Its slots as the brick holds them; with no definition there is nothing to offer in an add menu.
     for (const auto& [name, children] : brick.slots) {
-        auto* frame = new SlotFrame(body, 10, 3);
-        body->layout()->addWidget(frame);
-        auto* slot_title = new QLabel(QStringLiteral(" ") + QString::fromStdString(name), frame);
-        slot_title->setFont(small_font(true));
-        set_foreground(slot_title, QColor(0x99, 0x99, 0x99));
-        slot_title->setContentsMargins(4, 2, 4, 0);
-        frame->layout()->addWidget(slot_title);
-        auto* box = new QWidget(frame);
-        column(box, 4, 2, 4, 2);
-        frame->layout()->addWidget(box);
-        for (const BrickPtr& child : children) _render_brick(box, *child, 1);
+        auto* frame = new SlotFrame(card, QStringLiteral(" ") + QString::fromStdString(name), 10, 3);
+        card->layout()->addWidget(frame);
+        for (const BrickPtr& child : children) _render_brick(frame, *child, 1);
+        frame->layout()->addItem(new QSpacerItem(0, 2, QSizePolicy::Minimum, QSizePolicy::Fixed));
     }
 }
 
 void App::_render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
                        const std::vector<std::string>& allowed) {
-    auto* frame = new SlotFrame(parent, 10, 3);
+    auto* frame = new SlotFrame(parent, QStringLiteral(" ") + QString::fromStdString(slot_label), 10, 3);
     parent->layout()->addWidget(frame);
-
-    auto* title = new QLabel(QStringLiteral(" ") + QString::fromStdString(slot_label), frame);
-    title->setFont(small_font(true));
-    set_foreground(title, QColor(0x99, 0x99, 0x99));
-    title->setContentsMargins(4, 2, 4, 0);
-    frame->layout()->addWidget(title);
-
-    auto* children = new QWidget(frame);
-    column(children, 4, 2, 4, 2);
-    frame->layout()->addWidget(children);
     // A declared slot that a file left out draws empty.
     if (const BrickList* list = brick.slot(slot_name))
-        for (const BrickPtr& child : *list) _render_brick(children, *child, 1);
+        for (const BrickPtr& child : *list) _render_brick(frame, *child, 1);
 
-    auto* add_row = new QWidget(frame);
-    auto* add_layout = new QHBoxLayout(add_row);
-    add_layout->setContentsMargins(6, 3, 6, 3);
-    auto* add = flat_button(QStringLiteral("+ 添加积木"), QColor(0xe0, 0xe0, 0xe0), add_row);
-    add->setFont(small_font(false));
-    add_layout->addWidget(add);
-    add_layout->addStretch(1);
-    frame->layout()->addWidget(add_row);
+    // 2 px below the children, then the button with 6 px at its sides and 3 above and below.
+    auto* add = new FlatButton(frame, QStringLiteral("+ 添加积木"), ADD_BUTTON_FACE, add_button_font(),
+                               QMargins(2, 2 + 3, 0, 3));
+    frame->layout()->addWidget(add);
+    frame->layout()->setAlignment(add, Qt::AlignLeft);
 
     const BrickPtr self = brick.shared_from_this();
-    connect(add, &QPushButton::clicked, this,
-            guarded([this, self, frame, slot_name, allowed](bool) { _show_add_menu(frame, *self, slot_name, allowed); }));
+    connect(add, &FlatButton::clicked, this,
+            guarded([this, self, frame, slot_name, allowed] { _show_add_menu(frame, *self, slot_name, allowed); }));
 }
 
 void App::_show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,

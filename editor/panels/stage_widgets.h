@@ -1,20 +1,20 @@
 #pragma once
-// The building blocks of the stage's cards: frames that paint their own
-// border inside an outer margin (so one widget serves where a margin, a
-// border and a background would otherwise need three), and widgets that
-// report a left press.
+// The building blocks of the stage's cards. A large page has thousands of
+// them and the stage is rebuilt on every change, so the card's frame, head
+// row and slot frames paint their parts themselves instead of being made of
+// nested standard widgets; only property editors are standard widgets.
 
 #include <functional>
+#include <vector>
 
-#include <QAbstractButton>
-#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
 namespace tovani {
 
-// A card's coloured border: `margin_x`/`margin_y` outside, 3 px of colour
-// inside, then the content in the frame's own vertical layout.
+// A card: `margin_x`/`margin_y` outside, a 3 px border in `border`, then the
+// light body that holds the head, the property rows and the slot frames in
+// the card's own vertical layout.
 class CardFrame : public QWidget {
     Q_OBJECT
 public:
@@ -30,12 +30,55 @@ private:
     int margin_y_;
 };
 
-// A slot's frame: an outer margin, then a 2 px groove around a light grey
-// area that holds the content in the frame's own vertical layout.
+// A card's head row: the title on its category colour at the left and, for
+// every brick but the page, the buttons "↑", "↓", "✕" at the right. A left
+// press on the row or the title selects; a button runs its command when
+// clicked; a press between the buttons does nothing.
+class CardHead : public QWidget {
+    Q_OBJECT
+public:
+    struct Button {
+        QString text;
+        std::function<void()> command;
+    };
+    CardHead(QWidget* parent, const QString& title, const QColor& title_colour, std::function<void()> on_select,
+             std::vector<Button> buttons);
+
+    QString title() const { return title_; }
+    QColor title_colour() const { return title_colour_; }
+    QRect title_rect() const;
+    int button_count() const { return static_cast<int>(buttons_.size()); }
+    QString button_text(int i) const { return buttons_[i].text; }
+    QRect button_rect(int i) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int button_at(const QPoint& pos) const;
+    bool in_button_group(const QPoint& pos) const;
+    int button_width() const;
+    int row_height() const;
+
+    QString title_;
+    QColor title_colour_;
+    std::function<void()> on_select_;
+    std::vector<Button> buttons_;
+    int pressed_button_ = -1;
+};
+
+// A slot's frame: an outer margin, a 2 px groove around a light grey area,
+// the slot's title at its top left, then the children's cards in the
+// frame's own vertical layout.
 class SlotFrame : public QWidget {
     Q_OBJECT
 public:
-    SlotFrame(QWidget* parent, int margin_x, int margin_y);
+    SlotFrame(QWidget* parent, const QString& title, int margin_x, int margin_y);
+    QString title() const { return title_; }
     // The groove's outer rectangle, in the widget's coordinates.
     QRect frame_rect() const;
 
@@ -43,49 +86,58 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString title_;
     int margin_x_;
     int margin_y_;
 };
 
-// A frame that runs a command on a left press.
-class PressFrame : public QWidget {
+// A flat text button with its own background and outer margins, clicked
+// by a left press and release on it.
+class FlatButton : public QWidget {
     Q_OBJECT
 public:
-    PressFrame(QWidget* parent, std::function<void()> on_press);
+    FlatButton(QWidget* parent, const QString& text, const QColor& background, const QFont& font,
+               const QMargins& margins);
+    QString text() const { return text_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void clicked();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::function<void()> on_press_;
-};
+    QRect face() const;
 
-// A label that runs a command on a left press.
-class PressLabel : public QLabel {
-    Q_OBJECT
-public:
-    PressLabel(const QString& text, QWidget* parent, std::function<void()> on_press);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    std::function<void()> on_press_;
+    QString text_;
+    QColor background_;
+    QMargins margins_;
+    bool pressed_ = false;
 };
 
 // A button that is only a colour: the property's swatch.
-class ColourSwatch : public QAbstractButton {
+class ColourSwatch : public QWidget {
     Q_OBJECT
 public:
     ColourSwatch(const QColor& colour, QWidget* parent);
     QColor colour() const { return colour_; }
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QColor colour_;
+    bool pressed_ = false;
 };
 
 // An entry that reports every key release (arrows and Shift included).

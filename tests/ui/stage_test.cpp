@@ -15,9 +15,9 @@ protected:
     CardFrame* page_card() { return card_titled(QStringLiteral("我的页面")); }
 
     QMenu* open_add_menu(SlotFrame* slot) {
-        QPushButton* add = nullptr;
-        for (QPushButton* b : slot->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("+ 添加积木")) add = b;  // the last one is the slot's own
+        FlatButton* add = nullptr;
+        for (FlatButton* b : slot->findChildren<FlatButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (b->text() == QStringLiteral("+ 添加积木")) add = b;
         EXPECT_NE(add, nullptr);
         QTest::mouseClick(add, Qt::LeftButton);
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -43,18 +43,18 @@ protected:
 TEST_F(StageTest, SelectingTurnsTheBorderGoldAndTheOldOneBack) {
     app()._add_to_slot(*app().tree.root_brick(), "body", "h1");
     app()._select(*app().tree.root_brick());
-    QTest::mouseClick(card_titled(QStringLiteral("大标题"))->findChild<PressLabel*>(), Qt::LeftButton);
+    click_card_title(card_titled(QStringLiteral("大标题")));
     EXPECT_EQ(&app().tree.selected(), body_child(0).get());
     EXPECT_EQ(card_titled(QStringLiteral("大标题"))->border(), QColor(QStringLiteral("#FFD700")));
     EXPECT_EQ(page_card()->border(), QColor(QString::fromStdString(CAT_COLOR.at("结构"))));
     // Title labels keep their category colour either way.
-    EXPECT_EQ(card_titled(QStringLiteral("大标题"))->findChild<PressLabel*>()->palette().color(QPalette::Window),
+    EXPECT_EQ(card_head(card_titled(QStringLiteral("大标题")))->title_colour(),
               QColor(QString::fromStdString(CAT_COLOR.at("结构"))));
 }
 
 TEST_F(StageTest, ClickingTheSelectedCardRebuildsAndAPropertyRowSelectsNothing) {
     QPointer<CardFrame> before = page_card();
-    QTest::mouseClick(before->findChild<PressLabel*>(), Qt::LeftButton);
+    click_card_title(before);
     settle();
     EXPECT_TRUE(before.isNull());
 
@@ -72,14 +72,14 @@ TEST_F(StageTest, MovingRebuildsOnlyWhenTheBrickMoves) {
     settle();
 
     QPointer<CardFrame> drawn = page_card();
-    QTest::mouseClick(card_button(card_titled(QStringLiteral("大标题")), QStringLiteral("↑")), Qt::LeftButton);
+    click_card_button(card_titled(QStringLiteral("大标题")), QStringLiteral("↑"));
     settle();
     EXPECT_FALSE(drawn.isNull()) << "first ↑ must not rebuild";
-    QTest::mouseClick(card_button(card_titled(QStringLiteral("段落")), QStringLiteral("↓")), Qt::LeftButton);
+    click_card_button(card_titled(QStringLiteral("段落")), QStringLiteral("↓"));
     settle();
     EXPECT_FALSE(drawn.isNull()) << "last ↓ must not rebuild";
 
-    QTest::mouseClick(card_button(card_titled(QStringLiteral("段落")), QStringLiteral("↑")), Qt::LeftButton);
+    click_card_button(card_titled(QStringLiteral("段落")), QStringLiteral("↑"));
     settle();
     EXPECT_TRUE(drawn.isNull());
     EXPECT_EQ(body_child(0)->btype, "p");
@@ -97,7 +97,7 @@ TEST_F(StageTest, RemovingSelectsTheParentWhenTheSelectionGoes) {
     EXPECT_EQ(&app().tree.selected(), body_child(1).get());
 
     app()._add_to_slot(div, "body", "p");  // the p inside the div is selected
-    QTest::mouseClick(card_button(card_titled(QStringLiteral("方框")), QStringLiteral("✕")), Qt::LeftButton);
+    click_card_button(card_titled(QStringLiteral("方框")), QStringLiteral("✕"));
     EXPECT_EQ(&app().tree.selected(), &page);
     EXPECT_EQ(card_titled(QStringLiteral("方框")), nullptr);
     EXPECT_EQ(page_card()->border(), QColor(QStringLiteral("#FFD700")));
@@ -151,7 +151,7 @@ TEST_F(StageTest, ABrickOfARemovedTypeShowsAsGreyCardAndCanBeRemoved) {
     CardFrame* unknown = card_titled(QStringLiteral("未知积木 x-box"));
     ASSERT_NE(unknown, nullptr);
     EXPECT_NE(card_titled(QStringLiteral("段落")), nullptr);  // its children still show
-    QTest::mouseClick(card_button(unknown, QStringLiteral("✕")), Qt::LeftButton);
+    click_card_button(unknown, QStringLiteral("✕"));
     EXPECT_TRUE(page.slot("body")->empty());
 }
 

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTest>
 
 #include "editor/core/callback_guard.h"
 #include "editor/core/catalogue.h"
@@ -87,7 +88,9 @@ PaletteLabel* palette_label(const QString& text) {
 
 QList<CardFrame*> cards() { return app().stage->findChildren<CardFrame*>(); }
 
-QString card_title(CardFrame* card) { return card->findChild<PressLabel*>()->text(); }
+CardHead* card_head(CardFrame* card) { return card->findChild<CardHead*>(QString(), Qt::FindDirectChildrenOnly); }
+
+QString card_title(CardFrame* card) { return card_head(card)->title(); }
 
 CardFrame* card_titled(const QString& label) {
     for (CardFrame* card : cards())
@@ -95,17 +98,27 @@ CardFrame* card_titled(const QString& label) {
     return nullptr;
 }
 
-QWidget* card_body(CardFrame* card) { return card->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly); }
+bool has_card_button(CardFrame* card, const QString& text) {
+    CardHead* head = card_head(card);
+    for (int i = 0; i < head->button_count(); ++i)
+        if (head->button_text(i) == text) return true;
+    return false;
+}
 
-QPushButton* card_button(CardFrame* card, const QString& text) {
-    auto* head = card_body(card)->findChild<PressFrame*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QPushButton* b : head->findChildren<QPushButton*>())
-        if (b->text() == text) return b;
-    return nullptr;
+void click_card_button(CardFrame* card, const QString& text) {
+    CardHead* head = card_head(card);
+    for (int i = 0; i < head->button_count(); ++i)
+        if (head->button_text(i) == text) return QTest::mouseClick(head, Qt::LeftButton, {}, head->button_rect(i).center());
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+void click_card_title(CardFrame* card) {
+    CardHead* head = card_head(card);
+    QTest::mouseClick(head, Qt::LeftButton, {}, head->title_rect().center());
 }
 
 QWidget* prop_editor(CardFrame* card, const QString& label) {
-    for (QObject* row : card_body(card)->children()) {
+    for (QObject* row : card->children()) {
         auto* cell = row->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
         if (!cell || cell->text() != label) continue;
         for (QObject* child : row->children())
@@ -115,7 +128,7 @@ QWidget* prop_editor(CardFrame* card, const QString& label) {
 }
 
 QList<SlotFrame*> slot_frames(CardFrame* card) {
-    return card_body(card)->findChildren<SlotFrame*>(QString(), Qt::FindDirectChildrenOnly);
+    return card->findChildren<SlotFrame*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 BrickPtr body_child(std::size_t i) { return app().tree.root_brick()->slot("body")->at(i); }

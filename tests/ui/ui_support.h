@@ -74,8 +74,11 @@ QList<CardFrame*> cards();
 // The card whose own title is "  label  " (the first such card in drawing order).
 CardFrame* card_titled(const QString& label);
 QString card_title(CardFrame* card);
-QWidget* card_body(CardFrame* card);
-QPushButton* card_button(CardFrame* card, const QString& text);  // "↑", "↓", "✕"
+CardHead* card_head(CardFrame* card);
+// Whether the card's head has the button "↑", "↓" or "✕"; clicking it with the mouse.
+bool has_card_button(CardFrame* card, const QString& text);
+void click_card_button(CardFrame* card, const QString& text);
+void click_card_title(CardFrame* card);
 // The editor next to the label cell `label` on the card itself.
 QWidget* prop_editor(CardFrame* card, const QString& label);
 // The slot frames of the card itself, in drawing order.

@@ -30,7 +30,7 @@ TEST_F(WindowTest, StartsWithTheTitleSizesTabAndOneSelectedPage) {
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(card_title(all[0]), QStringLiteral("  我的页面  "));
     EXPECT_EQ(all[0]->border(), QColor(QStringLiteral("#FFD700")));
-    EXPECT_EQ(card_button(all[0], QStringLiteral("✕")), nullptr);
+    EXPECT_FALSE(has_card_button(all[0], QStringLiteral("✕")));
     EXPECT_EQ(slot_frames(all[0]).size(), 4);
 
     EXPECT_EQ(page_html(), app()._current_html);

@@ -1,0 +1,34 @@
+// Draws the main window with the sample page loaded into a PNG, for the
+// README. Not a test: run it by hand,
+//   QT_QPA_PLATFORM=offscreen ./build/bin/ui_screenshot docs/screenshot.png
+#include <cstdio>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTimer>
+
+#include "editor/core/app.h"
+#include "editor/core/fonts.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ui_screenshot OUTPUT.png\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    tovani::install_font_fallbacks();
+    QMainWindow window;
+    tovani::App app(&window);
+    window.show();
+    app.load_demo();
+    int status = 1;
+    QTimer::singleShot(300, [&] {
+        status = window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+        application.quit();
+    });
+    application.exec();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
