@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/core/catalogue.h"
 #include "editor/generator/page_generator.h"
 #include "tests/generator/bricks.h"
 
@@ -140,6 +141,17 @@ TEST(Elements, GenericElementsAndEmptyContainers) {
         "  </table>",
         "  <input id=\"inp_\" placeholder=\"请输入...\">",
     }));
+}
+
+TEST(Elements, EveryBuiltInTypeOfAnotherCategoryBecomesAComment) {
+    int seen = 0;
+    for (const auto& [btype, def] : BLOCKS) {
+        if (def.cat == "结构") continue;
+        PageGenerator generator(*make("page"), {});
+        EXPECT_EQ(generator._gen_element(*make(btype), 2), "    <!-- 积木「" + def.label + "」不属于页面结构 -->");
+        ++seen;
+    }
+    EXPECT_EQ(seen, 26);
 }
 
 TEST(Elements, TypesOutsideEveryCatalogueUseTheGenericForm) {
