@@ -208,7 +208,8 @@ void ExtensionPanel::_refresh_ext_panel() {
         auto* remove = new QPushButton(QStringLiteral("✕"), row);
         remove->setFlat(true);
         remove->setFixedWidth(char_width(remove, 2) + 8);
-        set_background(remove, QColor(QStringLiteral("#eee")));
+        // A flat button paints no palette background; one small sheet does.
+        remove->setStyleSheet(QStringLiteral("QPushButton { background: #eee; border: none; }"));
         // Queued: the row and this button are destroyed by the removal.
         connect(
             remove, &QPushButton::clicked, this,
