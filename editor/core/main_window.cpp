@@ -13,6 +13,7 @@
 
 #include "editor/core/app.h"
 #include "editor/core/callback_guard.h"
+#include "editor/core/code_pane.h"
 #include "editor/core/fonts.h"
 #include "editor/core/widget_style.h"
 #include "editor/core/wheel_redirect.h"
@@ -167,17 +168,7 @@ void App::_build_ui() {
     right_layout->addWidget(pane_title(QStringLiteral("生成的代码（自动，不用管）"), right));
     auto* code_holder = new QWidget(right);
     auto* code_layout = column(code_holder, 4, 0, 4, 6);
-    code = new QPlainTextEdit(code_holder);
-    code->setLineWrapMode(QPlainTextEdit::NoWrap);
-    code->setFont(ui_font(QStringLiteral("Consolas"), 9));
-    code->setFrameShape(QFrame::NoFrame);
-    code->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    code->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    code->document()->setDocumentMargin(8);
-    QPalette code_palette = code->palette();
-    code_palette.setColor(QPalette::Base, QColor(QStringLiteral("#1e1e1e")));
-    code_palette.setColor(QPalette::Text, QColor(QStringLiteral("#9cdcfe")));
-    code->setPalette(code_palette);
+    code = new CodePane(code_holder);
     code_layout->addWidget(code);
     right_layout->addWidget(code_holder, 1);
 

@@ -5,6 +5,8 @@ target_sources(tovani_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/app.h
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/code_pane.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/code_pane.h
   ${CMAKE_CURRENT_LIST_DIR}/callback_guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wheel_redirect.cpp

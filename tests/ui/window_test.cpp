@@ -1,6 +1,8 @@
 // Start-up state of the main window and the mouse wheel.
 #include <QApplication>
 #include <QButtonGroup>
+#include <QImage>
+#include <QTextCursor>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -43,6 +45,19 @@ TEST_F(WindowTest, TextTypedIntoTheCodePaneIsReplacedByTheNextChange) {
     app()._add_to_selected("p");
     EXPECT_EQ(page_html(), app()._current_html);
     EXPECT_EQ(app()._current_html.find("我乱写的"), std::string::npos);
+}
+
+TEST_F(WindowTest, TheCodePaneDrawsAWhiteCursorWhenFocused) {
+    app().root->activateWindow();
+    app().code->setFocus();
+    settle();
+    ASSERT_TRUE(app().code->hasFocus());
+    app().code->moveCursor(QTextCursor::End);  // restarts the blink: the cursor is on now
+    const QImage image = app().code->viewport()->grab().toImage();
+    int white = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) white += image.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_GT(white, 5);
 }
 
 TEST_F(WindowTest, WheelStepsTruncateTowardZero) {
