@@ -122,6 +122,22 @@ TEST_F(ExtensionTest, TopLevelNamesAreVisibleToFunctions) {
     EXPECT_EQ(BLOCKS.at("shared").label, "2tovani_extension");
 }
 
+TEST_F(ExtensionTest, RegisterOneRecord) {
+    python::PythonLock gil;
+    pybind11::dict record;
+    record["btype"] = "solo";
+    record["cat"] = "我的分类";
+    registry._register_one_extension(record);
+    EXPECT_EQ(extensions.keys(), std::vector<std::string>{"solo"});
+    EXPECT_EQ(CATS.back(), (std::pair<std::string, std::string>{"我的分类", "#95A5A6"}));
+    try {
+        registry._register_one_extension(record);
+        FAIL();
+    } catch (const TovaniError& e) {
+        EXPECT_STREQ(e.what(), "积木类型已存在：solo");
+    }
+}
+
 TEST_F(ExtensionTest, UninstallKeepsCategoriesAndIgnoresUnknownTypes) {
     registry._load_extension_from_file(fixture_path("good.py"));
     const auto cats = CATS;
