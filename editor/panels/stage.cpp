@@ -17,13 +17,6 @@ namespace {
 
 const QColor GOLD(0xFF, 0xD7, 0x00);
 const QColor UNKNOWN_GREY(0x95, 0xA5, 0xA6);
-const QColor ADD_BUTTON_FACE(0xe0, 0xe0, 0xe0);
-
-const QFont& add_button_font() {
-    static const QFont font = ui_font(QStringLiteral("微软雅黑"), 8);
-    return font;
-}
-
 QString padded_title(const QString& text) { return QStringLiteral("  ") + text + QStringLiteral("  "); }
 
 // Cards of the root have 4 px at the sides, every other card 12 px.
@@ -113,30 +106,23 @@ void App::render_unknown_brick(QWidget* parent, Brick& brick, int depth) {
 
     // Its slots as the brick holds them; with no definition there is nothing to offer in an add menu.
     for (const auto& [name, children] : brick.slots) {
-        auto* frame = new SlotFrame(card, QStringLiteral(" ") + QString::fromStdString(name), 10, 3);
+        auto* frame = new SlotFrame(card, QStringLiteral(" ") + QString::fromStdString(name), 10, 3, false);
         card->layout()->addWidget(frame);
         for (const BrickPtr& child : children) _render_brick(frame, *child, 1);
-        frame->layout()->addItem(new QSpacerItem(0, 2, QSizePolicy::Minimum, QSizePolicy::Fixed));
     }
 }
 
 void App::_render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
                        const std::vector<std::string>& allowed) {
-    auto* frame = new SlotFrame(parent, QStringLiteral(" ") + QString::fromStdString(slot_label), 10, 3);
+    const BrickPtr self = brick.shared_from_this();
+    auto* frame = new SlotFrame(parent, QStringLiteral(" ") + QString::fromStdString(slot_label), 10, 3, true);
+    // The menu opens by the frame, which outlives its own click.
+    frame->set_add_command(
+        [this, self, frame, slot_name, allowed] { _show_add_menu(frame, *self, slot_name, allowed); });
     parent->layout()->addWidget(frame);
     // A declared slot that a file left out draws empty.
     if (const BrickList* list = brick.slot(slot_name))
         for (const BrickPtr& child : *list) _render_brick(frame, *child, 1);
-
-    // 2 px below the children, then the button with 6 px at its sides and 3 above and below.
-    auto* add = new FlatButton(frame, QStringLiteral("+ 添加积木"), ADD_BUTTON_FACE, add_button_font(),
-                               QMargins(2, 2 + 3, 0, 3));
-    frame->layout()->addWidget(add);
-    frame->layout()->setAlignment(add, Qt::AlignLeft);
-
-    const BrickPtr self = brick.shared_from_this();
-    connect(add, &FlatButton::clicked, this,
-            guarded([this, self, frame, slot_name, allowed] { _show_add_menu(frame, *self, slot_name, allowed); }));
 }
 
 void App::_show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,

@@ -150,15 +150,38 @@ void CardHead::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- SlotFrame ----
 
-SlotFrame::SlotFrame(QWidget* parent, const QString& title, int margin_x, int margin_y)
-    : QWidget(parent), title_(title), margin_x_(margin_x), margin_y_(margin_y) {
+namespace {
+const QColor ADD_BUTTON_FACE(0xe0, 0xe0, 0xe0);
+const QString ADD_BUTTON_TEXT = QStringLiteral("+ 添加积木");
+
+const QFont& add_button_font() {
+    static const QFont font = ui_font(QStringLiteral("微软雅黑"), 8);
+    return font;
+}
+QSize add_button_size() {
+    const QFontMetrics fm(add_button_font());
+    return {fm.horizontalAdvance(ADD_BUTTON_TEXT) + 16, fm.height() + 8};
+}
+}  // namespace
+
+SlotFrame::SlotFrame(QWidget* parent, const QString& title, int margin_x, int margin_y, bool has_add_button)
+    : QWidget(parent), title_(title), margin_x_(margin_x), margin_y_(margin_y), has_add_button_(has_add_button) {
     // Groove 2, then the title (2 above, none below), then the children's
-    // area with 4 px at the sides and 2 above.
+    // area with 4 px at the sides and 2 above and below, then the button
+    // with 3 px above and below.
     const int title_height = QFontMetrics(slot_title_font()).height();
-    content_column(this, margin_x + 2 + 4, margin_y + 2 + 2 + title_height + 2, margin_y + 2);
+    const int below = 2 + (has_add_button_ ? 3 + add_button_size().height() + 3 : 0);
+    content_column(this, margin_x + 2 + 4, margin_y + 2 + 2 + title_height + 2, margin_y + 2 + below);
 }
 
 QRect SlotFrame::frame_rect() const { return rect().adjusted(margin_x_, margin_y_, -margin_x_, -margin_y_); }
+
+QRect SlotFrame::add_button_rect() const {
+    if (!has_add_button_) return {};
+    const QSize size = add_button_size();
+    const QRect area = frame_rect();
+    return {area.left() + 2 + 6, area.bottom() + 1 - 2 - 3 - size.height(), size.width(), size.height()};
+}
 
 void SlotFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -171,43 +194,27 @@ void SlotFrame::paintEvent(QPaintEvent*) {
     const QFontMetrics fm(slot_title_font());
     painter.drawText(QRect(area.left() + 2 + 4, area.top() + 2 + 2, area.width(), fm.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, title_);
+    if (has_add_button_) {
+        const QRect button = add_button_rect();
+        painter.fillRect(button, add_pressed_ ? ADD_BUTTON_FACE.darker(110) : ADD_BUTTON_FACE);
+        painter.setFont(add_button_font());
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(button, Qt::AlignCenter, ADD_BUTTON_TEXT);
+    }
 }
 
-// ---- FlatButton ----
-
-FlatButton::FlatButton(QWidget* parent, const QString& text, const QColor& background, const QFont& font,
-                       const QMargins& margins)
-    : QWidget(parent), text_(text), background_(background), margins_(margins) {
-    setFont(font);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QRect FlatButton::face() const { return rect().marginsRemoved(margins_); }
-
-QSize FlatButton::sizeHint() const {
-    const QFontMetrics fm = fontMetrics();
-    return QSize(fm.horizontalAdvance(text_) + 16, fm.height() + 8).grownBy(margins_);
-}
-
-void FlatButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(face(), pressed_ ? background_.darker(110) : background_);
-    painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(face(), Qt::AlignCenter, text_);
-}
-
-void FlatButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !face().contains(event->position().toPoint()))
+void SlotFrame::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !add_button_rect().contains(event->position().toPoint()))
         return QWidget::mousePressEvent(event);
-    pressed_ = true;
+    add_pressed_ = true;
     update();
 }
 
-void FlatButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
-    pressed_ = false;
+void SlotFrame::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !add_pressed_) return QWidget::mouseReleaseEvent(event);
+    add_pressed_ = false;
     update();
-    if (face().contains(event->position().toPoint())) Q_EMIT clicked();
+    if (on_add_ && add_button_rect().contains(event->position().toPoint())) run_guarded(on_add_);
 }
 
 // ---- ColourSwatch ----

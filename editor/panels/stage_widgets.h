@@ -72,38 +72,20 @@ private:
 };
 
 // A slot's frame: an outer margin, a 2 px groove around a light grey area,
-// the slot's title at its top left, then the children's cards in the
-// frame's own vertical layout.
+// the slot's title at its top left, the children's cards in the frame's own
+// vertical layout, and below them, if the frame has one, the flat button
+// "+ 添加积木" that runs the add command on a click. The title and the button are
+// painted, not widgets: a large page has thousands of slots.
 class SlotFrame : public QWidget {
     Q_OBJECT
 public:
-    SlotFrame(QWidget* parent, const QString& title, int margin_x, int margin_y);
+    SlotFrame(QWidget* parent, const QString& title, int margin_x, int margin_y, bool has_add_button);
+    void set_add_command(std::function<void()> on_add) { on_add_ = std::move(on_add); }
     QString title() const { return title_; }
     // The groove's outer rectangle, in the widget's coordinates.
     QRect frame_rect() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString title_;
-    int margin_x_;
-    int margin_y_;
-};
-
-// A flat text button with its own background and outer margins, clicked
-// by a left press and release on it.
-class FlatButton : public QWidget {
-    Q_OBJECT
-public:
-    FlatButton(QWidget* parent, const QString& text, const QColor& background, const QFont& font,
-               const QMargins& margins);
-    QString text() const { return text_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-Q_SIGNALS:
-    void clicked();
+    // The add button's face; empty when the frame has none.
+    QRect add_button_rect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -111,12 +93,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QRect face() const;
-
-    QString text_;
-    QColor background_;
-    QMargins margins_;
-    bool pressed_ = false;
+    QString title_;
+    int margin_x_;
+    int margin_y_;
+    bool has_add_button_;
+    std::function<void()> on_add_;
+    bool add_pressed_ = false;
 };
 
 // A button that is only a colour: the property's swatch.

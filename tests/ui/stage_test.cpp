@@ -15,11 +15,8 @@ protected:
     CardFrame* page_card() { return card_titled(QStringLiteral("我的页面")); }
 
     QMenu* open_add_menu(SlotFrame* slot) {
-        FlatButton* add = nullptr;
-        for (FlatButton* b : slot->findChildren<FlatButton*>(QString(), Qt::FindDirectChildrenOnly))
-            if (b->text() == QStringLiteral("+ 添加积木")) add = b;
-        EXPECT_NE(add, nullptr);
-        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_FALSE(slot->add_button_rect().isEmpty());
+        QTest::mouseClick(slot, Qt::LeftButton, {}, slot->add_button_rect().center());
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
 
