@@ -69,6 +69,24 @@ TEST_F(PaletteTest, AStyleBlockThatFitsNowhereShowsTheNoticeAndAddsNothing) {
     EXPECT_EQ(app()._drag_win, nullptr);
 }
 
+TEST_F(PaletteTest, ABlockThatCannotBeCreatedIsReportedAndChangesNothing) {
+    // A property kind outside the twelve: creation fails inside the release handler.
+    register_block_type("x-odd", BlockDef{"结构", "怪积木", {{"k", "怪", "weird"}}, {}}, {});
+    app()._render_palette();
+    const std::string page = app()._current_html;
+    ::testing::internal::CaptureStderr();
+    QTest::mouseClick(palette_label(QStringLiteral("怪积木")), Qt::LeftButton);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("weird"), std::string::npos) << report;
+    EXPECT_TRUE(app().tree.root_brick()->slot("body")->empty());
+    EXPECT_EQ(&app().tree.selected(), app().tree.root_brick().get());
+    EXPECT_EQ(app()._current_html, page);
+    EXPECT_FALSE(app()._drag_type.has_value());
+    // The editor goes on working.
+    QTest::mouseClick(palette_label(QStringLiteral("段落")), Qt::LeftButton);
+    EXPECT_EQ(app().tree.root_brick()->slot("body")->size(), 1u);
+}
+
 TEST_F(PaletteTest, ExtensionTabListsRegisteredTypesInGrey) {
     register_block_type("x-star", BlockDef{"结构", "星星", {}, {}}, {});
     register_block_type("x-moon", BlockDef{"扩展", "月亮", {}, {}}, {});

@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     tovani::TovaniApplication application(argc, argv);
     tovani::install_font_fallbacks();
     ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     QMainWindow window;
     auto scripted = std::make_unique<tovani::testing::ScriptedDialogs>();
     tovani::testing::the_dialogs = scripted.get();
