@@ -1,10 +1,14 @@
 // Start-up state of the main window and the mouse wheel.
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QImage>
 #include <QTextCursor>
 #include <QMainWindow>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -38,6 +42,22 @@ TEST_F(WindowTest, StartsWithTheTitleSizesTabAndOneSelectedPage) {
     EXPECT_EQ(page_html(), app()._current_html);
     EXPECT_EQ(app()._current_html.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(app()._current_html.find("</html>"), std::string::npos);
+}
+
+TEST_F(WindowTest, ToolbarHoldsTheEightButtonsWithTheirGaps) {
+    QList<QPushButton*> buttons;
+    for (QPushButton* b : app().root->centralWidget()->findChildren<QPushButton*>())
+        if (b->parentWidget() == app().hint->parentWidget()) buttons << b;
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    QStringList texts;
+    for (QPushButton* b : buttons) texts << b->text();
+    EXPECT_EQ(texts, QStringList({"▶ 浏览器预览", "💾 保存工程", "📂 打开工程", "📤 导出网页", "✨ 示例", "🗑 清空",
+                                  "💥 测试崩溃", "🧩 扩展"}));
+    const int gaps[] = {6, 6, 6, 6, 6, 12, 12};
+    for (int i = 0; i + 1 < buttons.size(); ++i)
+        EXPECT_EQ(buttons[i + 1]->x() - (buttons[i]->x() + buttons[i]->width()), gaps[i]) << i;
+    EXPECT_EQ(app().hint->text(), QStringLiteral("支持本地/线上扩展加载"));
+    EXPECT_GT(app().hint->x(), buttons.back()->x());
 }
 
 TEST_F(WindowTest, TextTypedIntoTheCodePaneIsReplacedByTheNextChange) {
