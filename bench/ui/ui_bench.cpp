@@ -1,4 +1,4 @@
-// Run offscreen: QT_QPA_PLATFORM=offscreen ./build/bin/ui_bench
+// Run offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bin/ui_bench
 #include <cstdio>
 #include <cstdlib>
 

@@ -135,6 +135,9 @@ const Case kCases[] = {
     {"any brick + extension block", select_in_body("h1"), "ext-block", "page", "body"},
 };
 
+// Shown in test listings instead of the raw bytes of the case.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.description; }
+
 class PlacementTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override { register_block_type("ext-block", {EXTENSION_CAT, "扩展块", {}, {}}, {}); }

@@ -1,6 +1,6 @@
 // Draws the main window with the sample page loaded into a PNG, for the
 // README. Not a test: run it by hand,
-//   QT_QPA_PLATFORM=offscreen ./build/bin/ui_screenshot docs/screenshot.png
+//   QT_QPA_PLATFORM=offscreen ./build/tests/bin/ui_screenshot docs/screenshot.png
 #include <cstdio>
 #include <cstdlib>
 
