@@ -2,63 +2,13 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
 
-#include "editor/core/callback_guard.h"
 #include "editor/core/catalogue.h"
-#include "editor/core/fonts.h"
 
 namespace tovani::testing {
-
-bool ScriptedDialogs::question(QWidget*, const QString& title, const QString& text) {
-    boxes.push_back({"question", title, text});
-    if (answers.empty()) return false;
-    const bool yes = answers.front();
-    answers.pop_front();
-    return yes;
-}
-void ScriptedDialogs::information(QWidget*, const QString& title, const QString& text) {
-    boxes.push_back({"information", title, text});
-}
-void ScriptedDialogs::error(QWidget*, const QString& title, const QString& text) {
-    boxes.push_back({"error", title, text});
-}
-QString ScriptedDialogs::getOpenFileName(QWidget*, const QStringList& filters) {
-    last_filters = filters;
-    if (open_paths.empty()) return {};
-    QString p = open_paths.front();
-    open_paths.pop_front();
-    return p;
-}
-QString ScriptedDialogs::getSaveFileName(QWidget*, const QStringList& filters, const QString& suffix,
-                                         const QString& initial) {
-    last_filters = filters;
-    last_suffix = suffix;
-    last_initial_name = initial;
-    if (save_paths.empty()) return {};
-    QString p = save_paths.front();
-    save_paths.pop_front();
-    return p;
-}
-void ScriptedDialogs::openUrl(const QUrl& url) { opened_urls.push_back(url); }
-
-namespace {
-App* the_app = nullptr;
-ScriptedDialogs* the_dialogs = nullptr;
-}  // namespace
-
-App& app() { return *the_app; }
-ScriptedDialogs& dialogs() { return *the_dialogs; }
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 void UiTest::SetUp() {
     reset_catalogue();
@@ -137,21 +87,4 @@ std::string page_html() { return app().code->toPlainText().toStdString(); }
 
 }  // namespace tovani::testing
 
-int main(int argc, char** argv) {
-    // Also when CTest lists the tests, which runs without the test's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    tovani::TovaniApplication application(argc, argv);
-    tovani::install_font_fallbacks();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    QMainWindow window;
-    auto scripted = std::make_unique<tovani::testing::ScriptedDialogs>();
-    tovani::testing::the_dialogs = scripted.get();
-    tovani::App editor(&window, std::move(scripted));
-    tovani::testing::the_app = &editor;
-    window.show();
-    tovani::testing::settle();
-    const int status = RUN_ALL_TESTS();
-    std::fflush(nullptr);
-    std::_Exit(status);  // the watchdog thread keeps reading the heartbeat
-}
+int main(int argc, char** argv) { tovani::testing::run_editor_tests(argc, argv); }

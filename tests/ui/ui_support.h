@@ -1,9 +1,6 @@
 #pragma once
-// One editor for the whole test program (the real program has one too, and
-// its watchdog reads the heartbeat for the life of the process), scripted
-// dialogs, and helpers that find widgets the way a user sees them.
+// Helpers that find the editor's widgets the way a user sees them.
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,34 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/core/app.h"
+#include "editor_harness.h"
 #include "editor/panels/palette_label.h"
 #include "editor/panels/stage_widgets.h"
 
 namespace tovani::testing {
-
-struct Box {
-    QString kind;  // "information", "error", "question"
-    QString title;
-    QString text;
-};
-
-class ScriptedDialogs : public Dialogs {
-public:
-    std::deque<bool> answers;           // for question(); "no" when empty
-    std::deque<QString> open_paths;     // for getOpenFileName(); cancel when empty
-    std::deque<QString> save_paths;     // for getSaveFileName(); cancel when empty
-    std::vector<Box> boxes;
-    std::vector<QUrl> opened_urls;
-    QStringList last_filters;
-    QString last_suffix, last_initial_name;
-
-    bool question(QWidget*, const QString& title, const QString& text) override;
-    void information(QWidget*, const QString& title, const QString& text) override;
-    void error(QWidget*, const QString& title, const QString& text) override;
-    QString getOpenFileName(QWidget*, const QStringList& filters) override;
-    QString getSaveFileName(QWidget*, const QStringList& filters, const QString& suffix, const QString& initial) override;
-    void openUrl(const QUrl& url) override;
-};
 
 // An extension record with no texts and no hooks.
 class PlainRecord : public ExtensionRecord {
@@ -54,18 +28,12 @@ public:
     std::optional<std::string> fill_template(const Brick&) const override { return std::nullopt; }
 };
 
-App& app();
-ScriptedDialogs& dialogs();
-
 // Puts the editor back to a fresh page, built-in catalogue, tab "结构", no boxes.
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 };
-
-// Lets queued shows and deferred deletions happen.
-void settle();
 
 QList<PaletteLabel*> palette_labels();
 PaletteLabel* palette_label(const QString& text);

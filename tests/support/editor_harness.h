@@ -1,0 +1,23 @@
+#pragma once
+// One editor for a whole test program, as in the real program: its watchdog
+// reads the heartbeat for the life of the process, so the App is never torn
+// down and the program ends with _Exit.
+
+#include "editor/core/app.h"
+#include "scripted_dialogs.h"
+
+namespace tovani::testing {
+
+App& app();
+ScriptedDialogs& dialogs();
+
+// Lets queued calls, shows and deferred deletions happen.
+void settle();
+// Runs the event loop for `ms` milliseconds, so the heartbeat is fresh.
+void breathe(int ms = 600);
+
+// The body of a widget test program's main(): starts the editor offscreen
+// with scripted dialogs, runs every test and ends the process.
+[[noreturn]] void run_editor_tests(int argc, char** argv);
+
+}  // namespace tovani::testing

@@ -1,0 +1,40 @@
+#pragma once
+// Dialogs answered by script: questions take the queued answers, choosers the
+// queued paths, and every box shown is recorded.
+
+#include <deque>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "editor/core/dialogs.h"
+
+namespace tovani::testing {
+
+struct Box {
+    QString kind;  // "information", "error", "question"
+    QString title;
+    QString text;
+};
+
+class ScriptedDialogs : public Dialogs {
+public:
+    std::deque<bool> answers;        // for question(); "no" when empty
+    std::deque<QString> open_paths;  // for getOpenFileName(); cancel when empty
+    std::deque<QString> save_paths;  // for getSaveFileName(); cancel when empty
+    std::vector<Box> boxes;
+    std::vector<QUrl> opened_urls;
+    QStringList last_filters;
+    QString last_suffix, last_initial_name;
+
+    bool question(QWidget*, const QString& title, const QString& text) override;
+    void information(QWidget*, const QString& title, const QString& text) override;
+    void error(QWidget*, const QString& title, const QString& text) override;
+    QString getOpenFileName(QWidget*, const QStringList& filters) override;
+    QString getSaveFileName(QWidget*, const QStringList& filters, const QString& suffix, const QString& initial) override;
+    void openUrl(const QUrl& url) override;
+};
+
+}  // namespace tovani::testing
