@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "editor/core/wheel_redirect.h"
+#include "editor/extensions/run_budget.h"
 #include "editor/generator/page_generator.h"
 #include "editor/watchdog/watchdog.h"
 
@@ -60,6 +61,8 @@ void App::clear() {
 
 void App::_update_code() {
     // A failed run throws before anything is stored: the last good page stays.
+    // The extension hooks of the run share one time budget.
+    const python::HookRunScope hooks;
     std::string page = generate_page(*tree.root_brick(), extensions);
     _current_html = std::move(page);
     code->setPlainText(QString::fromStdString(_current_html));

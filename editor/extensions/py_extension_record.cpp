@@ -50,10 +50,11 @@ bool PyExtensionRecord::has_generate() const { return has("generate"); }
 bool PyExtensionRecord::has_html_template() const { return has("html_template"); }
 
 std::string PyExtensionRecord::generate(const Brick& brick, int level) const {
+    const HookAllowance allowance = next_hook_allowance(hook_budget_seconds_);
     PythonLock gil;
     std::string text;
     // The generator names the brick in front of the failure.
-    run_with_budget(hook_budget_seconds_, [&] {
+    run_with_budget(allowance.seconds, [&] {
         SessionGuard views;
         py::object hook = py::reinterpret_borrow<py::object>(record_.get())[py::str("generate")];
         std::vector<std::string> names = registry_ ? registry_->keys() : std::vector<std::string>{};
@@ -61,7 +62,7 @@ std::string PyExtensionRecord::generate(const Brick& brick, int level) const {
         py::object app = py::cast(AppView(BrickView(&top_of(brick), views.session), std::move(names)));
         py::object result = hook(brick_view, level, app);
         text = utf8_of_str(result, "generate 必须返回文本");
-    });
+    }, allowance.reported);
     return text;
 }
 

@@ -83,13 +83,39 @@ std::string seconds_text(double seconds) {
     return buf;
 }
 
+// The open generation run of this thread, if any.
+struct HookRun {
+    bool open = false;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    double budget = 0;
+};
+thread_local HookRun current_run;
+
 }  // namespace
+
+HookRunScope::HookRunScope() { current_run = HookRun{true, std::nullopt, 0}; }
+
+HookRunScope::~HookRunScope() { current_run = HookRun{}; }
+
+HookAllowance next_hook_allowance(double hook_budget_seconds) {
+    if (!current_run.open) return {hook_budget_seconds, hook_budget_seconds};
+    const auto now = std::chrono::steady_clock::now();
+    if (!current_run.deadline) {
+        current_run.budget = hook_budget_seconds;
+        current_run.deadline =
+            now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(hook_budget_seconds));
+        return {hook_budget_seconds, hook_budget_seconds};
+    }
+    const double left = std::chrono::duration<double>(*current_run.deadline - now).count();
+    if (left <= 0) throw TovaniError(timeout_text(current_run.budget));
+    return {left, current_run.budget};
+}
 
 std::string timeout_text(double seconds) {
     return "扩展运行超时（超过 " + seconds_text(seconds) + " 秒），已停止";
 }
 
-void run_with_budget(double seconds, const std::function<void()>& body) {
+void run_with_budget(double seconds, const std::function<void()>& body, double reported_seconds) {
     std::optional<std::string> failure;
     bool fired = false;
     {
@@ -103,7 +129,7 @@ void run_with_budget(double seconds, const std::function<void()>& body) {
         }
         fired = watch.fired();
     }
-    if (fired) throw TovaniError(timeout_text(seconds));
+    if (fired) throw TovaniError(timeout_text(reported_seconds > 0 ? reported_seconds : seconds));
     if (failure) throw TovaniError(*failure);
 }
 

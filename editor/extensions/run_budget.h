@@ -24,6 +24,29 @@ std::string timeout_text(double seconds);
 // spent budget becomes a TovaniError with timeout_text, whatever `body` did
 // after it. TovaniErrors thrown by `body` pass through. The caller holds the
 // GIL.
-void run_with_budget(double seconds, const std::function<void()>& body);
+// `reported_seconds` is the budget the timeout text names when it differs
+// from `seconds` (the part of a shared budget that was left).
+void run_with_budget(double seconds, const std::function<void()>& body, double reported_seconds = 0);
+
+// The `generate` hooks of one generation run share one budget: hooks that are
+// each quick enough must not add up to a stalled interface, which the
+// watchdog would end. While a scope is open on a thread, the first hook call
+// starts the run's clock with its own budget and every later call gets only
+// what is left. Outside a scope every call has its full budget.
+class HookRunScope {
+public:
+    HookRunScope();
+    ~HookRunScope();
+    HookRunScope(const HookRunScope&) = delete;
+    HookRunScope& operator=(const HookRunScope&) = delete;
+};
+
+struct HookAllowance {
+    double seconds;   // for this call
+    double reported;  // the budget a timeout names
+};
+// The time the next hook call on this thread may take. Throws TovaniError with
+// the timeout text when the run's budget is already spent.
+HookAllowance next_hook_allowance(double hook_budget_seconds);
 
 }  // namespace tovani::python

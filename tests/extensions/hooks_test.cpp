@@ -123,5 +123,30 @@ TEST_F(HookTest, RunawayHookIsStopped) {
     }
 }
 
+// Many hooks that each fit the budget must not add up to a stalled interface:
+// within one generation run they share it.
+TEST_F(HookTest, HooksOfOneRunShareOneBudget) {
+    ASSERT_EQ(load_error("import time\n"
+                         "def slow(b, n, app):\n"
+                         "    end = time.monotonic() + 0.4\n"
+                         "    while time.monotonic() < end:\n"
+                         "        pass\n"
+                         "    return 'x'\n"
+                         "def register():\n    return [{'btype': 'slow', 'generate': slow}]\n"),
+              "");
+    const BrickPtr brick = in_page("slow");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(record("slow").generate(*brick, 1), "x");  // no run: a full budget each
+
+    const python::HookRunScope run;
+    int finished = 0;
+    try {
+        for (int i = 0; i < 5; ++i, ++finished) record("slow").generate(*brick, 1);
+        FAIL() << "the run should have run out of time";
+    } catch (const TovaniError& e) {
+        EXPECT_EQ(std::string(e.what()), "扩展运行超时（超过 1 秒），已停止");
+    }
+    EXPECT_LE(finished, 2);
+}
+
 }  // namespace
 }  // namespace tovani::testing
