@@ -33,6 +33,11 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${wanted[@]}"
   fi
   if [ -f tests/browser/package.json ]; then
+    # The browser tests' driver needs Node.js 20 or newer.
+    if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
+      echo "浏览器测试需要 Node.js 20 或更新的版本，这台机器上是 $(node --version)。" >&2
+      exit 1
+    fi
     (cd tests/browser && if [ -f package-lock.json ]; then npm ci --no-audit --no-fund --silent; else npm install --no-audit --no-fund --silent; fi)
   fi
 }
