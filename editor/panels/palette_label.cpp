@@ -17,7 +17,8 @@ PaletteLabel::PaletteLabel(App& app, std::string btype, const QString& text, con
     setFont(ui_font(QStringLiteral("微软雅黑"), 11));
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setCursor(Qt::PointingHandCursor);
-    setContentsMargins(0, 5, 0, 5);
+    // 5 px above and below the text; a little room after it, so the widest label does not end flush with its text.
+    setContentsMargins(0, 5, 4, 5);
 }
 
 void PaletteLabel::mousePressEvent(QMouseEvent* event) {
