@@ -56,9 +56,9 @@ void ExtensionRegistry::_register_one_extension(const pybind11::handle& record) 
 }
 
 void ExtensionRegistry::register_outcome(python::ScriptOutcome& outcome) {
-    for (python::RecordSpec& spec : outcome.records) {
-        register_block_type(spec.btype, std::move(spec.def), std::move(spec.defaults));
-        extensions_.set(spec.btype, std::make_shared<python::PyExtensionRecord>(spec.btype, std::move(spec.record), &extensions_,
+    for (python::RecordData& entry : outcome.records) {
+        register_block_type(entry.btype, std::move(entry.def), std::move(entry.defaults));
+        extensions_.set(entry.btype, std::make_shared<python::PyExtensionRecord>(entry.btype, std::move(entry.record), &extensions_,
                                                                               budgets_.hook_seconds));
     }
     // The failing record's type is checked first, as for any record.

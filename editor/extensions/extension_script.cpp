@@ -67,7 +67,7 @@ std::map<std::string, std::string> read_defaults(py::handle value, const std::st
 
 }  // namespace
 
-RecordSpec read_record(py::handle item, std::optional<std::string>& btype_seen) {
+RecordData read_record(py::handle item, std::optional<std::string>& btype_seen) {
     // The interpreter's own failure for anything that is not a mapping or
     // lacks the key ("KeyError: 'btype'").
     py::object btype_value = py::reinterpret_borrow<py::object>(item)[py::str("btype")];
@@ -78,17 +78,17 @@ RecordSpec read_record(py::handle item, std::optional<std::string>& btype_seen) 
     py::object record = PyDict_Check(item.ptr()) ? py::reinterpret_borrow<py::object>(item)
                                                    : py::object(py::dict(py::reinterpret_borrow<py::object>(item)));
 
-    RecordSpec spec;
-    spec.btype = btype;
-    spec.def.cat = EXTENSION_CAT;
-    if (PyObject* v = item_of(record, "cat")) spec.def.cat = text_field(v, btype, "cat");
-    spec.def.label = btype;
-    if (PyObject* v = item_of(record, "label")) spec.def.label = text_field(v, btype, "label");
-    if (PyObject* v = item_of(record, "props")) spec.def.props = read_props(v, btype);
-    if (PyObject* v = item_of(record, "slots")) spec.def.slots = read_slots(v, btype);
-    if (PyObject* v = item_of(record, "defaults")) spec.defaults = read_defaults(v, btype);
-    spec.record = PyRef(record);
-    return spec;
+    RecordData entry;
+    entry.btype = btype;
+    entry.def.cat = EXTENSION_CAT;
+    if (PyObject* v = item_of(record, "cat")) entry.def.cat = text_field(v, btype, "cat");
+    entry.def.label = btype;
+    if (PyObject* v = item_of(record, "label")) entry.def.label = text_field(v, btype, "label");
+    if (PyObject* v = item_of(record, "props")) entry.def.props = read_props(v, btype);
+    if (PyObject* v = item_of(record, "slots")) entry.def.slots = read_slots(v, btype);
+    if (PyObject* v = item_of(record, "defaults")) entry.defaults = read_defaults(v, btype);
+    entry.record = PyRef(record);
+    return entry;
 }
 
 ScriptOutcome run_extension_script(const std::string& code, const std::string& source, double budget_seconds) {

@@ -17,7 +17,7 @@
 namespace tovani::python {
 
 // One record of register(), read and checked.
-struct RecordSpec {
+struct RecordData {
     std::string btype;
     BlockDef def;
     std::map<std::string, std::string> defaults;
@@ -26,10 +26,10 @@ struct RecordSpec {
 
 // The result of one run. `records` holds the records read before the first
 // failure; `failure` is that failure's text. `failed_btype` is the type of
-// the record that failed, when it could be read, so that the registry can
+// the record that failed, when it could be entry, so that the registry can
 // report an existing type first, as it checks that before anything else.
 struct ScriptOutcome {
-    std::vector<RecordSpec> records;
+    std::vector<RecordData> records;
     std::optional<std::string> failure;
     std::optional<std::string> failed_btype;
 };
@@ -38,7 +38,7 @@ struct ScriptOutcome {
 ScriptOutcome run_extension_script(const std::string& code, const std::string& source, double budget_seconds);
 
 // Reads one record; throws TovaniError (or py::error_already_set). Needs the GIL.
-RecordSpec read_record(pybind11::handle record, std::optional<std::string>& btype_seen);
+RecordData read_record(pybind11::handle record, std::optional<std::string>& btype_seen);
 
 // The source name used when none is given.
 inline constexpr const char* DEFAULT_SOURCE = "<extension>";
