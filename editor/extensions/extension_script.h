@@ -26,7 +26,7 @@ struct RecordData {
 
 // The result of one run. `records` holds the records read before the first
 // failure; `failure` is that failure's text. `failed_btype` is the type of
-// the record that failed, when it could be entry, so that the registry can
+// the record that failed, when it could be read, so that the registry can
 // report an existing type first, as it checks that before anything else.
 struct ScriptOutcome {
     std::vector<RecordData> records;
