@@ -145,14 +145,118 @@ BrickPtr _deserialize(const ordered_json& data, Brick* parent, std::optional<std
     return read_node(data, parent, std::move(slot), 1);
 }
 
-std::string project_text(const Brick& root) {
-    try {
-        return _serialize(root).dump(2, ' ', false);
-    } catch (const nlohmann::json::type_error&) {
-        // dump refuses invalid UTF-8; writing it would make a file nobody can open.
-        throw TovaniError("工程里有不是有效 UTF-8 的文字，无法保存");
+namespace {
+
+// The file text is written straight from the bricks, in the form the JSON
+// library's dump(2) gives for _serialize: building the JSON value first costs
+// more than the writing itself on large pages.
+class ProjectWriter {
+public:
+    std::string text(const Brick& root) {
+        write_node(root, 0);
+        return std::move(out_);
     }
-}
+
+private:
+    void newline(int depth) {
+        out_ += '\n';
+        out_.append(static_cast<std::size_t>(depth) * 2, ' ');
+    }
+
+    void write_string(std::string_view value) {
+        // Invalid UTF-8 would make a file nobody can open.
+        if (!unicode::is_valid_utf8(value)) throw TovaniError("工程里有不是有效 UTF-8 的文字，无法保存");
+        static constexpr char kHex[] = "0123456789abcdef";
+        out_ += '"';
+        for (const char c : value) {
+            switch (c) {
+            case '"': out_ += "\\\""; break;
+            case '\\': out_ += "\\\\"; break;
+            case '\b': out_ += "\\b"; break;
+            case '\f': out_ += "\\f"; break;
+            case '\n': out_ += "\\n"; break;
+            case '\r': out_ += "\\r"; break;
+            case '\t': out_ += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out_ += "\\u00";
+                    out_ += kHex[(c >> 4) & 0xF];
+                    out_ += kHex[c & 0xF];
+                } else {
+                    out_ += c;
+                }
+            }
+        }
+        out_ += '"';
+    }
+
+    void member(std::string_view name, int depth) {
+        newline(depth);
+        write_string(name);
+        out_ += ": ";
+    }
+
+    void write_node(const Brick& brick, int depth) {
+        out_ += '{';
+        member("btype", depth + 1);
+        write_string(brick.btype);
+        out_ += ',';
+
+        member("props", depth + 1);
+        if (brick.props.empty()) {
+            out_ += "{}";
+        } else {
+            out_ += '{';
+            bool first = true;
+            for (const auto& [key, value] : brick.props) {
+                if (!first) out_ += ',';
+                first = false;
+                member(key, depth + 2);
+                write_string(value);
+            }
+            newline(depth + 1);
+            out_ += '}';
+        }
+        out_ += ',';
+
+        member("slots", depth + 1);
+        if (brick.slots.empty()) {
+            out_ += "{}";
+        } else {
+            out_ += '{';
+            bool first_slot = true;
+            for (const auto& [name, children] : brick.slots) {
+                if (!first_slot) out_ += ',';
+                first_slot = false;
+                member(name, depth + 2);
+                if (children.empty()) {
+                    out_ += "[]";
+                    continue;
+                }
+                out_ += '[';
+                bool first_child = true;
+                for (const auto& child : children) {
+                    if (!first_child) out_ += ',';
+                    first_child = false;
+                    newline(depth + 3);
+                    write_node(*child, depth + 3);
+                }
+                newline(depth + 2);
+                out_ += ']';
+            }
+            newline(depth + 1);
+            out_ += '}';
+        }
+        newline(depth);
+        out_ += '}';
+    }
+
+    std::string out_;
+};
+
+}  // namespace
+
+std::string project_text(const Brick& root) { return ProjectWriter().text(root); }
 
 BrickPtr parse_project_text(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))

@@ -1,4 +1,5 @@
 #include "editor/projects/project_file.h"
+#include "editor/projects/demo_page.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,20 @@ TEST(ProjectText, EscapesOnlyQuotesBackslashesAndControls) {
         root->append_child("onload", alert);
         return root;
     }());
+}
+
+// The text is written straight from the bricks; it must stay exactly what the
+// JSON library writes for the same node.
+TEST(ProjectText, WriterMatchesTheJsonLibrary) {
+    BrickPtr root = build_demo_tree();
+    for (const auto& [btype, def] : BLOCKS)
+        if (btype != "page") root->append_child("body", Brick::create(btype));
+    BrickPtr odd = Brick::create("p");
+    odd->props.set("text", "q\"b\\s/ \b\f\n\r\t \x01\x1f\x7f 中文 😀 </script>");
+    odd->props.set("extra", "");
+    odd->slots.set("kept", {});
+    root->append_child("body", odd);
+    EXPECT_EQ(project_text(*root), _serialize(*root).dump(2, ' ', false));
 }
 
 TEST(ProjectText, InvalidUtf8ValueIsRefusedNotWritten) {
