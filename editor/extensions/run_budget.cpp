@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -20,61 +22,117 @@ namespace {
 // Pause between two interruptions once the budget is spent.
 constexpr auto kRepeat = std::chrono::milliseconds(200);
 
-class BudgetWatch {
-public:
-    explicit BudgetWatch(double seconds)
-        : target_(PyThread_get_thread_ident()),
-          deadline_(std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))),
-          helper_([this] { watch(); }) {}
+using Clock = std::chrono::steady_clock;
 
-    // Called with the GIL held, when the body has ended.
-    ~BudgetWatch() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        // The helper may be waiting for the GIL right now.
-        PyThreadState* saved = PyEval_SaveThread();
-        helper_.join();
-        PyEval_RestoreThread(saved);
-        // An interruption that came too late to be seen must not hit the next code.
-        PyThreadState_SetAsyncExc(target_, nullptr);
+Clock::time_point after(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// One thread for the whole process watches every running budget (a hook on
+// the interface thread, a load on a worker), so a budget costs no thread of
+// its own. It sleeps until the earliest deadline and raises TimeoutError in
+// the thread whose budget is spent.
+//
+// Lock order: the watcher takes the GIL before the mutex and never waits for
+// the GIL while holding the mutex; the watched threads take the mutex only
+// briefly, with the GIL held.
+class BudgetWatcher {
+public:
+    static BudgetWatcher& instance() {
+        // Never destroyed: its thread waits for ever and the process may end
+        // while it does.
+        static BudgetWatcher* watcher = new BudgetWatcher;
+        return *watcher;
     }
 
-    bool fired() const {
+    std::uint64_t arm(unsigned long target, double seconds) {
         std::lock_guard lock(mutex_);
-        return fired_;
+        const std::uint64_t id = ++last_id_;
+        budgets_.emplace(id, Budget{target, after(seconds), false});
+        wake_.notify_one();
+        return id;
+    }
+
+    // Ends a budget and tells whether it was spent. Called with the GIL held.
+    bool disarm(std::uint64_t id) {
+        bool fired = false;
+        unsigned long target = 0;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = budgets_.find(id);
+            fired = it->second.fired;
+            target = it->second.target;
+            budgets_.erase(it);
+        }
+        // An interruption that came too late to be seen must not hit the next code.
+        if (fired) PyThreadState_SetAsyncExc(target, nullptr);
+        return fired;
     }
 
 private:
+    struct Budget {
+        unsigned long target;
+        Clock::time_point next;  // the deadline, then the next repeat
+        bool fired;
+    };
+
+    BudgetWatcher() { std::thread([this] { watch(); }).detach(); }
+
     void watch() {
         std::unique_lock lock(mutex_);
-        if (wake_.wait_until(lock, deadline_, [this] { return done_; })) return;
         for (;;) {
-            lock.unlock();
+            if (budgets_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            auto earliest = budgets_.begin()->second.next;
+            for (const auto& [id, b] : budgets_) earliest = std::min(earliest, b.next);
+            if (Clock::now() < earliest) {
+                wake_.wait_until(lock, earliest);
+                continue;
+            }
             // Raw GIL calls: this thread is not known to pybind11.
-            PyGILState_STATE state = PyGILState_Ensure();
+            lock.unlock();
+            const PyGILState_STATE gil = PyGILState_Ensure();
             lock.lock();
-            if (!done_) {
-                PyThreadState_SetAsyncExc(target_, PyExc_TimeoutError);
-                fired_ = true;
+            const auto now = Clock::now();
+            for (auto& [id, b] : budgets_) {
+                if (now < b.next) continue;
+                PyThreadState_SetAsyncExc(b.target, PyExc_TimeoutError);
+                b.fired = true;
+                b.next = now + kRepeat;
             }
             lock.unlock();
-            PyGILState_Release(state);
+            PyGILState_Release(gil);
             lock.lock();
-            if (wake_.wait_for(lock, kRepeat, [this] { return done_; })) return;
         }
     }
 
-    const unsigned long target_;
-    const std::chrono::steady_clock::time_point deadline_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable wake_;
-    bool done_ = false;
-    bool fired_ = false;
-    std::thread helper_;  // last: starts once the rest is ready
+    std::map<std::uint64_t, Budget> budgets_;
+    std::uint64_t last_id_ = 0;
+};
+
+// A budget for the calling thread, ended however the body ends.
+class BudgetWatch {
+public:
+    explicit BudgetWatch(double seconds) : id_(BudgetWatcher::instance().arm(PyThread_get_thread_ident(), seconds)) {}
+    BudgetWatch(const BudgetWatch&) = delete;
+    BudgetWatch& operator=(const BudgetWatch&) = delete;
+    ~BudgetWatch() {
+        if (!ended_) BudgetWatcher::instance().disarm(id_);
+    }
+
+    // Ends the budget; whether it was spent.
+    bool end() {
+        ended_ = true;
+        return BudgetWatcher::instance().disarm(id_);
+    }
+
+private:
+    const std::uint64_t id_;
+    bool ended_ = false;
 };
 
 std::string seconds_text(double seconds) {
@@ -127,7 +185,7 @@ void run_with_budget(double seconds, const std::function<void()>& body, double r
         } catch (const TovaniError& e) {
             failure = e.what();
         }
-        fired = watch.fired();
+        fired = watch.end();
     }
     if (fired) throw TovaniError(timeout_text(reported_seconds > 0 ? reported_seconds : seconds));
     if (failure) throw TovaniError(*failure);
