@@ -68,15 +68,19 @@ void App::_update_code() {
     code->setPlainText(QString::fromStdString(_current_html));
 }
 
-void App::_on_wheel(int delta) {
-    QScrollBar* bar = canvas->verticalScrollBar();
+namespace {
+
+// Scrolls by whole line steps: one notch (120) is one step.
+void scroll_by_wheel(QScrollArea* area, int delta) {
+    QScrollBar* bar = area->verticalScrollBar();
     bar->setValue(bar->value() + WheelRedirect::steps_for_delta(delta) * bar->singleStep());
 }
 
-void App::_on_palette_wheel(int delta) {
-    QScrollBar* bar = pal_canvas->verticalScrollBar();
-    bar->setValue(bar->value() + WheelRedirect::steps_for_delta(delta) * bar->singleStep());
-}
+}  // namespace
+
+void App::_on_wheel(int delta) { scroll_by_wheel(canvas, delta); }
+
+void App::_on_palette_wheel(int delta) { scroll_by_wheel(pal_canvas, delta); }
 
 void App::_bind_wheel(QWidget* widget) {
     // Installing twice would call the handler twice; remove first so a rebind replaces.
