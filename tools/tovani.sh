@@ -6,40 +6,35 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD_DIR=${BUILD_DIR:-build}
-DEBIAN_PACKAGES=(
+# What building and running the editor needs.
+BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   pybind11-dev python3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-color-emoji
-  xvfb xauth
-  chromium nodejs npm
 )
+# What the tests need besides: a private X server for the crash notice, and
+# Chromium driven from Node.js for the generated pages.
+TEST_PACKAGES=(xvfb xauth chromium nodejs npm)
 
-install_missing() {
+install_packages() {
   local missing=()
-  for pkg in "${DEBIAN_PACKAGES[@]}"; do
+  for pkg in "$@"; do
+    # Node.js and npm may come from elsewhere than Debian; then they are not missing.
+    case "$pkg" in nodejs|npm) command -v "${pkg/nodejs/node}" >/dev/null && continue ;; esac
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
-  # Node and npm may come from elsewhere than Debian; then they are not missing.
-  if command -v node >/dev/null && command -v npm >/dev/null; then
-    missing=("${missing[@]/nodejs}"); missing=("${missing[@]/npm}")
-  fi
-  local wanted=()
-  for pkg in "${missing[@]}"; do [ -n "$pkg" ] && wanted+=("$pkg"); done
-  if [ ${#wanted[@]} -gt 0 ]; then
-    echo "正在安装：${wanted[*]}"
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "正在安装：${missing[*]}"
     apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${wanted[@]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
-  if [ -f tests/browser/package.json ]; then
-    # The browser tests' driver needs Node.js 20 or newer.
-    if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
-      echo "浏览器测试需要 Node.js 20 或更新的版本，这台机器上是 $(node --version)。" >&2
-      exit 1
-    fi
-    (cd tests/browser && if [ -f package-lock.json ]; then npm ci --no-audit --no-fund --silent; else npm install --no-audit --no-fund --silent; fi)
-  fi
+}
+
+install_test_tools() {
+  install_packages "${TEST_PACKAGES[@]}"
+  (cd tests/browser && npm ci --no-audit --no-fund --silent)
 }
 
 build() {
@@ -49,12 +44,13 @@ build() {
 
 case "${1:-}" in
   start)
-    install_missing
+    install_packages "${BUILD_PACKAGES[@]}"
     build
     exec "$BUILD_DIR/bin/tovani"
     ;;
   test)
-    install_missing
+    install_packages "${BUILD_PACKAGES[@]}"
+    install_test_tools
     build
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
     ;;
