@@ -61,8 +61,11 @@ void App::clear() {
 
 void App::_update_code() {
     // A failed run throws before anything is stored: the last good page stays.
-    // The extension hooks of the run share one time budget.
-    const python::HookRunScope hooks;
+    // The extension hooks of the run share one time budget, and stop a second
+    // before the watchdog would take the interface for stalled.
+    const double stamp = _heartbeat.load(std::memory_order_relaxed);
+    const python::HookRunScope hooks(stamp > 0 ? std::optional(STALL_LIMIT_SECONDS - 1.0 - (wall_clock_seconds() - stamp))
+                                               : std::nullopt);
     std::string page = generate_page(*tree.root_brick(), extensions);
     _current_html = std::move(page);
     code->setPlainText(QString::fromStdString(_current_html));

@@ -7,6 +7,7 @@
 // is only stopped when that call returns.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tovani::python {
@@ -32,10 +33,13 @@ void run_with_budget(double seconds, const std::function<void()>& body, double r
 // each quick enough must not add up to a stalled interface, which the
 // watchdog would end. While a scope is open on a thread, the first hook call
 // starts the run's clock with its own budget and every later call gets only
-// what is left. Outside a scope every call has its full budget.
+// what is left. `time_left` bounds the run further: the time the interface
+// thread may still spend before the watchdog would take it for stalled (one
+// handler may generate twice, and work before the run counts too). Outside a
+// scope every call has its full budget.
 class HookRunScope {
 public:
-    HookRunScope();
+    explicit HookRunScope(std::optional<double> time_left = std::nullopt);
     ~HookRunScope();
     HookRunScope(const HookRunScope&) = delete;
     HookRunScope& operator=(const HookRunScope&) = delete;

@@ -1,5 +1,7 @@
 // The records as the page generator sees them: css, js, generate and templates.
 
+#include <chrono>
+
 #include "editor/core/brick.h"
 #include "tests/extensions/ext_fixture.h"
 
@@ -146,6 +148,21 @@ TEST_F(HookTest, HooksOfOneRunShareOneBudget) {
         EXPECT_EQ(std::string(e.what()), "扩展运行超时（超过 1 秒），已停止");
     }
     EXPECT_LE(finished, 2);
+}
+
+// A run may not take the interface past what is left before the watchdog.
+TEST_F(HookTest, HooksStopWhereTheInterfaceWouldStall) {
+    ASSERT_EQ(load_error("def spin(b, n, app):\n    while True:\n        pass\n"
+                         "def register():\n    return [{'btype': 'spin', 'generate': spin}]\n"),
+              "");
+    const BrickPtr brick = in_page("spin");
+    const auto started = std::chrono::steady_clock::now();
+    const python::HookRunScope run(0.3);
+    EXPECT_THROW(record("spin").generate(*brick, 1), TovaniError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+
+    const python::HookRunScope late(-0.1);  // the interface is already late
+    EXPECT_THROW(record("spin").generate(*brick, 1), TovaniError);
 }
 
 }  // namespace
