@@ -12,6 +12,9 @@ namespace tovani {
 
 // Blocks the caller (the interface thread) in a local event loop until the
 // script is done or its budget is spent; user input is held back meanwhile.
+// A script stuck in a call the budget cannot interrupt is given up shortly
+// after its budget (TovaniError), so the editor never hangs behind the busy
+// window.
 python::ScriptOutcome run_script_off_thread(const std::string& code, const std::string& source, double budget_seconds);
 
 }  // namespace tovani

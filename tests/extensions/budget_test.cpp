@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTimer>
 
 #include "editor/core/errors.h"
@@ -52,6 +53,18 @@ TEST_F(PanelTest, RunawayScriptsAreStopped) {
     EXPECT_EQ(import_script("spin_register.py", "def register():\n    while True:\n        pass\n"),
               "扩展加载出错：\n扩展运行超时（超过 2 秒），已停止");
     EXPECT_TRUE(app().extensions.empty());
+}
+
+// Code waiting inside one call into C cannot be interrupted; the editor gives
+// the load up instead of hanging behind the busy window.
+TEST_F(PanelTest, ScriptStuckInACallIsGivenUp) {
+    panel().set_budgets({1.0, 3.0});
+    EXPECT_EQ(import_script("stuck.py",
+                            "import time\ntime.sleep(20)\n"
+                            "def register():\n    return [{'btype': 'late-box'}]\n"),
+              "扩展加载出错：\n扩展运行超时（超过 1 秒），已停止（脚本卡在无法打断的操作里，已放弃等待）");
+    EXPECT_TRUE(app().extensions.empty());
+    EXPECT_FALSE(app().cat_ext_btn->isVisible());
 }
 
 TEST_F(PanelTest, RunawayHookIsStoppedBeforeTheWatchdog) {
