@@ -1,5 +1,7 @@
 #include "editor/panels/stage_widgets.h"
 
+#include <limits>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -250,7 +252,12 @@ void ColourSwatch::mouseReleaseEvent(QMouseEvent* event) {
 // ---- PropEntry ----
 
 PropEntry::PropEntry(const QString& text, QWidget* parent, std::function<void(const QString&)> on_key_release)
-    : QLineEdit(text, parent), on_key_release_(std::move(on_key_release)) {}
+    : QLineEdit(parent), on_key_release_(std::move(on_key_release)) {
+    // A line edit keeps 32767 characters by default; a pasted picture address
+    // (data:…) is longer, and cutting it would store a broken value.
+    setMaxLength(std::numeric_limits<int>::max());
+    setText(text);
+}
 
 void PropEntry::keyReleaseEvent(QKeyEvent* event) {
     QLineEdit::keyReleaseEvent(event);

@@ -136,6 +136,22 @@ TEST_F(PropertyTest, EveryKeyReleaseInAnEntryStoresAndRegenerates) {
     EXPECT_FALSE(drawn.isNull()) << "typing must not redraw the stage";
 }
 
+// A pasted picture address can be far longer than a line edit keeps by default.
+TEST_F(PropertyTest, LongValuesAreShownAndStoredWhole) {
+    app()._add_to_selected("img");
+    Brick* img = &app().tree.selected();
+    const std::string address = "data:image/png;base64," + std::string(40000, 'A');
+    img->props.set("src", address);
+    app()._refresh();
+    auto* entry = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("图片")), QStringLiteral("图片地址")));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text().size(), static_cast<qsizetype>(address.size()));
+    entry->setFocus();
+    entry->end(false);
+    QTest::keyClicks(entry, QStringLiteral("B"));
+    EXPECT_EQ(*img->prop("src"), address + "B");
+}
+
 TEST_F(PropertyTest, NamesTypedElsewhereReachTheListsAtTheNextRefresh) {
     app()._add_to_selected("define-anim");
     Brick* anim = &app().tree.selected();
