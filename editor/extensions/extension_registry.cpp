@@ -1,7 +1,6 @@
 #include "editor/extensions/extension_registry.h"
 
-#include <fstream>
-#include <sstream>
+
 
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
@@ -10,6 +9,7 @@
 #include "editor/extensions/py_extension_record.h"
 #include "editor/extensions/python_runtime.h"
 #include "editor/extensions/run_budget.h"
+#include "editor/projects/text_file.h"
 
 namespace tovani {
 
@@ -21,12 +21,7 @@ ExtensionRegistry::ExtensionRegistry(ExtensionRecords& extensions, ExtensionBudg
     : extensions_(extensions), budgets_(budgets) {}
 
 std::string read_extension_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw TovaniError("无法读取文件：" + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw TovaniError("无法读取文件：" + path);
-    std::string text = bytes.str();
+    std::string text = read_text_file(path);
     if (!unicode::is_valid_utf8(text)) throw TovaniError("扩展文件不是有效的 UTF-8 文本：" + path);
     return text;
 }

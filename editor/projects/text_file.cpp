@@ -99,14 +99,28 @@ int write_all(int fd, const std::string& text) {
     return 0;
 }
 
+
+// Checked before opening: opening a pipe waits for a writer, and reading a
+// device or a huge file by mistake would hold the interface until the
+// watchdog ends the editor.
+void check_readable_kind(const std::string& path, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) fail_read(path, EISDIR);
+    if (!S_ISREG(st.st_mode)) throw TovaniError("打不开文件：" + path + "（不是普通文件）");
+    if (static_cast<std::uintmax_t>(st.st_size) > MAX_TEXT_FILE_BYTES)
+        throw TovaniError("打不开文件：" + path + "（文件太大，超过 " + std::to_string(MAX_TEXT_FILE_BYTES >> 20) + " MB）");
+}
+
 }  // namespace
 
 std::string read_text_file(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) fail_read(path, errno);
     struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) fail_read(path, errno);
+    check_readable_kind(path, st);
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) fail_read(path, errno);
+    // The path may have changed between the two looks.
     if (::fstat(fd.get(), &st) != 0) fail_read(path, errno);
-    if (S_ISDIR(st.st_mode)) fail_read(path, EISDIR);
+    check_readable_kind(path, st);
 
     std::string text;
     if (S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size));

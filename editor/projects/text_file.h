@@ -3,12 +3,17 @@
 // (projects and exported pages). Failures are TovaniErrors in the product's
 // words, naming the path.
 
+#include <cstdint>
 #include <string>
 
 namespace tovani {
 
+// Larger files are refused rather than read: no page or script is that big.
+inline constexpr std::uintmax_t MAX_TEXT_FILE_BYTES = std::uintmax_t{64} << 20;
+
 // The file's bytes, unchanged. Throws TovaniError "打不开文件：<path>（reason）"
-// when the file is missing, unreadable or a folder.
+// when the file is missing, unreadable, a folder, not a regular file (a pipe
+// or a device) or larger than MAX_TEXT_FILE_BYTES.
 std::string read_text_file(const std::string& path);
 
 // Replaces the file with `text`: the bytes go to a new file beside the target,

@@ -89,7 +89,7 @@ TEST_F(ExtensionTest, FileFailures) {
     const std::string bad = write_temp("bad.py", "# \xFF\xFE\ndef register():\n    return []\n");
     EXPECT_EQ(load_error_of_file(bad), "扩展文件不是有效的 UTF-8 文本：" + bad);
     const std::string missing = "/nonexistent/ext.py";
-    EXPECT_EQ(load_error_of_file(missing), "无法读取文件：" + missing);
+    EXPECT_EQ(load_error_of_file(missing), "打不开文件：" + missing + "（文件或文件夹不存在）");
 }
 
 TEST_F(ExtensionTest, LoadingTheSameScriptTwiceFailsAtItsFirstRecord) {

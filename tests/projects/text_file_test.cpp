@@ -96,6 +96,16 @@ TEST_F(TextFileTest, ReadFailuresNameThePath) {
     EXPECT_EQ(message_of([&] { read_text_file(path("missing.brick")); }),
               "打不开文件：" + path("missing.brick") + "（文件或文件夹不存在）");
     EXPECT_EQ(message_of([&] { read_text_file(dir_.string()); }), "打不开文件：" + dir_.string() + "（这是一个文件夹）");
+
+    // A pipe would block the open, a device or a huge file the reading.
+    const std::string pipe = path("pipe.brick");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(message_of([&] { read_text_file(pipe); }), "打不开文件：" + pipe + "（不是普通文件）");
+    EXPECT_EQ(message_of([&] { read_text_file("/dev/zero"); }), "打不开文件：/dev/zero（不是普通文件）");
+    const std::string huge = path("huge.brick");
+    put(huge, "");
+    fs::resize_file(huge, MAX_TEXT_FILE_BYTES + 1);  // sparse: costs no disk
+    EXPECT_EQ(message_of([&] { read_text_file(huge); }), "打不开文件：" + huge + "（文件太大，超过 64 MB）");
 }
 
 TEST_F(TextFileTest, ProjectFileRoundTripAndUnreadableFileIsAProjectError) {
