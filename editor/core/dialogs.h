@@ -10,6 +10,10 @@ class QWidget;
 
 namespace tovani {
 
+// The "all files" choice of the file choosers. "*" rather than "*.*": here
+// "*.*" would hide every name without a dot.
+inline QString all_files_filter() { return QStringLiteral("所有文件 (*)"); }
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

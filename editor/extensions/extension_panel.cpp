@@ -243,7 +243,7 @@ bool ExtensionPanel::_confirm_extension_safety(const QString& source) {
 
 void ExtensionPanel::_import_ext_file() {
     const QString path = app_.dialogs().getOpenFileName(
-        app_.root, {QStringLiteral("Python 扩展 (*.py)"), QStringLiteral("所有文件 (*.*)")});
+        app_.root, {QStringLiteral("Python 扩展 (*.py)"), all_files_filter()});
     if (path.isEmpty()) return;
     if (!_confirm_extension_safety(QStringLiteral("本地文件：") + path)) return;
     load_and_report(to_std(path), to_std(path), QStringLiteral("扩展加载出错："), false);

@@ -8,7 +8,7 @@ namespace tovani {
 
 namespace {
 
-const QStringList PROJECT_FILTERS = {QStringLiteral("Tovani 工程 (*.brick)"), QStringLiteral("所有文件 (*.*)")};
+const QStringList PROJECT_FILTERS = {QStringLiteral("Tovani 工程 (*.brick)"), all_files_filter()};
 
 }  // namespace
 

@@ -58,7 +58,7 @@ TEST_F(PanelTest, ImportingAFileRegistersAndRefreshesEverything) {
     EXPECT_EQ(dialogs().boxes[1].kind, "information");
     EXPECT_EQ(dialogs().boxes[1].title, "扩展");
     EXPECT_EQ(dialogs().boxes[1].text, "扩展加载成功！");
-    EXPECT_EQ(dialogs().last_filters, (QStringList{"Python 扩展 (*.py)", "所有文件 (*.*)"}));
+    EXPECT_EQ(dialogs().last_filters, (QStringList{"Python 扩展 (*.py)", "所有文件 (*)"}));
 
     EXPECT_TRUE(app().cat_ext_btn->isVisible());
     EXPECT_EQ(palette_texts().last(), "  卡片");  // joins the structure tab, last

@@ -73,7 +73,7 @@ TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
     const std::string saved_form = project_text(*app().tree.root_brick());
     dialogs().save_paths = {path("工程.brick")};
     app().save_project();
-    EXPECT_EQ(dialogs().last_filters, QStringList({QStringLiteral("Tovani 工程 (*.brick)"), QStringLiteral("所有文件 (*.*)")}));
+    EXPECT_EQ(dialogs().last_filters, QStringList({QStringLiteral("Tovani 工程 (*.brick)"), QStringLiteral("所有文件 (*)")}));
     EXPECT_EQ(dialogs().last_suffix, QStringLiteral("brick"));
     EXPECT_EQ(dialogs().last_initial_name, QStringLiteral("我的网页.brick"));
     ASSERT_EQ(dialogs().boxes.size(), 1u);
