@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 
 #include "editor/core/app.h"
 #include "editor/core/callback_guard.h"
@@ -65,8 +66,14 @@ void App::_render_prop(QWidget* parent, Brick& brick, const std::string& key, co
             combo->addItem(qs(entry.shown), qs(entry.stored));
             if (current < 0 && entry.shown == list.shown) current = combo->count() - 1;
         }
-        // A shown text outside the list is displayed as the placeholder.
-        if (current < 0) combo->setPlaceholderText(qs(list.shown));
+        // A shown text outside the list is displayed as the placeholder, in
+        // the colour of a chosen value: it is the value the brick holds.
+        if (current < 0) {
+            combo->setPlaceholderText(qs(list.shown));
+            QPalette palette = combo->palette();
+            palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::ButtonText));
+            combo->setPalette(palette);
+        }
         combo->setCurrentIndex(current);
         // `activated` also fires when the entry already shown is chosen again.
         connect(combo, &QComboBox::activated, this, guarded([this, self, key, combo](int index) {
