@@ -19,6 +19,22 @@ bool is_web_scheme(const QUrl& url) { return url.scheme() == "http" || url.schem
 
 std::string text(const QString& s) { return s.toStdString(); }
 
+// The usual network failures in the user's words; Qt's own text for the rest.
+std::string network_reason(QNetworkReply::NetworkError error, const QString& qt_text) {
+    switch (error) {
+    case QNetworkReply::HostNotFoundError: return "找不到这个网址的服务器";
+    case QNetworkReply::ConnectionRefusedError: return "服务器拒绝了连接";
+    case QNetworkReply::RemoteHostClosedError: return "服务器中途断开了连接";
+    case QNetworkReply::SslHandshakeFailedError: return "安全连接（HTTPS）建立失败，证书可能有问题";
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError: return "网络暂时不可用";
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError: return "连不上代理服务器";
+    case QNetworkReply::TooManyRedirectsError: return "网址重定向的次数太多";
+    default: return text(qt_text);
+    }
+}
+
 std::string seconds_text(int ms) { return QString::number(ms / 1000.0, 'g', 3).toStdString(); }
 
 }  // namespace
@@ -79,7 +95,7 @@ std::string fetch_extension_source(const QString& address, int timeout_ms) {
     if (status.isValid() && status.toInt() >= 400)
         throw TovaniError("服务器返回错误：HTTP " + std::to_string(status.toInt()));
     if (reply->error() != QNetworkReply::NoError)
-        throw TovaniError("网络错误：" + text(reply->errorString()));
+        throw TovaniError("网络错误：" + network_reason(reply->error(), reply->errorString()));
     if (!status.isValid() || status.toInt() >= 300)
         throw TovaniError("服务器没有返回扩展文件（HTTP " + std::to_string(status.toInt()) + "）");
 

@@ -1,6 +1,7 @@
 // Import from a web address, against a stub server on 127.0.0.1.
 
 #include <QLineEdit>
+#include <QTcpServer>
 
 #include "editor/core/errors.h"
 #include "editor/extensions/extension_fetch.h"
@@ -34,6 +35,12 @@ TEST_F(PanelTest, FetchOutcomes) {
     EXPECT_EQ(stub.last_user_agent, "Tovani-Extension-Loader");
     EXPECT_EQ(fetch_extension_source(stub.url("/moved")), kScript.toStdString());
 
+    // A port nobody listens on any more.
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/x.py").arg(gone.serverPort());
+    gone.close();
+
     struct Case {
         QString url;
         std::string expected;
@@ -44,6 +51,7 @@ TEST_F(PanelTest, FetchOutcomes) {
         {stub.url("/to-file"), "网址被重定向到不允许的地址：file:///etc/passwd"},
         {stub.url("/latin1.py"), "下载的扩展不是有效的 UTF-8 文本"},
         {stub.url("/silent"), "下载超时（超过 0.5 秒）"},
+        {refused, "网络错误：服务器拒绝了连接"},
         {"file:///etc/passwd", "只支持 http:// 或 https:// 开头的网址：file:///etc/passwd"},
         {"ftp://127.0.0.1/x.py", "只支持 http:// 或 https:// 开头的网址：ftp://127.0.0.1/x.py"},
         {"not a url", "只支持 http:// 或 https:// 开头的网址：not a url"},
