@@ -77,7 +77,7 @@ void App::_render_brick(QWidget* parent, Brick& brick, int depth) {
     if (brick.btype != "page")
         buttons = {{QStringLiteral("↑"), [this, self] { _move(*self, -1); }},
                    {QStringLiteral("↓"), [this, self] { _move(*self, 1); }},
-                   {QStringLiteral("✕"), [this, self] { _remove(*self); }}};
+                   {QStringLiteral("✕"), [this, self] { _remove(*self); }, false}};
     auto* head = new CardHead(card, padded_title(QString::fromStdString(def->label)), category,
                               [this, self] { _select(*self); }, std::move(buttons));
     card->layout()->addWidget(head);
@@ -99,7 +99,7 @@ void App::render_unknown_brick(QWidget* parent, Brick& brick, int depth) {
     if (brick.parent)
         buttons = {{QStringLiteral("↑"), [this, self] { _move(*self, -1); }},
                    {QStringLiteral("↓"), [this, self] { _move(*self, 1); }},
-                   {QStringLiteral("✕"), [this, self] { _remove(*self); }}};
+                   {QStringLiteral("✕"), [this, self] { _remove(*self); }, false}};
     auto* head = new CardHead(card, padded_title(QStringLiteral("未知积木 ") + QString::fromStdString(brick.btype)),
                               UNKNOWN_GREY, [this, self] { _select(*self); }, std::move(buttons));
     card->layout()->addWidget(head);

@@ -150,6 +150,12 @@ void CardHead::mouseReleaseEvent(QMouseEvent* event) {
     if (button_at(event->position().toPoint()) == pressed) run_guarded(buttons_[pressed].command);
 }
 
+void CardHead::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int button = event->button() == Qt::LeftButton ? button_at(event->position().toPoint()) : -1;
+    if (button >= 0 && !buttons_[button].repeats_on_double_click) return;
+    mousePressEvent(event);
+}
+
 // ---- SlotFrame ----
 
 namespace {

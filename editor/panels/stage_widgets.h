@@ -40,6 +40,10 @@ public:
     struct Button {
         QString text;
         std::function<void()> command;
+        // Whether the second click of a double-click counts as a click of its
+        // own. Not for "✕": the first click redraws the stage, and the second
+        // would remove whatever card now lies under the pointer.
+        bool repeats_on_double_click = true;
     };
     CardHead(QWidget* parent, const QString& title, const QColor& title_colour, std::function<void()> on_select,
              std::vector<Button> buttons);
@@ -57,6 +61,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     int button_at(const QPoint& pos) const;

@@ -1,6 +1,7 @@
 // The stage: cards, selection, moving, removing and the add menus.
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -98,6 +99,36 @@ TEST_F(StageTest, RemovingSelectsTheParentWhenTheSelectionGoes) {
     EXPECT_EQ(&app().tree.selected(), &page);
     EXPECT_EQ(card_titled(QStringLiteral("方框")), nullptr);
     EXPECT_EQ(page_card()->border(), QColor(QStringLiteral("#FFD700")));
+}
+
+// The second click of a double-click on "✕" lands on the card redrawn under
+// the pointer; it must not remove that one too. "↑" and "↓" repeat.
+TEST_F(StageTest, DoubleClickingRemoveTakesOutOneBrick) {
+    Brick& page = *app().tree.root_brick();
+    app()._add_to_slot(page, "body", "h1");
+    app()._add_to_slot(page, "body", "h1");
+    app()._add_to_slot(page, "body", "h2");
+    const auto second_click = [](CardFrame* card, const QString& text) {
+        CardHead* head = card_head(card);
+        for (int i = 0; i < head->button_count(); ++i) {
+            if (head->button_text(i) != text) continue;
+            const QPointF at = head->button_rect(i).center();
+            const QPointF global = head->mapToGlobal(at);
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(head, &dbl);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(head, &up);
+        }
+    };
+
+    click_card_button(card_titled(QStringLiteral("大标题")), QStringLiteral("✕"));
+    second_click(card_titled(QStringLiteral("大标题")), QStringLiteral("✕"));
+    ASSERT_EQ(page.slot("body")->size(), 2u);
+    EXPECT_EQ(body_child(0)->btype, "h1");
+
+    click_card_button(card_titled(QStringLiteral("中标题")), QStringLiteral("↑"));
+    second_click(card_titled(QStringLiteral("中标题")), QStringLiteral("↓"));
+    EXPECT_EQ(body_child(1)->btype, "h2");  // up, then down again
 }
 
 TEST_F(StageTest, AButtonsClickSlotMenuListsTheActionsAndAddsIntoThatSlot) {
