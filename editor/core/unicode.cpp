@@ -64,6 +64,11 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) {
 bool is_valid_utf8(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Plain ASCII needs no decoding.
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         const std::size_t start = pos;
         const char32_t cp = next_code_point(text, pos);
         // A genuine U+FFFD takes three bytes; a decoding failure advances one.

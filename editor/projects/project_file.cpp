@@ -168,7 +168,14 @@ private:
         if (!unicode::is_valid_utf8(value)) throw TovaniError("工程里有不是有效 UTF-8 的文字，无法保存");
         static constexpr char kHex[] = "0123456789abcdef";
         out_ += '"';
-        for (const char c : value) {
+        // Plain characters go out in runs; only quotes, backslashes and
+        // control characters are escaped.
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const char c = value[i];
+            if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') continue;
+            out_.append(value, run, i - run);
+            run = i + 1;
             switch (c) {
             case '"': out_ += "\\\""; break;
             case '\\': out_ += "\\\\"; break;
@@ -178,15 +185,12 @@ private:
             case '\r': out_ += "\\r"; break;
             case '\t': out_ += "\\t"; break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out_ += "\\u00";
-                    out_ += kHex[(c >> 4) & 0xF];
-                    out_ += kHex[c & 0xF];
-                } else {
-                    out_ += c;
-                }
+                out_ += "\\u00";
+                out_ += kHex[(c >> 4) & 0xF];
+                out_ += kHex[c & 0xF];
             }
         }
+        out_.append(value, run, value.size() - run);
         out_ += '"';
     }
 
@@ -196,57 +200,52 @@ private:
         out_ += ": ";
     }
 
+    // `{…}` with one member per item, or `{}`; `value` writes an item's value.
+    template <class Items, class WriteValue>
+    void write_object(const Items& items, int depth, WriteValue value) {
+        if (items.empty()) {
+            out_ += "{}";
+            return;
+        }
+        out_ += '{';
+        bool first = true;
+        for (const auto& [name, item] : items) {
+            if (!first) out_ += ',';
+            first = false;
+            member(name, depth + 1);
+            value(item);
+        }
+        newline(depth);
+        out_ += '}';
+    }
+
+    void write_children(const BrickList& children, int depth) {
+        if (children.empty()) {
+            out_ += "[]";
+            return;
+        }
+        out_ += '[';
+        bool first = true;
+        for (const auto& child : children) {
+            if (!first) out_ += ',';
+            first = false;
+            newline(depth + 1);
+            write_node(*child, depth + 1);
+        }
+        newline(depth);
+        out_ += ']';
+    }
+
     void write_node(const Brick& brick, int depth) {
         out_ += '{';
         member("btype", depth + 1);
         write_string(brick.btype);
         out_ += ',';
-
         member("props", depth + 1);
-        if (brick.props.empty()) {
-            out_ += "{}";
-        } else {
-            out_ += '{';
-            bool first = true;
-            for (const auto& [key, value] : brick.props) {
-                if (!first) out_ += ',';
-                first = false;
-                member(key, depth + 2);
-                write_string(value);
-            }
-            newline(depth + 1);
-            out_ += '}';
-        }
+        write_object(brick.props, depth + 1, [&](const std::string& value) { write_string(value); });
         out_ += ',';
-
         member("slots", depth + 1);
-        if (brick.slots.empty()) {
-            out_ += "{}";
-        } else {
-            out_ += '{';
-            bool first_slot = true;
-            for (const auto& [name, children] : brick.slots) {
-                if (!first_slot) out_ += ',';
-                first_slot = false;
-                member(name, depth + 2);
-                if (children.empty()) {
-                    out_ += "[]";
-                    continue;
-                }
-                out_ += '[';
-                bool first_child = true;
-                for (const auto& child : children) {
-                    if (!first_child) out_ += ',';
-                    first_child = false;
-                    newline(depth + 3);
-                    write_node(*child, depth + 3);
-                }
-                newline(depth + 2);
-                out_ += ']';
-            }
-            newline(depth + 1);
-            out_ += '}';
-        }
+        write_object(brick.slots, depth + 1, [&](const BrickList& children) { write_children(children, depth + 2); });
         newline(depth);
         out_ += '}';
     }
