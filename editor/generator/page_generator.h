@@ -35,6 +35,8 @@ using StyleMap = OrderedMap<std::string>;
 class PageGenerator {
 public:
     PageGenerator(const Brick& root, const ExtensionRecords& extensions);
+    // The generator keeps references to both: a temporary would dangle.
+    PageGenerator(const Brick& root, ExtensionRecords&& extensions) = delete;
 
     // The whole page text.
     std::string run();

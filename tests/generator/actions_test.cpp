@@ -8,6 +8,9 @@
 namespace tovani {
 namespace {
 
+// The generator keeps a reference to the records it is given.
+const ExtensionRecords kNoExtensions;
+
 using testing::add;
 using testing::lines;
 using testing::make;
@@ -87,7 +90,7 @@ TEST(Actions, UserFunctions) {
     add(page, "functions", make("define-func", {{"name", "idle"}}));
     add(page, "functions", make("define-func", {{"name", ""}}));
     add(page, "functions", make("define-anim"));
-    PageGenerator generator(*page, {});
+    PageGenerator generator(*page, kNoExtensions);
     EXPECT_EQ(generator._gen_func_js(), lines({
         "async function sayHi() {",
         "  alert(\"你好！这是自定义函数～\");",
@@ -101,7 +104,7 @@ TEST(Actions, UserFunctions) {
 
 TEST(Actions, HoverFunctionOfForeignBricksStillTakesANumber) {
     BrickPtr page = make("page");
-    PageGenerator generator(*page, {});
+    PageGenerator generator(*page, kNoExtensions);
     EXPECT_EQ(generator._gen_event_func({}, "hover"), std::nullopt);
     EXPECT_EQ(generator._gen_event_func({make("img")}, "hover"), "hover_1");
     EXPECT_EQ(generator._gen_event_func({make("wait")}, "leave"), "leave_2");

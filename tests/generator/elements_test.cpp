@@ -9,6 +9,9 @@
 namespace tovani {
 namespace {
 
+// The generator keeps a reference to the records it is given.
+const ExtensionRecords kNoExtensions;
+
 using testing::add;
 using testing::lines;
 using testing::make;
@@ -19,7 +22,7 @@ struct Generated {
 };
 
 Generated generate_body(const BrickPtr& page) {
-    PageGenerator generator(*page, {});
+    PageGenerator generator(*page, kNoExtensions);
     Generated out;
     out.body = generator._gen_children(page->slots.at("body"), 1);
     out.funcs = generator.js_funcs();
@@ -147,7 +150,8 @@ TEST(Elements, EveryBuiltInTypeOfAnotherCategoryBecomesAComment) {
     int seen = 0;
     for (const auto& [btype, def] : BLOCKS) {
         if (def.cat == "结构") continue;
-        PageGenerator generator(*make("page"), {});
+        const BrickPtr page = make("page");
+        PageGenerator generator(*page, kNoExtensions);
         EXPECT_EQ(generator._gen_element(*make(btype), 2), "    <!-- 积木「" + def.label + "」不属于页面结构 -->");
         ++seen;
     }
@@ -161,7 +165,7 @@ TEST(Elements, TypesOutsideEveryCatalogueUseTheGenericForm) {
     orphan->btype = "old-card";
     add(orphan, "style", make("bold"));
     add(orphan, "hover", make("alert"));  // not a hover tag: no function
-    PageGenerator generator(*page, {});
+    PageGenerator generator(*page, kNoExtensions);
     EXPECT_EQ(generator._gen_element(*orphan, 3),
               "      <old-card style=\"font-weight:bold\">&lt;留下&gt;</old-card>");
     EXPECT_TRUE(generator.js_funcs().empty());

@@ -9,6 +9,9 @@
 namespace tovani {
 namespace {
 
+// The generator keeps a reference to the records it is given.
+const ExtensionRecords kNoExtensions;
+
 using testing::add;
 using testing::lines;
 using testing::make;
@@ -80,7 +83,7 @@ TEST(Styles, KeyframesRules) {
     add(page, "animations", make("define-func"));                         // not an animation
     add(page, "animations", make("define-anim", {{"name", " spin "}}));
 
-    EXPECT_EQ(PageGenerator(*page, {})._gen_anim_css(), lines({
+    EXPECT_EQ(PageGenerator(*page, kNoExtensions)._gen_anim_css(), lines({
         "@keyframes fadeInUp {",
         "  from { opacity:0.0;transform:translateY(-30px) }",
         "  to { opacity:1.0;transform:translateY(0px) }",
