@@ -4,6 +4,8 @@ target_sources(tovani_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app.h
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_main.h
   ${CMAKE_CURRENT_LIST_DIR}/dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/code_pane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/code_pane.h

@@ -5,7 +5,7 @@
 
 #include "editor/core/brick_tree.h"
 #include "editor/core/catalogue.h"
-#include "tree_dump.h"
+#include "tests/support/tree_picture.h"
 
 namespace tovani {
 namespace {
@@ -151,7 +151,7 @@ TEST_P(PlacementTest, BlockLandsWhereTheRulesSay) {
     Named named{{"page", tree.root_brick().get()}};
     c.setup(tree, named);
     Brick& selected_before = tree.selected();
-    const std::string before = testing::dump(*tree.root_brick());
+    const std::string before = testing::picture(*tree.root_brick());
     const auto body_before = tree.root_brick()->slot("body")->size();
 
     const EditOutcome outcome = tree._add_to_selected(c.block);
@@ -161,7 +161,7 @@ TEST_P(PlacementTest, BlockLandsWhereTheRulesSay) {
         EXPECT_FALSE(outcome.rebuild);
         EXPECT_EQ(outcome.notice->title, "放不进去");
         EXPECT_EQ(outcome.notice->text, "样式积木要放到有「外观」槽的元素里。");
-        EXPECT_EQ(testing::dump(*tree.root_brick()), before);
+        EXPECT_EQ(testing::picture(*tree.root_brick()), before);
         EXPECT_EQ(&tree.selected(), &selected_before);
         return;
     }
@@ -199,11 +199,11 @@ TEST(PlacementFallbackTest, ABrickOfARemovedTypeTakesNothing) {
     BrickTree tree;
     tree._add_to_slot(*tree.root_brick(), "body", "gone");
     unregister_block_type("gone");
-    const std::string before = testing::dump(*tree.root_brick());
+    const std::string before = testing::picture(*tree.root_brick());
     const EditOutcome outcome = tree._add_to_selected("p");
     EXPECT_FALSE(outcome.rebuild);
     EXPECT_TRUE(outcome.notice);
-    EXPECT_EQ(testing::dump(*tree.root_brick()), before);
+    EXPECT_EQ(testing::picture(*tree.root_brick()), before);
     reset_catalogue();
 }
 

@@ -3,12 +3,12 @@
 #include "editor/core/brick_tree.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
-#include "tree_dump.h"
+#include "tests/support/tree_picture.h"
 
 namespace tovani {
 namespace {
 
-using testing::dump;
+using testing::picture;
 
 // Adds `btype` to `slot` of `parent` and returns the new brick.
 Brick& add(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
@@ -41,7 +41,7 @@ TEST(TreeTest, FailedAddsLeaveTreeAndSelectionAsTheyWere) {
     BrickTree tree;
     Brick& root = *tree.root_brick();
     Brick& h1 = add(tree, root, "body", "h1");
-    const std::string before = dump(root);
+    const std::string before = picture(root);
 
     EXPECT_THROW(tree._add_to_slot(root, "nowhere", "p"), TovaniError);
     EXPECT_THROW(tree._add_to_slot(root, "body", "marquee"), TovaniError);
@@ -51,7 +51,7 @@ TEST(TreeTest, FailedAddsLeaveTreeAndSelectionAsTheyWere) {
     } catch (const TovaniError& e) {
         EXPECT_NE(std::string(e.what()).find("body"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(dump(root), before);
+    EXPECT_EQ(picture(root), before);
     EXPECT_EQ(&tree.selected(), &h1);
 }
 
@@ -156,19 +156,19 @@ TEST(TreeTest, WritingThroughAStaleReferenceChangesNothing) {
     Brick& color = add(tree, p, "style", "text-color");
     const BrickPtr held = color.shared_from_this();
     tree._remove(p);
-    const std::string after_remove = dump(root);
+    const std::string after_remove = picture(root);
 
     held->props.set("color", "#E74C3C");
-    EXPECT_EQ(dump(root), after_remove);
+    EXPECT_EQ(picture(root), after_remove);
     EXPECT_FALSE(tree.contains(*held));
 
     // Likewise after the whole tree was replaced.
     Brick& q = add(tree, root, "body", "p");
     const BrickPtr held_q = q.shared_from_this();
     tree.clear_to_new_page();
-    const std::string fresh = dump(*tree.root_brick());
+    const std::string fresh = picture(*tree.root_brick());
     held_q->props.set("text", "changed");
-    EXPECT_EQ(dump(*tree.root_brick()), fresh);
+    EXPECT_EQ(picture(*tree.root_brick()), fresh);
 }
 
 }  // namespace

@@ -8,8 +8,13 @@
 #include <utility>
 
 #include "editor/core/brick.h"
+#include "editor/generator/extension_record.h"
 
 namespace tovani::testing {
+
+// No loaded extensions; a generator keeps a reference to the records it is
+// given, so tests hand it this one rather than a temporary.
+inline const ExtensionRecords kNoExtensions;
 
 inline BrickPtr make(const std::string& btype,
                      std::initializer_list<std::pair<std::string, std::string>> props = {}) {

@@ -9,10 +9,8 @@
 namespace tovani {
 namespace {
 
-// The generator keeps a reference to the records it is given.
-const ExtensionRecords kNoExtensions;
-
 using testing::add;
+using testing::kNoExtensions;
 using testing::lines;
 using testing::make;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/projects/project_file.h"
-#include "tests/projects/tree_compare.h"
+#include "tests/support/tree_picture.h"
 
 namespace tovani {
 namespace {

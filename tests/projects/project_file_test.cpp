@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/core/catalogue.h"
-#include "tests/projects/tree_compare.h"
+#include "tests/support/tree_picture.h"
 
 namespace tovani {
 namespace {

@@ -10,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -20,8 +19,7 @@
 #include <thread>
 
 #include "editor/core/app.h"
-#include "editor/core/callback_guard.h"
-#include "editor/core/fonts.h"
+#include "editor/core/editor_main.h"
 #include "editor/watchdog/watchdog.h"
 
 namespace {
@@ -85,26 +83,14 @@ void report_stamps(std::function<double()> read_stamp) {
 }
 
 // Leaves like the editor does: at once, nothing torn down under the watchdog.
-[[noreturn]] void end_process(int status) {
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
-
 [[noreturn]] void fail(const char* why) {
     say(QStringLiteral("error %1").arg(QString::fromUtf8(why)));
-    end_process(3);
+    std::fflush(nullptr);
+    std::_Exit(3);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The editor's own start-up.
-    tovani::TovaniApplication application(argc, argv);
-    tovani::install_font_fallbacks();
-    QMainWindow window;
-    tovani::App app(&window);
-    window.show();
-
+// One scenario, set up once the editor stands and before its event loop runs.
+void start_scenario(tovani::App& app, int argc, char** argv) {
     if (argc < 2)
         fail("no mode");
     const char* mode = argv[1];
@@ -148,5 +134,11 @@ int main(int argc, char** argv) {
     } else {
         fail("unknown mode");
     }
-    end_process(application.exec());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The editor's own start-up, then the scenario.
+    tovani::run_editor(argc, argv, [argc, argv](tovani::App& app) { start_scenario(app, argc, argv); });
 }

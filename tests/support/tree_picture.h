@@ -1,5 +1,5 @@
 #pragma once
-// Whole-tree comparison for the project tests: types, property maps and slot
+// Whole-tree comparison for tests: types, property maps and slot
 // maps in order, and back links that match the nesting.
 
 #include <string>
