@@ -107,28 +107,26 @@ std::string guard_style_value(std::string_view text) {
     return out;
 }
 
-std::string guard_script(std::string_view text) {
+namespace {
+
+// A backslash after every "<" that starts "</" (and "<!--" when asked), so the
+// text cannot end the element it stands in; both languages read "<\/" as "</".
+std::string break_closing_tags(std::string_view text, bool comments) {
     if (text.find('<') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
         out += text[i];
         if (text[i] != '<') continue;
-        if (starts_with_at(text, i + 1, "/")) out += '\\';
-        else if (starts_with_at(text, i + 1, "!--")) out += '\\';
+        if (starts_with_at(text, i + 1, "/") || (comments && starts_with_at(text, i + 1, "!--"))) out += '\\';
     }
     return out;
 }
 
-std::string guard_style_block(std::string_view text) {
-    if (text.find("</") == std::string_view::npos) return std::string(text);
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (text[i] == '<' && starts_with_at(text, i + 1, "/")) out += '\\';
-    }
-    return out;
-}
+}  // namespace
+
+std::string guard_script(std::string_view text) { return break_closing_tags(text, true); }
+
+std::string guard_style_block(std::string_view text) { return break_closing_tags(text, false); }
 
 }  // namespace tovani
