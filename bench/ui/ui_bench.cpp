@@ -5,35 +5,26 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMainWindow>
+#include <QUndoStack>
 #include <benchmark/benchmark.h>
 
-#include "editor/core/app.h"
-#include "editor/core/fonts.h"
+#include "bench/projects/mixed_tree.h"
+#include "editor/document/document.h"
+#include "editor/ui/fonts.h"
+#include "editor/views/stage_view.h"
+#include "editor/window/main_window.h"
 
 namespace {
 
-tovani::App* editor = nullptr;
+tovani::MainWindow* editor = nullptr;
 
-// About `count` bricks: boxes holding a heading with a style, a paragraph,
-// and a button with a click action, as a beginner's page grows.
-void build_tree(int count) {
-    using tovani::Brick;
-    editor->tree.clear_to_new_page();
-    Brick& page = *editor->tree.root_brick();
-    int made = 1;
-    while (made < count) {
-        auto box = Brick::create("div");
-        auto heading = Brick::create("h2");
-        heading->append_child("style", Brick::create("font-size"));
-        box->append_child("body", heading);
-        box->append_child("body", Brick::create("p"));
-        auto button = Brick::create("button");
-        button->append_child("onclick", Brick::create("alert"));
-        box->append_child("body", button);
-        page.append_child("body", box);
-        made += 6;
-    }
+tovani::Document& doc() { return editor->document(); }
+
+// About `count` bricks of a beginner's page, opened as a fresh tree.
+void open_tree(int count) {
+    doc().start_fresh();
+    doc().replace_root(tovani::bench::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
+    doc().undo_stack()->clear();
 }
 
 void settle() {
@@ -42,30 +33,83 @@ void settle() {
 }
 
 void BM_Refresh(benchmark::State& state) {
-    build_tree(static_cast<int>(state.range(0)));
-    editor->_refresh();
+    open_tree(static_cast<int>(state.range(0)));
     settle();
     for (auto _ : state) {
-        editor->_refresh();
+        editor->stage_view()->refresh();
         settle();  // the old drawing's deletion is part of the cost
     }
-    state.counters["bricks"] = static_cast<double>(editor->tree.root_brick()->subtree_size());
+    state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
 }
 BENCHMARK(BM_Refresh)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_KeyReleaseInEntry(benchmark::State& state) {
-    build_tree(static_cast<int>(state.range(0)));
-    editor->_refresh();
+    open_tree(static_cast<int>(state.range(0)));
     settle();
-    QLineEdit* entry = editor->stage->findChild<QLineEdit*>();
+    QLineEdit* entry = editor->stage_view()->stage()->findChild<QLineEdit*>();
+    int i = 0;
     for (auto _ : state) {
+        // A new character each time, so every release stores and generates.
+        entry->setText(QStringLiteral("x%1").arg(++i));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(entry, &release);
     }
-    state.counters["bricks"] = static_cast<double>(editor->tree.root_brick()->subtree_size());
-    state.counters["page_bytes"] = static_cast<double>(editor->_current_html.size());
+    state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
+    state.counters["page_bytes"] = static_cast<double>(doc().page().size());
 }
 BENCHMARK(BM_KeyReleaseInEntry)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Undo and redo of removing a brick near the end of the page: the tree, the
+// stage and the page follow each step.
+void BM_UndoRedoRemove(benchmark::State& state) {
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    tovani::Brick& victim = *doc().root_brick()->slot("body")->back();
+    doc().remove(victim);
+    settle();
+    for (auto _ : state) {
+        doc().undo_stack()->undo();
+        settle();
+        doc().undo_stack()->redo();
+        settle();
+    }
+    state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
+    state.counters["steps_per_iteration"] = 2;
+}
+BENCHMARK(BM_UndoRedoRemove)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Memory a history of 500 property edits adds at 2,000 bricks: the steps
+// hold the values and the brick, never a copy of the tree.
+std::size_t resident_bytes() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        long size = 0;
+        if (std::fscanf(f, "%ld %ld", &size, &pages) != 2) pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(pages) * 4096;
+}
+
+void BM_HistoryMemory(benchmark::State& state) {
+    open_tree(2000);
+    settle();
+    const auto& body = *doc().root_brick()->slot("body");
+    for (auto _ : state) {
+        doc().undo_stack()->clear();
+        const std::size_t before = resident_bytes();
+        for (int step = 0; step < 500; ++step) {
+            tovani::Brick& brick = *body[static_cast<std::size_t>(step) % body.size()];
+            const std::string key = brick.props.empty() ? std::string() : brick.props.begin()->first;
+            if (key.empty()) continue;
+            doc().set_prop(brick, key, "第" + std::to_string(step) + "步", tovani::Document::PropEdit::Choice);
+        }
+        const std::size_t after = resident_bytes();
+        state.counters["steps"] = doc().undo_stack()->count();
+        state.counters["bytes_per_step"] =
+            static_cast<double>(after > before ? after - before : 0) / std::max(1, doc().undo_stack()->count());
+    }
+}
+BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -73,14 +117,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     tovani::install_font_fallbacks();
-    QMainWindow window;
-    tovani::App app(&window);
-    editor = &app;
+    tovani::MainWindow window;
+    editor = &window;
     window.show();
     settle();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fflush(nullptr);
-    std::_Exit(0);  // the watchdog thread keeps reading the heartbeat
+    std::_Exit(0);
 }

@@ -38,11 +38,19 @@ void Brick::append_child(const std::string& slot_name, BrickPtr child) {
 }
 
 bool Brick::contains(const Brick* other) const {
-    if (other == this) return true;
-    for (const auto& [name, children] : slots)
-        for (const auto& child : children)
-            if (child->contains(other)) return true;
+    // Up the back links: a brick's depth, not its subtree's size.
+    for (const Brick* b = other; b; b = b->parent)
+        if (b == this) return true;
     return false;
+}
+
+std::size_t Brick::index_in_parent() const {
+    if (!parent || !parent_slot) return 0;
+    const BrickList* list = parent->slot(*parent_slot);
+    if (!list) return 0;
+    for (std::size_t i = 0; i < list->size(); ++i)
+        if ((*list)[i].get() == this) return i;
+    return list->size();
 }
 
 std::size_t Brick::subtree_size() const {

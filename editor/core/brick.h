@@ -42,6 +42,9 @@ struct Brick : std::enable_shared_from_this<Brick> {
     // Whether `other` is this brick or lies in its subtree (by identity).
     bool contains(const Brick* other) const;
 
+    // Position in the parent's slot list; 0 for a brick without a parent.
+    std::size_t index_in_parent() const;
+
     // Number of bricks in the subtree, this one included.
     std::size_t subtree_size() const;
 

@@ -9,60 +9,103 @@ namespace tovani {
 
 BrickTree::BrickTree() : root_(Brick::create("page")), selected_(root_.get()) {}
 
-EditOutcome BrickTree::_add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype) {
+Insertion BrickTree::plan_add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype) const {
     if (!brick.slots.contains(slot_name))
         throw TovaniError("积木「" + brick.display_name() + "」没有名为 " + slot_name + " 的槽");
     BrickPtr child = Brick::create(btype);
     Brick* added = child.get();
-    brick.append_child(slot_name, std::move(child));
-    selected_ = added;
-    return EditOutcome::rebuilt();
+    return {&brick, slot_name, std::move(child), added};
 }
 
-EditOutcome BrickTree::_select(Brick& brick) {
-    selected_ = &brick;
-    return EditOutcome::rebuilt();
+void BrickTree::insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child) {
+    BrickList* list = parent.slots.find(slot);
+    if (!list) throw TovaniError("积木「" + parent.display_name() + "」没有名为 " + slot + " 的槽");
+    child->parent = &parent;
+    child->parent_slot = slot;
+    list->insert(list->begin() + static_cast<long>(std::min(index, list->size())), std::move(child));
 }
 
-EditOutcome BrickTree::_remove(Brick& brick) {
-    if (brick.parent && brick.parent_slot) {
-        Brick* parent = brick.parent;
-        if (BrickList* list = parent->slots.find(*brick.parent_slot)) {
-            auto it = std::find_if(list->begin(), list->end(), [&](const BrickPtr& c) { return c.get() == &brick; });
-            if (it != list->end()) {
-                // Keep the brick alive until the selection has been checked against it.
-                BrickPtr removed = *it;
-                list->erase(it);
-                if (removed->contains(selected_)) selected_ = parent;
-                removed->parent = nullptr;
-            }
-        }
-    }
-    return EditOutcome::rebuilt();
+BrickPtr BrickTree::take(Brick& child) {
+    if (!child.parent || !child.parent_slot) return nullptr;
+    Brick* parent = child.parent;
+    BrickList* list = parent->slots.find(*child.parent_slot);
+    if (!list) return nullptr;
+    auto it = std::find_if(list->begin(), list->end(), [&](const BrickPtr& c) { return c.get() == &child; });
+    if (it == list->end()) return nullptr;
+    // Keep the brick alive until the selection has been checked against it.
+    BrickPtr taken = *it;
+    list->erase(it);
+    if (taken->contains(selected_)) selected_ = parent;
+    taken->parent = nullptr;
+    return taken;
 }
 
-EditOutcome BrickTree::_move(Brick& brick, int delta) {
-    if (!brick.parent || !brick.parent_slot) return EditOutcome::unchanged();
-    BrickList* list = brick.parent->slots.find(*brick.parent_slot);
-    if (!list) return EditOutcome::unchanged();
-    auto it = std::find_if(list->begin(), list->end(), [&](const BrickPtr& c) { return c.get() == &brick; });
-    if (it == list->end()) return EditOutcome::unchanged();
-    const long i = it - list->begin();
-    const long j = i + delta;
-    if (j < 0 || j >= static_cast<long>(list->size())) return EditOutcome::unchanged();
-    std::swap((*list)[i], (*list)[j]);
-    return EditOutcome::rebuilt();
+void BrickTree::move_within(Brick& child, std::size_t index) {
+    if (!child.parent || !child.parent_slot) return;
+    BrickList* list = child.parent->slots.find(*child.parent_slot);
+    if (!list) return;
+    const std::size_t from = child.index_in_parent();
+    if (from >= list->size() || index >= list->size() || from == index) return;
+    BrickPtr moving = std::move((*list)[from]);
+    list->erase(list->begin() + static_cast<long>(from));
+    list->insert(list->begin() + static_cast<long>(index), std::move(moving));
 }
 
-EditOutcome BrickTree::replace_root(BrickPtr new_root) {
+void BrickTree::replace_root(BrickPtr new_root) {
     new_root->parent = nullptr;
     new_root->parent_slot.reset();
     root_ = std::move(new_root);
     selected_ = root_.get();
+}
+
+void BrickTree::apply(const Insertion& insertion) {
+    insertion.parent->append_child(insertion.slot, insertion.subtree);
+    selected_ = insertion.select;
+}
+
+EditOutcome BrickTree::add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype) {
+    apply(plan_add_to_slot(brick, slot_name, btype));
     return EditOutcome::rebuilt();
 }
 
-EditOutcome BrickTree::clear_to_new_page() { return replace_root(Brick::create("page")); }
+EditOutcome BrickTree::add_to_selected(const std::string& btype) {
+    PlacementPlan plan = plan_add_to_selected(btype);
+    if (auto* notice = std::get_if<Notice>(&plan)) return EditOutcome::refused(std::move(*notice));
+    apply(std::get<Insertion>(plan));
+    return EditOutcome::rebuilt();
+}
+
+EditOutcome BrickTree::select(Brick& brick) {
+    selected_ = &brick;
+    return EditOutcome::rebuilt();
+}
+
+EditOutcome BrickTree::remove(Brick& brick) {
+    take(brick);
+    return EditOutcome::rebuilt();
+}
+
+std::optional<std::size_t> moved_index(const Brick& brick, int delta) {
+    if (!brick.parent || !brick.parent_slot) return std::nullopt;
+    const BrickList* list = brick.parent->slot(*brick.parent_slot);
+    if (!list) return std::nullopt;
+    const long i = static_cast<long>(brick.index_in_parent());
+    const long j = i + delta;
+    if (i >= static_cast<long>(list->size()) || j < 0 || j >= static_cast<long>(list->size())) return std::nullopt;
+    return static_cast<std::size_t>(j);
+}
+
+EditOutcome BrickTree::move(Brick& brick, int delta) {
+    const auto to = moved_index(brick, delta);
+    if (!to) return EditOutcome::unchanged();
+    move_within(brick, *to);
+    return EditOutcome::rebuilt();
+}
+
+EditOutcome BrickTree::clear_to_new_page() {
+    replace_root(Brick::create("page"));
+    return EditOutcome::rebuilt();
+}
 
 std::vector<std::string> BrickTree::names_in_root_slot(const char* slot, const char* type) const {
     std::vector<std::string> names;
@@ -73,11 +116,11 @@ std::vector<std::string> BrickTree::names_in_root_slot(const char* slot, const c
     return names;
 }
 
-std::vector<std::string> BrickTree::_anim_names() const { return names_in_root_slot("animations", "define-anim"); }
+std::vector<std::string> BrickTree::anim_names() const { return names_in_root_slot("animations", "define-anim"); }
 
-std::vector<std::string> BrickTree::_func_names() const { return names_in_root_slot("functions", "define-func"); }
+std::vector<std::string> BrickTree::func_names() const { return names_in_root_slot("functions", "define-func"); }
 
-std::vector<std::string> BrickTree::_input_names() const {
+std::vector<std::string> BrickTree::input_names() const {
     std::vector<std::string> names;
     // Depth first, each brick before its children; an explicit stack keeps
     // deep trees off the call stack.

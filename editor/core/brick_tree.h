@@ -1,10 +1,19 @@
 #pragma once
 // The page being edited: the tree of bricks under a `page` root and the
-// selection. Every edit reports whether the stage must be rebuilt, so the
-// window layer calls its refresh exactly when an edit asks for it.
+// selection.
+//
+// Two layers of edits. The planning side (`plan_add_to_slot`,
+// `plan_add_to_selected`) decides what an edit would do without touching the
+// tree: an `Insertion` of a new subtree, or a `Notice` that nothing fits. The
+// primitive side (`insert`, `take`, `move_to`, `set_selected`, `replace_root`)
+// changes the tree and keeps every back link right; the editor's document
+// carries plans out through these, so each step can be undone. The
+// `_`-free convenience edits below (`add_to_slot` and friends) plan and
+// apply at once, for programs without an undo history.
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "editor/core/brick.h"
@@ -26,6 +35,17 @@ struct EditOutcome {
     static EditOutcome refused(Notice n) { return {false, std::move(n)}; }
 };
 
+// A new subtree to append at the end of one slot, and the brick to select
+// afterwards (the new block itself, which may sit inside a new container).
+struct Insertion {
+    Brick* parent = nullptr;
+    std::string slot;
+    BrickPtr subtree;
+    Brick* select = nullptr;
+};
+
+using PlacementPlan = std::variant<Insertion, Notice>;
+
 class BrickTree {
 public:
     // A lone new `page` root, selected.
@@ -34,25 +54,43 @@ public:
     const BrickPtr& root_brick() const { return root_; }
     Brick& selected() const { return *selected_; }
 
-    // Creates a brick of `btype`, appends it to `slot_name` of `brick` and
-    // selects it. Throws TovaniError, with the tree and selection untouched,
-    // when creation fails or `brick` lacks the slot.
-    EditOutcome _add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype);
-    EditOutcome _select(Brick& brick);
-    EditOutcome _remove(Brick& brick);
-    EditOutcome _move(Brick& brick, int delta);
+    // ---- planning: nothing changes ----
 
-    // Places a palette block relative to the selection.
-    EditOutcome _add_to_selected(const std::string& btype);
-    Brick* _find_ancestor_or_first(Brick& target, const std::string& btype) const;
+    // A new brick of `btype` for the end of `slot_name` of `brick`. Throws
+    // TovaniError when creation fails or `brick` lacks the slot.
+    Insertion plan_add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype) const;
+    // Where a palette block lands relative to the selection. Throws
+    // TovaniError when the block cannot be created.
+    PlacementPlan plan_add_to_selected(const std::string& btype) const;
+    Brick* find_ancestor_or_first(Brick& target, const std::string& btype) const;
 
+    // ---- primitives: each keeps back links and the selection valid ----
+
+    // Puts `child` at `index` of `slot` of `parent` (clamped to the end).
+    void insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child);
+    // Takes `child` out of its slot; the selection moves to the parent when
+    // it lay in the taken subtree. Returns the subtree, or null when `child`
+    // has no parent.
+    BrickPtr take(Brick& child);
+    // Moves `child` to `index` among its siblings.
+    void move_within(Brick& child, std::size_t index);
+    void set_selected(Brick& brick) { selected_ = &brick; }
     // Replaces the whole tree (clear, open, sample page); the new root is selected.
-    EditOutcome replace_root(BrickPtr new_root);
-    EditOutcome clear_to_new_page();
+    void replace_root(BrickPtr new_root);
 
-    std::vector<std::string> _anim_names() const;
-    std::vector<std::string> _func_names() const;
-    std::vector<std::string> _input_names() const;
+    // ---- plan and apply at once ----
+    EditOutcome add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype);
+    EditOutcome add_to_selected(const std::string& btype);
+    EditOutcome select(Brick& brick);
+    EditOutcome remove(Brick& brick);
+    EditOutcome move(Brick& brick, int delta);
+    EditOutcome clear_to_new_page();
+    // Carries out a plan: appends the subtree and selects its brick.
+    void apply(const Insertion& insertion);
+
+    std::vector<std::string> anim_names() const;
+    std::vector<std::string> func_names() const;
+    std::vector<std::string> input_names() const;
 
     // Whether `brick` is part of the current tree (by identity).
     bool contains(const Brick& brick) const { return root_->contains(&brick); }
@@ -63,5 +101,9 @@ private:
     BrickPtr root_;
     Brick* selected_;
 };
+
+// The index a brick would move to by `delta` steps, or nothing when it cannot
+// move (no parent, or the edge of its slot).
+std::optional<std::size_t> moved_index(const Brick& brick, int delta);
 
 }  // namespace tovani

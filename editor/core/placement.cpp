@@ -40,7 +40,7 @@ Notice missing_type(const Brick& b) {
 
 }  // namespace
 
-Brick* BrickTree::_find_ancestor_or_first(Brick& target, const std::string& btype) const {
+Brick* BrickTree::find_ancestor_or_first(Brick& target, const std::string& btype) const {
     for (Brick* b = &target; b; b = b->parent)
         if (b->btype == btype) return b;
     if (const BrickList* body = root_->slot("body"))
@@ -49,77 +49,68 @@ Brick* BrickTree::_find_ancestor_or_first(Brick& target, const std::string& btyp
     return nullptr;
 }
 
-EditOutcome BrickTree::_add_to_selected(const std::string& btype) {
+PlacementPlan BrickTree::plan_add_to_selected(const std::string& btype) const {
     const BlockDef* block = find_block(btype);
     if (!block) throw TovaniError("未知的积木类型：" + btype);
     const std::string& cat = block->cat;
     Brick& sel = *selected_;
     const BlockDef* sel_def = find_block(sel.btype);
-    if (!sel_def) return EditOutcome::refused(missing_type(sel));
+    if (!sel_def) return missing_type(sel);
 
     // 1. The selection's own slots.
     for (const auto& slot : sel_def->slots)
-        if (slot.allows(cat)) return _add_to_slot(sel, slot.name, btype);
+        if (slot.allows(cat)) return plan_add_to_slot(sel, slot.name, btype);
 
     // 2, 3. Definitions go to the page's own slots.
-    if (btype == "define-anim") return _add_to_slot(*root_, "animations", btype);
-    if (btype == "define-func") return _add_to_slot(*root_, "functions", btype);
+    if (btype == "define-anim") return plan_add_to_slot(*root_, "animations", btype);
+    if (btype == "define-func") return plan_add_to_slot(*root_, "functions", btype);
 
     // 4. Style: the nearest brick on the way up with an appearance slot.
     if (cat == "样式") {
         for (Brick* b = &sel; b; b = b->parent) {
             const BlockDef* def = find_block(b->btype);
-            if (!def) return EditOutcome::refused(missing_type(*b));
+            if (!def) return missing_type(*b);
             if (const SlotDef* style = def->slot("style"); style && style->allows("样式"))
-                return _add_to_slot(*b, "style", btype);
+                return plan_add_to_slot(*b, "style", btype);
         }
-        return EditOutcome::refused(will_not_fit());
+        return will_not_fit();
     }
 
     // 5. Action: the nearest action slot on the way up, else the page's onload.
     if (cat == "动作") {
         for (Brick* b = &sel; b; b = b->parent) {
             const BlockDef* def = find_block(b->btype);
-            if (!def) return EditOutcome::refused(missing_type(*b));
+            if (!def) return missing_type(*b);
             for (const auto& slot : def->slots)
-                if (is_action_slot(slot.name) && slot.allows("动作")) return _add_to_slot(*b, slot.name, btype);
+                if (is_action_slot(slot.name) && slot.allows("动作")) return plan_add_to_slot(*b, slot.name, btype);
         }
-        return _add_to_slot(*root_, "onload", btype);
+        return plan_add_to_slot(*root_, "onload", btype);
     }
 
-    // 6. Everything else by type, creating containers where needed. The new
-    // brick is created before any container is attached, so a failing
-    // creation leaves the tree as it was.
+    // 6. Everything else by type, creating containers where needed. A missing
+    // container is made around the new brick, so the plan stays one insertion
+    // and a failing creation leaves the tree as it was.
     for (const auto& rule : kContainers) {
         if (btype != rule.block) continue;
         BrickPtr child = Brick::create(btype);
-        Brick* container = _find_ancestor_or_first(sel, std::string(rule.container));
-        if (!container) {
-            BrickPtr made = Brick::create(std::string(rule.container));
-            container = made.get();
-            root_->append_child("body", std::move(made));
-        }
         Brick* added = child.get();
-        container->append_child(std::string(rule.slot), std::move(child));
-        selected_ = added;
-        return EditOutcome::rebuilt();
+        if (Brick* container = find_ancestor_or_first(sel, std::string(rule.container)))
+            return Insertion{container, std::string(rule.slot), std::move(child), added};
+        BrickPtr made = Brick::create(std::string(rule.container));
+        made->append_child(std::string(rule.slot), std::move(child));
+        return Insertion{root_.get(), "body", std::move(made), added};
     }
     if (btype == "td") {
         BrickPtr cell = Brick::create(btype);
-        Brick* row = _find_ancestor_or_first(sel, "tr");
-        if (!row) {
-            BrickPtr table = Brick::create("table");
-            BrickPtr new_row = Brick::create("tr");
-            row = new_row.get();
-            table->append_child("rows", std::move(new_row));
-            root_->append_child("body", std::move(table));
-        }
         Brick* added = cell.get();
-        row->append_child("cells", std::move(cell));
-        selected_ = added;
-        return EditOutcome::rebuilt();
+        if (Brick* row = find_ancestor_or_first(sel, "tr")) return Insertion{row, "cells", std::move(cell), added};
+        BrickPtr table = Brick::create("table");
+        BrickPtr new_row = Brick::create("tr");
+        new_row->append_child("cells", std::move(cell));
+        table->append_child("rows", std::move(new_row));
+        return Insertion{root_.get(), "body", std::move(table), added};
     }
-    return _add_to_slot(*root_, "body", btype);
+    return plan_add_to_slot(*root_, "body", btype);
 }
 
 }  // namespace tovani

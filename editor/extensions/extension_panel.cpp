@@ -11,16 +11,17 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "editor/core/app.h"
-#include "editor/core/callback_guard.h"
+#include "editor/ui/callback_guard.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
-#include "editor/core/fonts.h"
+#include "editor/ui/fonts.h"
 #include "editor/core/unicode.h"
-#include "editor/core/widget_style.h"
+#include "editor/ui/widget_style.h"
 #include "editor/extensions/background_load.h"
 #include "editor/extensions/busy_window.h"
 #include "editor/extensions/extension_fetch.h"
+#include "editor/extensions/extensions.h"
+#include "editor/ui/dialogs.h"
 #include "editor/extensions/extension_script.h"
 #include "editor/extensions/python_runtime.h"
 
@@ -60,98 +61,79 @@ std::string to_std(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
-ExtensionPanel::ExtensionPanel(App& app)
-    : QObject(&app), app_(app), registry_(app.extensions), fetch_timeout_ms_(FETCH_TIMEOUT_MS) {
-    setObjectName(QStringLiteral("extension_panel"));
+ExtensionPanel::ExtensionPanel(Extensions& extensions, Dialogs& dialogs, QWidget* dialog_parent, QWidget* parent)
+    : QFrame(parent),
+      extensions_(extensions),
+      dialogs_(dialogs),
+      dialog_parent_(dialog_parent),
+      fetch_timeout_ms_(FETCH_TIMEOUT_MS) {
+    build_ext_panel();
+    refresh_ext_panel();
+    connect(&extensions_, &Extensions::changed, this, guarded([this] { refresh_ext_panel(); }));
 }
 
-ExtensionPanel& ExtensionPanel::of(App& app) {
-    if (auto* panel = app.findChild<ExtensionPanel*>(QStringLiteral("extension_panel"), Qt::FindDirectChildrenOnly))
-        return *panel;
-    return *new ExtensionPanel(app);
-}
-
-void ExtensionPanel::_show_ext_manager() {
-    if (app_.ext_panel->isVisible()) {
-        app_.ext_panel->hide();
-        app_.catbar->show();
-        app_.palette_area->show();
-        app_.left_title->setText(QStringLiteral("积木库（可拖到中间）"));
-        return;
-    }
-    if (!app_._ext_panel_built) {
-        _build_ext_panel();
-        app_._ext_panel_built = true;
-    }
-    app_.palette_area->hide();
-    app_.catbar->hide();
-    app_.ext_panel->show();
-    app_.left_title->setText(QStringLiteral("扩展市场"));
-    _refresh_ext_panel();
-}
-
-void ExtensionPanel::_build_ext_panel() {
-    QFrame* panel = app_.ext_panel;
+void ExtensionPanel::build_ext_panel() {
+    QFrame* panel = this;
     auto* layout = column(panel);
 
     auto* back = new QPushButton(QStringLiteral("← 返回积木库"), panel);
-    connect(back, &QPushButton::clicked, this, guarded([this](bool) { app_._show_ext_manager(); }));
+    connect(back, &QPushButton::clicked, this, guarded([this](bool) { Q_EMIT backRequested(); }));
     add_spaced(layout, back, 6, 6, 6, 4, false);
 
     add_spaced(layout, text_label(QStringLiteral("已加载"), panel, ui_font(kFont, 10, true)), 8, 4, 0, 2, false);
 
-    _ext_list_frame = new QFrame(panel);
-    column(_ext_list_frame);
-    add_spaced(layout, _ext_list_frame, 8, 0, 8, 0, true);
+    ext_list_frame_ = new QFrame(panel);
+    column(ext_list_frame_);
+    add_spaced(layout, ext_list_frame_, 8, 0, 8, 0, true);
 
     add_spaced(layout, text_label(QStringLiteral("可用扩展"), panel, ui_font(kFont, 10, true)), 8, 12, 0, 2, false);
 
-    _custom_card = new QFrame(panel);
-    _custom_card->setFrameShape(QFrame::Box);
-    _custom_card->setFrameShadow(QFrame::Plain);
-    _custom_card->setLineWidth(1);
-    set_background(_custom_card, QColor(QStringLiteral("#f7f7f7")));
-    _custom_card->setCursor(Qt::PointingHandCursor);
-    _custom_card->installEventFilter(this);
-    auto* card_layout = column(_custom_card);
+    custom_card_ = new QFrame(panel);
+    custom_card_->setFrameShape(QFrame::Box);
+    custom_card_->setFrameShadow(QFrame::Plain);
+    custom_card_->setLineWidth(1);
+    set_background(custom_card_, QColor(QStringLiteral("#f7f7f7")));
+    custom_card_->setCursor(Qt::PointingHandCursor);
+    custom_card_->installEventFilter(this);
+    auto* card_layout = column(custom_card_);
     card_layout->setContentsMargins(1, 1, 1, 1);  // inside the border
-    add_spaced(layout, _custom_card, 8, 4, 8, 4, true);
+    add_spaced(layout, custom_card_, 8, 4, 8, 4, true);
 
-    auto* title = text_label(QStringLiteral("+ 自定义扩展"), _custom_card, ui_font(kFont, 10, true));
+    auto* title = text_label(QStringLiteral("+ 自定义扩展"), custom_card_, ui_font(kFont, 10, true));
     title->setCursor(Qt::PointingHandCursor);
     add_spaced(card_layout, title, 10, 8, 0, 2, false);
-    auto* subtitle = text_label(QStringLiteral("从本地文件或网址导入"), _custom_card, ui_font(kFont, 8), "#999");
+    auto* subtitle = text_label(QStringLiteral("从本地文件或网址导入"), custom_card_, ui_font(kFont, 8), "#999");
     subtitle->setCursor(Qt::PointingHandCursor);
     add_spaced(card_layout, subtitle, 10, 0, 0, 8, false);
 
-    _custom_area = new QWidget(_custom_card);
-    set_background(_custom_area, QApplication::palette().color(QPalette::Window));
-    _custom_area->setCursor(Qt::ArrowCursor);
-    auto* area_layout = column(_custom_area);
-    QWidget* area_holder = add_spaced(card_layout, _custom_area, 10, 0, 10, 8, true);
+    custom_area_ = new QWidget(custom_card_);
+    set_background(custom_area_, QApplication::palette().color(QPalette::Window));
+    custom_area_->setCursor(Qt::ArrowCursor);
+    auto* area_layout = column(custom_area_);
+    QWidget* area_holder = add_spaced(card_layout, custom_area_, 10, 0, 10, 8, true);
     area_holder->hide();
-    _custom_area->hide();
+    custom_area_->hide();
 
-    auto* import_file = new QPushButton(QStringLiteral("导入本地 .py"), _custom_area);
-    connect(import_file, &QPushButton::clicked, this, guarded([this](bool) { _import_ext_file(); }));
+    auto* import_file = new QPushButton(QStringLiteral("导入本地 .py"), custom_area_);
+    connect(import_file, &QPushButton::clicked, this, guarded([this](bool) { import_ext_file(); }));
     add_spaced(area_layout, import_file, 0, 2, 0, 2, true);
 
-    auto* url_row = new QWidget(_custom_area);
+    auto* url_row = new QWidget(custom_area_);
     // Presses between the entry and the button belong to the row, not the card.
     url_row->setAttribute(Qt::WA_NoMousePropagation);
     auto* row_layout = new QHBoxLayout(url_row);
     row_layout->setContentsMargins(0, 0, 0, 0);
     row_layout->setSpacing(4);
-    _ext_url = new QLineEdit(url_row);
-    _ext_url->setFont(ui_font(kFont, 9));
-    row_layout->addWidget(_ext_url, 1);
+    ext_url_ = new QLineEdit(url_row);
+    ext_url_->setFont(ui_font(kFont, 9));
+    row_layout->addWidget(ext_url_, 1);
     auto* load = new QPushButton(QStringLiteral("加载"), url_row);
     load->setFixedWidth(char_width(load, 6) + 12);
-    connect(load, &QPushButton::clicked, this, guarded([this](bool) { _import_ext_url(); }));
+    connect(load, &QPushButton::clicked, this, guarded([this](bool) { import_ext_url(); }));
     row_layout->addWidget(load);
     add_spaced(area_layout, url_row, 0, 2, 0, 2, true);
 
-    auto* hint = text_label(QStringLiteral("网址填 .py 文件的直链，如 GitHub raw 链接"), _custom_area, ui_font(kFont, 7), "#aaa");
+    auto* hint = text_label(QStringLiteral("网址填 .py 文件的直链，如 GitHub raw 链接"), custom_area_, ui_font(kFont, 7), "#aaa");
     hint->setWordWrap(true);
     hint->setFixedWidth(170);
     hint->setAttribute(Qt::WA_NoMousePropagation);
@@ -163,33 +145,33 @@ void ExtensionPanel::_build_ext_panel() {
 bool ExtensionPanel::eventFilter(QObject* watched, QEvent* event) {
     // Presses on the card, its two texts and the bare area arrive here;
     // the controls inside the area keep theirs.
-    if (watched == _custom_card && event->type() == QEvent::MouseButtonPress &&
+    if (watched == custom_card_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        run_guarded([this] { _toggle_custom(); });
+        run_guarded([this] { toggle_custom(); });
         return true;
     }
     return QObject::eventFilter(watched, event);
 }
 
-void ExtensionPanel::_toggle_custom() {
+void ExtensionPanel::toggle_custom() {
     // The holder carries the area's margins, so both go together.
-    _custom_expanded = !_custom_expanded;
-    _custom_area->parentWidget()->setVisible(_custom_expanded);
-    _custom_area->setVisible(_custom_expanded);
+    custom_expanded_ = !custom_expanded_;
+    custom_area_->parentWidget()->setVisible(custom_expanded_);
+    custom_area_->setVisible(custom_expanded_);
 }
 
-void ExtensionPanel::_refresh_ext_panel() {
-    if (!_ext_list_frame) return;
-    qDeleteAll(_ext_list_frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    auto* layout = static_cast<QVBoxLayout*>(_ext_list_frame->layout());
+void ExtensionPanel::refresh_ext_panel() {
+    if (!ext_list_frame_) return;
+    qDeleteAll(ext_list_frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    auto* layout = static_cast<QVBoxLayout*>(ext_list_frame_->layout());
 
-    if (app_.extensions.empty()) {
-        auto* none = text_label(QStringLiteral("（暂无）"), _ext_list_frame, ui_font(kFont, 9), "#bbb");
+    if (extensions_.empty()) {
+        auto* none = text_label(QStringLiteral("（暂无）"), ext_list_frame_, ui_font(kFont, 9), "#bbb");
         add_spaced(layout, none, 4, 2, 0, 2, false);
         return;
     }
-    for (const auto& [btype, record] : app_.extensions) {
-        auto* row = new QFrame(_ext_list_frame);
+    for (const auto& [btype, record] : extensions_.records()) {
+        auto* row = new QFrame(ext_list_frame_);
         set_background(row, Qt::white);
         auto* row_layout = new QHBoxLayout(row);
         row_layout->setContentsMargins(0, 0, 0, 0);
@@ -213,7 +195,7 @@ void ExtensionPanel::_refresh_ext_panel() {
         // Queued: the row and this button are destroyed by the removal.
         connect(
             remove, &QPushButton::clicked, this,
-            guarded([this, btype = btype](bool) { _uninstall_ext_by_type(btype); }), Qt::QueuedConnection);
+            guarded([this, btype = btype](bool) { uninstall_ext_by_type(btype); }), Qt::QueuedConnection);
         row_layout->addSpacing(4);
         row_layout->addWidget(remove);
         row_layout->addSpacing(4);
@@ -222,7 +204,7 @@ void ExtensionPanel::_refresh_ext_panel() {
     }
 }
 
-bool ExtensionPanel::_confirm_extension_safety(const QString& source) {
+bool ExtensionPanel::confirm_extension_safety(const QString& source) {
     const QString text = QStringLiteral(
                              "你即将加载一个扩展。\n"
                              "\n"
@@ -238,21 +220,21 @@ bool ExtensionPanel::_confirm_extension_safety(const QString& source) {
                              "\n"
                              "确认你信任此来源并继续加载吗？")
                              .arg(source);
-    return app_.dialogs().question(app_.root, QStringLiteral("扩展安全确认"), text);
+    return dialogs_.question(dialog_parent_, QStringLiteral("扩展安全确认"), text);
 }
 
-void ExtensionPanel::_import_ext_file() {
-    const QString path = app_.dialogs().getOpenFileName(
-        app_.root, {QStringLiteral("Python 扩展 (*.py)"), all_files_filter()});
+void ExtensionPanel::import_ext_file() {
+    const QString path = dialogs_.getOpenFileName(
+        dialog_parent_, {QStringLiteral("Python 扩展 (*.py)"), all_files_filter()});
     if (path.isEmpty()) return;
-    if (!_confirm_extension_safety(QStringLiteral("本地文件：") + path)) return;
+    if (!confirm_extension_safety(QStringLiteral("本地文件：") + path)) return;
     load_and_report(to_std(path), to_std(path), QStringLiteral("扩展加载出错："), false);
 }
 
-void ExtensionPanel::_import_ext_url() {
-    const std::string address = unicode::trim(to_std(_ext_url->text()));
+void ExtensionPanel::import_ext_url() {
+    const std::string address = unicode::trim(to_std(ext_url_->text()));
     if (address.empty()) return;
-    if (!_confirm_extension_safety(QStringLiteral("线上网址：") + QString::fromStdString(address))) return;
+    if (!confirm_extension_safety(QStringLiteral("线上网址：") + QString::fromStdString(address))) return;
     load_and_report(address, address, QStringLiteral("线上扩展加载出错："), true);
 }
 
@@ -262,44 +244,26 @@ void ExtensionPanel::load_and_report(const std::string& where, const std::string
         python::ensure_started();
         python::ScriptOutcome outcome;
         {
-            BusyScope busy(app_.root, fetch_first ? QStringLiteral("正在下载扩展…") : QStringLiteral("正在加载扩展…"));
+            BusyScope busy(dialog_parent_, fetch_first ? QStringLiteral("正在下载扩展…") : QStringLiteral("正在加载扩展…"));
             const std::string code = fetch_first ? fetch_extension_source(QString::fromStdString(where), fetch_timeout_ms_)
                                                   : read_extension_file(where);
             busy.window()->set_text(QStringLiteral("正在加载扩展…"));
-            outcome = run_script_off_thread(code, source, registry_.budgets().load_seconds);
+            outcome = run_script_off_thread(code, source, extensions_.registry().budgets().load_seconds);
         }
         try {
-            registry_.register_outcome(outcome);
+            extensions_.registry().register_outcome(outcome);
         } catch (...) {
-            after_registration_change();
+            // What registered before the failure stays, and the views show it.
+            extensions_.announce_change();
             throw;
         }
-        after_registration_change();
-        app_.dialogs().information(app_.root, QStringLiteral("扩展"), QStringLiteral("扩展加载成功！"));
-        if (app_.ext_panel->isVisible()) _refresh_ext_panel();
-        app_._render_palette();
-        app_._refresh();
+        extensions_.announce_change();
+        dialogs_.information(dialog_parent_, QStringLiteral("扩展"), QStringLiteral("扩展加载成功！"));
     } catch (const std::exception& e) {
-        app_.dialogs().error(app_.root, QStringLiteral("加载失败"), failure_head + "\n" + QString::fromStdString(e.what()));
+        dialogs_.error(dialog_parent_, QStringLiteral("加载失败"), failure_head + "\n" + QString::fromStdString(e.what()));
     }
 }
 
-void ExtensionPanel::after_registration_change() {
-    // Shown by the first registration, where the five tabs end; hidden with the last type.
-    app_.cat_ext_btn->setVisible(!app_.extensions.empty());
-}
-
-void ExtensionPanel::_uninstall_ext_by_type(const std::string& btype) {
-    if (!registry_._uninstall_ext_by_type(btype)) return;
-    _refresh_ext_panel();
-    // The tab goes before the page is generated, which may fail on another type's hook.
-    const bool last = app_.extensions.empty();
-    if (last) app_.cat_ext_btn->hide();
-    if (last && app_.cat_var == QString::fromUtf8(EXTENSION_CAT))
-        app_._choose_category(QStringLiteral("结构"));
-    else
-        app_._render_palette();
-    app_._refresh();
-}
+void ExtensionPanel::uninstall_ext_by_type(const std::string& btype) { extensions_.uninstall(btype); }
 
 }  // namespace tovani

@@ -34,7 +34,6 @@ class ExtensionRegistry {
 public:
     explicit ExtensionRegistry(ExtensionRecords& extensions, ExtensionBudgets budgets = default_extension_budgets());
 
-    ExtensionRecords& extensions() { return extensions_; }
     const ExtensionBudgets& budgets() const { return budgets_; }
     void set_budgets(ExtensionBudgets budgets) { budgets_ = budgets; }
 

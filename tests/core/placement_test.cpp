@@ -17,7 +17,7 @@ using Named = std::map<std::string, Brick*>;
 using Setup = std::function<void(BrickTree&, Named&)>;
 
 Brick& put(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
-    tree._add_to_slot(parent, slot, btype);
+    tree.add_to_slot(parent, slot, btype);
     return tree.selected();
 }
 
@@ -90,7 +90,7 @@ const Case kCases[] = {
          n["button"] = &put(t, *t.root_brick(), "body", "button");
          put(t, *n["button"], "onclick", "alert");
          put(t, *n["button"], "onclick", "alert");
-         t._select(*n["button"]->slot("onclick")->front());
+         t.select(*n["button"]->slot("onclick")->front());
      },
      "alert", "button", "onclick"},
     {"alert in onclick + bold",
@@ -154,7 +154,7 @@ TEST_P(PlacementTest, BlockLandsWhereTheRulesSay) {
     const std::string before = testing::picture(*tree.root_brick());
     const auto body_before = tree.root_brick()->slot("body")->size();
 
-    const EditOutcome outcome = tree._add_to_selected(c.block);
+    const EditOutcome outcome = tree.add_to_selected(c.block);
 
     if (c.parent.empty()) {
         ASSERT_TRUE(outcome.notice);
@@ -197,10 +197,10 @@ INSTANTIATE_TEST_SUITE_P(Rules, PlacementTest, ::testing::ValuesIn(kCases),
 TEST(PlacementFallbackTest, ABrickOfARemovedTypeTakesNothing) {
     register_block_type("gone", {EXTENSION_CAT, "走了", {}, {{"kids", "孩子", {"结构"}}}}, {});
     BrickTree tree;
-    tree._add_to_slot(*tree.root_brick(), "body", "gone");
+    tree.add_to_slot(*tree.root_brick(), "body", "gone");
     unregister_block_type("gone");
     const std::string before = testing::picture(*tree.root_brick());
-    const EditOutcome outcome = tree._add_to_selected("p");
+    const EditOutcome outcome = tree.add_to_selected("p");
     EXPECT_FALSE(outcome.rebuild);
     EXPECT_TRUE(outcome.notice);
     EXPECT_EQ(testing::picture(*tree.root_brick()), before);

@@ -12,7 +12,7 @@ using testing::picture;
 
 // Adds `btype` to `slot` of `parent` and returns the new brick.
 Brick& add(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
-    EXPECT_TRUE(tree._add_to_slot(parent, slot, btype).rebuild);
+    EXPECT_TRUE(tree.add_to_slot(parent, slot, btype).rebuild);
     return tree.selected();
 }
 
@@ -26,7 +26,7 @@ TEST(TreeTest, AddingAppendsLinksAndSelects) {
     BrickTree tree;
     Brick& root = *tree.root_brick();
     Brick& first = add(tree, root, "body", "h1");
-    tree._select(root);
+    tree.select(root);
     Brick& second = add(tree, root, "body", "p");
     const auto& body = *root.slot("body");
     ASSERT_EQ(body.size(), 2u);
@@ -43,11 +43,11 @@ TEST(TreeTest, FailedAddsLeaveTreeAndSelectionAsTheyWere) {
     Brick& h1 = add(tree, root, "body", "h1");
     const std::string before = picture(root);
 
-    EXPECT_THROW(tree._add_to_slot(root, "nowhere", "p"), TovaniError);
-    EXPECT_THROW(tree._add_to_slot(root, "body", "marquee"), TovaniError);
-    EXPECT_THROW(tree._add_to_selected("marquee"), TovaniError);
+    EXPECT_THROW(tree.add_to_slot(root, "nowhere", "p"), TovaniError);
+    EXPECT_THROW(tree.add_to_slot(root, "body", "marquee"), TovaniError);
+    EXPECT_THROW(tree.add_to_selected("marquee"), TovaniError);
     try {
-        tree._add_to_slot(h1, "body", "p");
+        tree.add_to_slot(h1, "body", "p");
     } catch (const TovaniError& e) {
         EXPECT_NE(std::string(e.what()).find("body"), std::string::npos) << e.what();
     }
@@ -64,23 +64,23 @@ TEST(TreeTest, RemovingMovesTheSelectionOutOfTheRemovedSubtree) {
     Brick& other = add(tree, root, "body", "h1");
 
     // The selection inside the removed subtree, at any depth: the parent.
-    tree._select(deep);
-    EXPECT_TRUE(tree._remove(inner).rebuild);
+    tree.select(deep);
+    EXPECT_TRUE(tree.remove(inner).rebuild);
     EXPECT_EQ(&tree.selected(), &div);
     EXPECT_TRUE(div.slot("body")->empty());
 
     // The selected brick itself.
-    EXPECT_TRUE(tree._remove(div).rebuild);
+    EXPECT_TRUE(tree.remove(div).rebuild);
     EXPECT_EQ(&tree.selected(), &root);
 
     // A brick elsewhere: the selection stays.
     Brick& p = add(tree, root, "body", "p");
-    EXPECT_TRUE(tree._remove(other).rebuild);
+    EXPECT_TRUE(tree.remove(other).rebuild);
     EXPECT_EQ(&tree.selected(), &p);
     EXPECT_EQ(root.slot("body")->size(), 1u);
 
     // The root is never removed; the request only rebuilds.
-    EXPECT_TRUE(tree._remove(root).rebuild);
+    EXPECT_TRUE(tree.remove(root).rebuild);
     EXPECT_EQ(tree.root_brick().get(), &root);
 }
 
@@ -95,13 +95,13 @@ TEST(TreeTest, MovingSwapsWithinTheSlotAndRebuildsOnlyWhenMoved) {
         for (const auto& x : *root.slot("body")) s += x->btype + " ";
         return s;
     };
-    EXPECT_FALSE(tree._move(a, -1).rebuild);
-    EXPECT_FALSE(tree._move(c, +1).rebuild);
-    EXPECT_FALSE(tree._move(root, +1).rebuild);
+    EXPECT_FALSE(tree.move(a, -1).rebuild);
+    EXPECT_FALSE(tree.move(c, +1).rebuild);
+    EXPECT_FALSE(tree.move(root, +1).rebuild);
     EXPECT_EQ(order(), "h1 h2 h3 ");
-    EXPECT_TRUE(tree._move(a, +1).rebuild);
+    EXPECT_TRUE(tree.move(a, +1).rebuild);
     EXPECT_EQ(order(), "h2 h1 h3 ");
-    EXPECT_TRUE(tree._move(c, -1).rebuild);
+    EXPECT_TRUE(tree.move(c, -1).rebuild);
     EXPECT_EQ(order(), "h2 h3 h1 ");
     EXPECT_EQ(&tree.selected(), &c);  // moving never changes the selection
     (void)b;
@@ -110,7 +110,7 @@ TEST(TreeTest, MovingSwapsWithinTheSlotAndRebuildsOnlyWhenMoved) {
 TEST(TreeTest, SelectingAlwaysRebuildsAndClearingGivesAFreshPage) {
     BrickTree tree;
     Brick& root = *tree.root_brick();
-    EXPECT_TRUE(tree._select(root).rebuild);  // also when already selected
+    EXPECT_TRUE(tree.select(root).rebuild);  // also when already selected
     add(tree, root, "body", "p");
     root.props.set("bgcolor", "#000000");
 
@@ -140,11 +140,11 @@ TEST(TreeTest, NameQueriesKeepDuplicatesAndBlanksAndSkipEmptyNames) {
     add(tree, div, "body", "input").props.set("name", "");
     add(tree, div, "body", "input").props.set("name", "名字 框");
 
-    EXPECT_EQ(tree._anim_names(), (std::vector<std::string>{"spin", "  ", "spin"}));
-    EXPECT_EQ(tree._func_names(), (std::vector<std::string>{"sayHi"}));
+    EXPECT_EQ(tree.anim_names(), (std::vector<std::string>{"spin", "  ", "spin"}));
+    EXPECT_EQ(tree.func_names(), (std::vector<std::string>{"sayHi"}));
     // Depth first, each brick before its children: the div's inputs come
     // before the input that follows the div in the page's body.
-    EXPECT_EQ(tree._input_names(), (std::vector<std::string>{"输入框1", "名字 框", "输入框1"}));
+    EXPECT_EQ(tree.input_names(), (std::vector<std::string>{"输入框1", "名字 框", "输入框1"}));
 }
 
 // A window may keep a brick after the tree dropped it (the colour picker):
@@ -155,7 +155,7 @@ TEST(TreeTest, WritingThroughAStaleReferenceChangesNothing) {
     Brick& p = add(tree, root, "body", "p");
     Brick& color = add(tree, p, "style", "text-color");
     const BrickPtr held = color.shared_from_this();
-    tree._remove(p);
+    tree.remove(p);
     const std::string after_remove = picture(root);
 
     held->props.set("color", "#E74C3C");

@@ -26,7 +26,7 @@ std::string write_script(const std::string& name, const std::string& code) {
 QString import_script(const std::string& name, const std::string& code) {
     dialogs().open_paths = {QString::fromStdString(write_script(name, code))};
     dialogs().answers = {true};
-    panel()._import_ext_file();
+    panel().import_ext_file();
     return dialogs().boxes.back().text;
 }
 
@@ -42,29 +42,29 @@ TEST_F(PanelTest, LongLegitimateLoadKeepsTheHeartbeat) {
                             "import time\ntime.sleep(6)\n"
                             "def register():\n    return [{'btype': 'slow-box'}]\n"),
               "扩展加载成功！");
-    EXPECT_TRUE(app().extensions.contains("slow-box"));
+    EXPECT_TRUE(win().extensions().records().contains("slow-box"));
     EXPECT_EQ(busy_text, "正在加载扩展…");
 }
 
 TEST_F(PanelTest, RunawayScriptsAreStopped) {
-    panel().set_budgets({2.0, 3.0});
+    win().extensions().registry().set_budgets({2.0, 3.0});
     EXPECT_EQ(import_script("spin_top.py", "while True:\n    pass\n"),
               "扩展加载出错：\n扩展运行超时（超过 2 秒），已停止");
     EXPECT_EQ(import_script("spin_register.py", "def register():\n    while True:\n        pass\n"),
               "扩展加载出错：\n扩展运行超时（超过 2 秒），已停止");
-    EXPECT_TRUE(app().extensions.empty());
+    EXPECT_TRUE(win().extensions().records().empty());
 }
 
 // Code waiting inside one call into C cannot be interrupted; the editor gives
 // the load up instead of hanging behind the busy window.
 TEST_F(PanelTest, ScriptStuckInACallIsGivenUp) {
-    panel().set_budgets({1.0, 3.0});
+    win().extensions().registry().set_budgets({1.0, 3.0});
     EXPECT_EQ(import_script("stuck.py",
                             "import time\ntime.sleep(20)\n"
                             "def register():\n    return [{'btype': 'late-box'}]\n"),
               "扩展加载出错：\n扩展运行超时（超过 1 秒），已停止（脚本卡在无法打断的操作里，已放弃等待）");
-    EXPECT_TRUE(app().extensions.empty());
-    EXPECT_FALSE(app().cat_ext_btn->isVisible());
+    EXPECT_TRUE(win().extensions().records().empty());
+    EXPECT_FALSE(palette_view()->cat_ext_btn()->isVisible());
 }
 
 TEST_F(PanelTest, RunawayHookIsStoppedBeforeTheWatchdog) {
@@ -72,16 +72,14 @@ TEST_F(PanelTest, RunawayHookIsStoppedBeforeTheWatchdog) {
                             "def spin(brick, level, app):\n    while True:\n        pass\n"
                             "def register():\n    return [{'btype': 'spin-box', 'generate': spin}]\n"),
               "扩展加载成功！");
-    const std::string before = app()._current_html;
+    const std::string before = doc().page();
     breathe();  // a fresh heartbeat; the hook then blocks the interface for its 3 s budget
-    try {
-        app()._add_to_slot(*app().tree.root_brick(), "body", "spin-box");
-        FAIL() << "the run should have failed";
-    } catch (const TovaniError& e) {
-        // The generator names the brick; the reason is the budget's.
-        EXPECT_TRUE(std::string(e.what()).ends_with("：扩展运行超时（超过 3 秒），已停止")) << e.what();
-    }
-    EXPECT_EQ(app()._current_html, before);
+    doc().add_to_slot(*doc().tree().root_brick(), "body", "spin-box");
+    // The generator names the brick; the reason is the budget's; the window shows it.
+    const std::string failure = doc().generation_failure().toStdString();
+    EXPECT_TRUE(failure.ends_with("：扩展运行超时（超过 3 秒），已停止")) << failure;
+    EXPECT_EQ(win().hint()->text(), doc().generation_failure());
+    EXPECT_EQ(doc().page(), before);
     breathe();
 }
 
@@ -95,15 +93,18 @@ TEST_F(PanelTest, FailingOrNonTextHookKeepsThePreviousPage) {
                             "def register():\n"
                             "    return [{'btype': 'flaky', 'props': [('mode', '模式', 'text')], 'generate': gen}]\n"),
               "扩展加载成功！");
-    app()._add_to_slot(*app().tree.root_brick(), "body", "flaky");
-    const std::string good = app()._current_html;
+    doc().add_to_slot(*doc().tree().root_brick(), "body", "flaky");
+    const std::string good = doc().page();
     ASSERT_NE(good.find("  <em>ok</em>"), std::string::npos);
 
-    Brick& flaky = *app().tree.root_brick()->slots.at("body").front();
+    Brick& flaky = *doc().tree().root_brick()->slots.at("body").front();
     for (const char* mode : {"raise", "number"}) {
         SCOPED_TRACE(mode);
-        EXPECT_THROW(app()._set_prop(flaky, "mode", mode), TovaniError);
-        EXPECT_EQ(app()._current_html, good);
+        // The value is stored, the page stays, and the window is told why.
+        doc().set_prop(flaky, "mode", mode, Document::PropEdit::Choice);
+        EXPECT_EQ(*flaky.prop("mode"), mode);
+        EXPECT_EQ(doc().page(), good);
+        EXPECT_TRUE(doc().generation_failure().startsWith(QStringLiteral("页面没有更新：")));
     }
 }
 

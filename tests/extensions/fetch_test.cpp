@@ -65,34 +65,34 @@ TEST_F(PanelTest, FetchOutcomes) {
 TEST_F(PanelTest, ImportFromAnAddress) {
     HttpStub stub;
     stub.route("/ok.py", {200, kScript});
-    app()._show_ext_manager();
+    win().show_ext_manager();
 
     // Blank entry: nothing at all.
-    panel()._ext_url->setText("  \u3000 ");
-    panel()._import_ext_url();
+    panel().ext_url()->setText("  \u3000 ");
+    panel().import_ext_url();
     EXPECT_TRUE(dialogs().boxes.empty());
 
     // Blanks around the address are not part of it; "no" loads nothing.
     const QString url = stub.url("/ok.py");
-    panel()._ext_url->setText("  " + url + "  ");
-    panel()._import_ext_url();
+    panel().ext_url()->setText("  " + url + "  ");
+    panel().import_ext_url();
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_TRUE(dialogs().boxes[0].text.contains("\n来源：线上网址：" + url + "\n"));
-    EXPECT_TRUE(app().extensions.empty());
+    EXPECT_TRUE(win().extensions().records().empty());
 
     dialogs().boxes.clear();
     dialogs().answers = {true};
-    panel()._import_ext_url();
+    panel().import_ext_url();
     ASSERT_EQ(dialogs().boxes.size(), 2u);
     EXPECT_EQ(dialogs().boxes[1].text, "扩展加载成功！");
-    EXPECT_TRUE(app().extensions.contains("net-box"));
-    EXPECT_EQ(panel()._ext_url->text(), "  " + url + "  ");  // the entry keeps its text
+    EXPECT_TRUE(win().extensions().records().contains("net-box"));
+    EXPECT_EQ(panel().ext_url()->text(), "  " + url + "  ");  // the entry keeps its text
 
     // A failing fetch ends in the online failure box.
     dialogs().boxes.clear();
     dialogs().answers = {true};
-    panel()._ext_url->setText(stub.url("/gone.py"));
-    panel()._import_ext_url();
+    panel().ext_url()->setText(stub.url("/gone.py"));
+    panel().import_ext_url();
     ASSERT_EQ(dialogs().boxes.size(), 2u);
     EXPECT_EQ(dialogs().boxes[1].title, "加载失败");
     EXPECT_EQ(dialogs().boxes[1].text, "线上扩展加载出错：\n服务器返回错误：HTTP 404");

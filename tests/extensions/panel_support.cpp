@@ -8,17 +8,24 @@
 
 namespace tovani::testing {
 
-ExtensionPanel& panel() { return ExtensionPanel::of(app()); }
+ExtensionPanel& panel() {
+    // The panel is built the first time it is shown; the palette comes back after.
+    if (!win().left_pane()->ext_panel()) {
+        win().show_ext_manager();
+        win().show_ext_manager();
+    }
+    return *win().left_pane()->ext_panel();
+}
 
 void PanelTest::SetUp() {
-    if (app().ext_panel->isVisible()) app()._show_ext_manager();
-    app().extensions.clear();
+    if (panel().isVisible()) win().show_ext_manager();
+    win().extensions().records_for_testing().clear();
     reset_catalogue();
-    app().cat_ext_btn->hide();
-    app().tree.clear_to_new_page();
-    app()._choose_category(QStringLiteral("结构"));
-    app()._refresh();
-    panel().set_budgets(default_extension_budgets());
+    palette_view()->cat_ext_btn()->hide();
+    doc().start_fresh();
+    palette_view()->choose_category(QStringLiteral("结构"));
+    win().stage_view()->refresh();
+    win().extensions().registry().set_budgets(default_extension_budgets());
     panel().set_fetch_timeout_ms(FETCH_TIMEOUT_MS);
     dialogs() = ScriptedDialogs();
     settle();

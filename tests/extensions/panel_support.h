@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/core/app.h"
 #include "editor_harness.h"
 #include "editor/extensions/extension_panel.h"
 

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "editor/core/catalogue.h"
-#include "editor/panels/palette_label.h"
+#include "editor/views/palette_label.h"
 #include "panel_support.h"
 
 namespace tovani::testing {
@@ -28,14 +28,14 @@ QString safety_text(const QString& source) {
 
 QStringList palette_texts() {
     QStringList out;
-    for (auto* label : app().palette->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly)) out << label->text();
+    for (auto* label : palette_view()->palette()->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly)) out << label->text();
     return out;
 }
 
 // Texts of the rows in the panel's list, one string per row.
 QStringList list_rows() {
     QStringList rows;
-    for (QWidget* holder : panel()._ext_list_frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QWidget* holder : panel().ext_list_frame()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         QStringList parts;
         for (QLabel* label : holder->findChildren<QLabel*>()) parts << label->text();
         for (QPushButton* button : holder->findChildren<QPushButton*>()) parts << button->text();
@@ -47,7 +47,7 @@ QStringList list_rows() {
 void import_good_file() {
     dialogs().open_paths = {kGood};
     dialogs().answers = {true};
-    panel()._import_ext_file();
+    panel().import_ext_file();
 }
 
 TEST_F(PanelTest, ImportingAFileRegistersAndRefreshesEverything) {
@@ -60,23 +60,23 @@ TEST_F(PanelTest, ImportingAFileRegistersAndRefreshesEverything) {
     EXPECT_EQ(dialogs().boxes[1].text, "扩展加载成功！");
     EXPECT_EQ(dialogs().last_filters, (QStringList{"Python 扩展 (*.py)", "所有文件 (*)"}));
 
-    EXPECT_TRUE(app().cat_ext_btn->isVisible());
+    EXPECT_TRUE(palette_view()->cat_ext_btn()->isVisible());
     EXPECT_EQ(palette_texts().last(), "  卡片");  // joins the structure tab, last
-    app()._choose_category("扩展");
+    palette_view()->choose_category("扩展");
     EXPECT_EQ(palette_texts(), (QStringList{"  卡片", "  badge"}));
 
     // The add menu of the page's body offers the structure extension at the end.
-    app()._show_add_menu(app().stage, *app().tree.root_brick(), "body", {"结构"});
+    win().stage_view()->show_add_menu(win().stage_view()->stage(), *doc().tree().root_brick(), "body", {"结构"});
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().last()->text(), "卡片");
     menu->close();
 
     // The page: css and js of the records, a template and a hook.
-    Brick& page = *app().tree.root_brick();
-    app()._add_to_slot(page, "body", "card");
-    app()._add_to_slot(page, "body", "badge");
-    const std::string& html = app()._current_html;
+    Brick& page = *doc().tree().root_brick();
+    doc().add_to_slot(page, "body", "card");
+    doc().add_to_slot(page, "body", "badge");
+    const std::string& html = doc().page();
     EXPECT_NE(html.find(".badge { color: red; }"), std::string::npos);
     EXPECT_NE(html.find("console.log('badge');"), std::string::npos);
     EXPECT_NE(html.find("\n  <div class=\"card\" style=\"color:#3498DB\">你好 {x}</div>"), std::string::npos) << html;
@@ -84,62 +84,62 @@ TEST_F(PanelTest, ImportingAFileRegistersAndRefreshesEverything) {
 }
 
 TEST_F(PanelTest, PanelListsTypesAndRemovingTheLastGoesBackToStructure) {
-    app()._show_ext_manager();
-    EXPECT_TRUE(app().ext_panel->isVisible());
-    EXPECT_FALSE(app().palette_area->isVisible());
-    EXPECT_FALSE(app().catbar->isVisible());
-    EXPECT_EQ(app().left_title->text(), "扩展市场");
+    win().show_ext_manager();
+    EXPECT_TRUE(win().left_pane()->ext_panel()->isVisible());
+    EXPECT_FALSE(palette_view()->palette_area()->isVisible());
+    EXPECT_FALSE(palette_view()->catbar()->isVisible());
+    EXPECT_EQ(win().left_pane()->left_title()->text(), "扩展市场");
     EXPECT_EQ(list_rows(), QStringList{"（暂无）"});
 
     import_good_file();
     EXPECT_EQ(list_rows(), (QStringList{"卡片|card|✕", "badge|badge|✕"}));
-    app()._choose_category("扩展");
+    palette_view()->choose_category("扩展");
 
-    panel()._uninstall_ext_by_type("card");
+    panel().uninstall_ext_by_type("card");
     EXPECT_EQ(list_rows(), QStringList{"badge|badge|✕"});
-    EXPECT_FALSE(app().cat_ext_btn->isHidden());
+    EXPECT_FALSE(palette_view()->cat_ext_btn()->isHidden());
 
     // The row's own button, as the user presses it.
-    QPushButton* remove = panel()._ext_list_frame->findChild<QPushButton*>();
+    QPushButton* remove = panel().ext_list_frame()->findChild<QPushButton*>();
     ASSERT_NE(remove, nullptr);
     remove->click();
     settle();
     EXPECT_EQ(list_rows(), QStringList{"（暂无）"});
-    EXPECT_TRUE(app().cat_ext_btn->isHidden());
-    EXPECT_EQ(app().cat_var, "结构");
+    EXPECT_TRUE(palette_view()->cat_ext_btn()->isHidden());
+    EXPECT_EQ(palette_view()->category(), "结构");
     EXPECT_EQ(palette_texts().first(), "  方框");
     EXPECT_EQ(palette_texts().size(), 21);
 
-    app()._show_ext_manager();
-    EXPECT_FALSE(app().ext_panel->isVisible());
-    EXPECT_TRUE(app().palette_area->isVisible());
-    EXPECT_TRUE(app().catbar->isVisible());
-    EXPECT_EQ(app().left_title->text(), "积木库（可拖到中间）");
+    win().show_ext_manager();
+    EXPECT_FALSE(win().left_pane()->ext_panel()->isVisible());
+    EXPECT_TRUE(palette_view()->palette_area()->isVisible());
+    EXPECT_TRUE(palette_view()->catbar()->isVisible());
+    EXPECT_EQ(win().left_pane()->left_title()->text(), "积木库（可拖到中间）");
 }
 
 TEST_F(PanelTest, RemovedTypeLeavesItsBricksAndComesBack) {
     import_good_file();
-    app()._add_to_slot(*app().tree.root_brick(), "body", "badge");
-    panel()._uninstall_ext_by_type("badge");
-    panel()._uninstall_ext_by_type("card");
+    doc().add_to_slot(*doc().tree().root_brick(), "body", "badge");
+    panel().uninstall_ext_by_type("badge");
+    panel().uninstall_ext_by_type("card");
     // The generic branch writes the orphan as a plain element; the page still generates.
-    EXPECT_NE(app()._current_html.find("<badge>文字</badge>"), std::string::npos) << app()._current_html;
+    EXPECT_NE(doc().page().find("<badge>文字</badge>"), std::string::npos) << doc().page();
     dialogs().boxes.clear();
     import_good_file();
     ASSERT_EQ(dialogs().boxes.back().text, "扩展加载成功！");
-    EXPECT_NE(app()._current_html.find("<span class=\"badge\">"), std::string::npos);
+    EXPECT_NE(doc().page().find("<span class=\"badge\">"), std::string::npos);
 }
 
 TEST_F(PanelTest, FileImportRefusalsAndFailures) {
     // Cancelled chooser: no question.
-    panel()._import_ext_file();
+    panel().import_ext_file();
     EXPECT_TRUE(dialogs().boxes.empty());
     // "No" to the question: nothing loaded, nothing shown after it.
     dialogs().open_paths = {kGood};
-    panel()._import_ext_file();
+    panel().import_ext_file();
     EXPECT_EQ(dialogs().boxes.size(), 1u);
-    EXPECT_TRUE(app().extensions.empty());
-    EXPECT_TRUE(app().cat_ext_btn->isHidden());
+    EXPECT_TRUE(win().extensions().records().empty());
+    EXPECT_TRUE(palette_view()->cat_ext_btn()->isHidden());
 
     dialogs().boxes.clear();
     import_good_file();
@@ -151,41 +151,41 @@ TEST_F(PanelTest, FileImportRefusalsAndFailures) {
 }
 
 TEST_F(PanelTest, CardClicksToggleTheImportArea) {
-    app()._show_ext_manager();
+    win().show_ext_manager();
     settle();
     auto press = [](QWidget* w, QPoint at = QPoint(2, 2)) {
         QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
         settle();
     };
-    EXPECT_FALSE(panel()._custom_expanded);
-    EXPECT_FALSE(panel()._custom_area->isVisible());
-    press(panel()._custom_card);
-    EXPECT_TRUE(panel()._custom_expanded);
-    EXPECT_TRUE(panel()._custom_area->isVisible());
+    EXPECT_FALSE(panel().custom_expanded());
+    EXPECT_FALSE(panel().custom_area()->isVisible());
+    press(panel().custom_card());
+    EXPECT_TRUE(panel().custom_expanded());
+    EXPECT_TRUE(panel().custom_area()->isVisible());
 
-    press(panel()._ext_url);  // the entry keeps its presses
+    press(panel().ext_url());  // the entry keeps its presses
     QLabel* hint = nullptr;
-    for (QLabel* label : panel()._custom_area->findChildren<QLabel*>())
+    for (QLabel* label : panel().custom_area()->findChildren<QLabel*>())
         if (label->text().startsWith("网址填")) hint = label;
     ASSERT_NE(hint, nullptr);
     press(hint);
-    EXPECT_TRUE(panel()._custom_expanded);
+    EXPECT_TRUE(panel().custom_expanded());
 
     // The area's bare background between its controls collapses the card.
-    press(panel()._custom_area, QPoint(panel()._custom_area->width() - 1, 1));
-    EXPECT_FALSE(panel()._custom_expanded);
-    EXPECT_FALSE(panel()._custom_area->isVisible());
+    press(panel().custom_area(), QPoint(panel().custom_area()->width() - 1, 1));
+    EXPECT_FALSE(panel().custom_expanded());
+    EXPECT_FALSE(panel().custom_area()->isVisible());
 
     // The card's own texts count as the card.
     QLabel* title = nullptr;
-    for (QLabel* label : panel()._custom_card->findChildren<QLabel*>())
+    for (QLabel* label : panel().custom_card()->findChildren<QLabel*>())
         if (label->text() == "+ 自定义扩展") title = label;
     ASSERT_NE(title, nullptr);
     press(title);
-    EXPECT_TRUE(panel()._custom_expanded);
+    EXPECT_TRUE(panel().custom_expanded());
     press(title);
-    EXPECT_FALSE(panel()._custom_expanded);
+    EXPECT_FALSE(panel().custom_expanded());
 }
 
 }  // namespace

@@ -6,20 +6,22 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMainWindow>
 #include <gtest/gtest.h>
 
-#include "editor/core/callback_guard.h"
-#include "editor/core/fonts.h"
+#include "editor/ui/callback_guard.h"
+#include "editor/ui/fonts.h"
+#include "editor/window/editor_main.h"
 
 namespace tovani::testing {
 namespace {
-App* the_app = nullptr;
+MainWindow* the_window = nullptr;
 ScriptedDialogs* the_dialogs = nullptr;
 }  // namespace
 
-App& app() { return *the_app; }
+MainWindow& win() { return *the_window; }
+Document& doc() { return the_window->document(); }
 ScriptedDialogs& dialogs() { return *the_dialogs; }
+PaletteView* palette_view() { return the_window->left_pane()->palette_view(); }
 
 void settle() {
     for (int i = 0; i < 3; ++i) {
@@ -42,14 +44,14 @@ void run_editor_tests(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) std::_Exit(RUN_ALL_TESTS());
 
-    QMainWindow window;
     auto scripted = std::make_unique<ScriptedDialogs>();
     the_dialogs = scripted.get();
-    // The real App starts the real watchdog: a stall of more than five
-    // seconds ends this program with status 1.
-    App editor(&window, std::move(scripted));
-    the_app = &editor;
-    window.show();
+    auto* window = new MainWindow(std::move(scripted));
+    the_window = window;
+    // The real watchdog runs: a stall of more than five seconds ends this
+    // program with status 1.
+    start_liveness(*window);
+    window->show();
     settle();
     const int status = RUN_ALL_TESTS();
     std::fflush(nullptr);

@@ -1,15 +1,25 @@
 #pragma once
 // One editor for a whole test program, as in the real program: its watchdog
-// reads the heartbeat for the life of the process, so the App is never torn
-// down and the program ends with _Exit.
+// reads the heartbeat for the life of the process, so the window is never
+// torn down and the program ends with _Exit.
 
-#include "editor/core/app.h"
+#include "editor/core/catalogue.h"
+#include "editor/document/document.h"
+#include "editor/extensions/extension_panel.h"
+#include "editor/extensions/extensions.h"
+#include "editor/views/code_pane.h"
+#include "editor/views/palette_view.h"
+#include "editor/views/stage_view.h"
+#include "editor/window/left_pane.h"
+#include "editor/window/main_window.h"
 #include "scripted_dialogs.h"
 
 namespace tovani::testing {
 
-App& app();
+MainWindow& win();
+Document& doc();
 ScriptedDialogs& dialogs();
+PaletteView* palette_view();
 
 // Lets queued calls, shows and deferred deletions happen.
 void settle();

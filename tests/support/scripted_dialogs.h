@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "editor/core/dialogs.h"
+#include "editor/ui/dialogs.h"
 
 namespace tovani::testing {
 

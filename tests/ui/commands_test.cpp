@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "editor/core/callback_guard.h"
+#include "editor/ui/callback_guard.h"
 #include "editor/projects/project_file.h"
 #include "editor/projects/text_file.h"
 #include "ui_support.h"
@@ -29,39 +29,39 @@ protected:
 
     // A small tree with nesting in several slots.
     void build_sample() {
-        Brick& page = *app().tree.root_brick();
-        app()._add_to_slot(page, "body", "div");
-        app()._add_to_slot(*body_child(0), "style", "bold");
-        app()._add_to_slot(page, "body", "button");
-        app()._add_to_slot(*body_child(1), "onclick", "alert");
-        app()._add_to_slot(page, "animations", "define-anim");
+        Brick& page = *doc().tree().root_brick();
+        doc().add_to_slot(page, "body", "div");
+        doc().add_to_slot(*body_child(0), "style", "bold");
+        doc().add_to_slot(page, "body", "button");
+        doc().add_to_slot(*body_child(1), "onclick", "alert");
+        doc().add_to_slot(page, "animations", "define-anim");
         body_child(1)->props.set("text", "按我");
-        app()._select(*body_child(1));
+        doc().select(*body_child(1));
     }
 };
 
 TEST_F(CommandsTest, ClearAsksAndOnlyYesEmptiesThePage) {
     build_sample();
-    const BrickPtr old_root = app().tree.root_brick();
-    const std::string old_page = app()._current_html;
+    const BrickPtr old_root = doc().tree().root_brick();
+    const std::string old_page = doc().page();
     QPointer<CardFrame> drawn = card_titled(QStringLiteral("我的页面"));
 
     dialogs().answers = {false};
-    app().clear();
+    win().clear();
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("清空"));
     EXPECT_EQ(dialogs().boxes[0].text, QStringLiteral("确定把页面清空吗？"));
     settle();
-    EXPECT_EQ(app().tree.root_brick(), old_root);
-    EXPECT_EQ(&app().tree.selected(), body_child(1).get());
-    EXPECT_EQ(app()._current_html, old_page);
+    EXPECT_EQ(doc().tree().root_brick(), old_root);
+    EXPECT_EQ(&doc().tree().selected(), body_child(1).get());
+    EXPECT_EQ(doc().page(), old_page);
     EXPECT_FALSE(drawn.isNull());
 
     dialogs().answers = {true};
-    app().clear();
-    const Brick& fresh = *app().tree.root_brick();
+    win().clear();
+    const Brick& fresh = *doc().tree().root_brick();
     EXPECT_NE(&fresh, old_root.get());
-    EXPECT_EQ(&app().tree.selected(), &fresh);
+    EXPECT_EQ(&doc().tree().selected(), &fresh);
     EXPECT_EQ(*fresh.prop("bgcolor"), "#ffffff");
     EXPECT_EQ(*fresh.prop("bgimage"), "");
     EXPECT_TRUE(fresh.slot("body")->empty());
@@ -70,9 +70,9 @@ TEST_F(CommandsTest, ClearAsksAndOnlyYesEmptiesThePage) {
 
 TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
     build_sample();
-    const std::string saved_form = project_text(*app().tree.root_brick());
+    const std::string saved_form = project_text(*doc().tree().root_brick());
     dialogs().save_paths = {path("工程.brick")};
-    app().save_project();
+    win().save_project();
     EXPECT_EQ(dialogs().last_filters, QStringList({QStringLiteral("Tovani 工程 (*.brick)"), QStringLiteral("所有文件 (*)")}));
     EXPECT_EQ(dialogs().last_suffix, QStringLiteral("brick"));
     EXPECT_EQ(dialogs().last_initial_name, QStringLiteral("我的网页.brick"));
@@ -81,18 +81,18 @@ TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
     EXPECT_EQ(dialogs().boxes[0].text, QStringLiteral("工程已保存到：\n") + path("工程.brick"));
 
     dialogs().answers = {true};
-    app().clear();
+    win().clear();
     dialogs().open_paths = {path("工程.brick")};
-    app().open_project();
-    EXPECT_EQ(project_text(*app().tree.root_brick()), saved_form);
-    EXPECT_EQ(&app().tree.selected(), app().tree.root_brick().get());
+    win().open_project();
+    EXPECT_EQ(project_text(*doc().tree().root_brick()), saved_form);
+    EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
     EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
-    EXPECT_NE(app()._current_html.find("按我"), std::string::npos);
+    EXPECT_NE(doc().page().find("按我"), std::string::npos);
 }
 
 TEST_F(CommandsTest, ASaveThatCannotWriteSaysSoAndClaimsNoSuccess) {
     dialogs().save_paths = {path("没有这个文件夹/工程.brick")};
-    app().save_project();
+    win().save_project();
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_EQ(dialogs().boxes[0].kind, QStringLiteral("error"));
     EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("保存失败"));
@@ -100,28 +100,28 @@ TEST_F(CommandsTest, ASaveThatCannotWriteSaysSoAndClaimsNoSuccess) {
 
 TEST_F(CommandsTest, AnOpenThatFailsLeavesEverythingAsItWas) {
     build_sample();
-    write_text_file_atomically(path("bom.brick").toStdString(), "\xEF\xBB\xBF" + project_text(*app().tree.root_brick()));
+    write_text_file_atomically(path("bom.brick").toStdString(), "\xEF\xBB\xBF" + project_text(*doc().tree().root_brick()));
     write_text_file_atomically(path("unknown.brick").toStdString(),
                                R"({"btype": "page", "props": {}, "slots": {"body": [{"btype": "x-gone"}]}})");
     write_text_file_atomically(path("broken.brick").toStdString(), "{ not json");
     const QString cases[] = {path("bom.brick"), path("unknown.brick"), path("broken.brick"), path("missing.brick")};
 
-    const BrickPtr root = app().tree.root_brick();
-    Brick* selected = &app().tree.selected();
-    const std::string page = app()._current_html;
+    const BrickPtr root = doc().tree().root_brick();
+    Brick* selected = &doc().tree().selected();
+    const std::string page = doc().page();
     QPointer<CardFrame> drawn = card_titled(QStringLiteral("我的页面"));
     for (const QString& file : cases) {
         dialogs().boxes.clear();
         dialogs().open_paths = {file};
-        app().open_project();
+        win().open_project();
         ASSERT_EQ(dialogs().boxes.size(), 1u) << file.toStdString();
         EXPECT_EQ(dialogs().boxes[0].kind, QStringLiteral("error"));
         EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("打开失败"));
         EXPECT_TRUE(dialogs().boxes[0].text.startsWith(QStringLiteral("读不了这个工程文件：\n")));
         settle();
-        EXPECT_EQ(app().tree.root_brick(), root);
-        EXPECT_EQ(&app().tree.selected(), selected);
-        EXPECT_EQ(app()._current_html, page);
+        EXPECT_EQ(doc().tree().root_brick(), root);
+        EXPECT_EQ(&doc().tree().selected(), selected);
+        EXPECT_EQ(doc().page(), page);
         EXPECT_EQ(page_html(), page);
         EXPECT_FALSE(drawn.isNull()) << "the stage must not be redrawn";
     }
@@ -138,52 +138,52 @@ public:
 
 TEST_F(CommandsTest, AnOpenedTreeThatCannotBeShownGivesWayToThePreviousOne) {
     register_block_type("x-bad", BlockDef{"扩展", "坏积木", {}, {}}, {});
-    app().extensions.set("x-bad", std::make_shared<FailingRecord>());
+    win().extensions().records_for_testing().set("x-bad", std::make_shared<FailingRecord>());
     write_text_file_atomically(path("bad.brick").toStdString(),
                                R"({"btype": "page", "props": {}, "slots": {"body": [{"btype": "x-bad"}]}})");
     build_sample();
-    const BrickPtr root = app().tree.root_brick();
-    Brick* selected = &app().tree.selected();
-    const std::string page = app()._current_html;
+    const BrickPtr root = doc().tree().root_brick();
+    Brick* selected = &doc().tree().selected();
+    const std::string page = doc().page();
 
     dialogs().open_paths = {path("bad.brick")};
-    app().open_project();
+    win().open_project();
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("打开失败"));
-    EXPECT_EQ(app().tree.root_brick(), root);
-    EXPECT_EQ(&app().tree.selected(), selected);
-    EXPECT_EQ(app()._current_html, page);
+    EXPECT_EQ(doc().tree().root_brick(), root);
+    EXPECT_EQ(&doc().tree().selected(), selected);
+    EXPECT_EQ(doc().page(), page);
     EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
     EXPECT_EQ(card_titled(QStringLiteral("坏积木")), nullptr);
 }
 
 TEST_F(CommandsTest, PreviewWritesTheFreshPageToANewTemporaryFileAndOpensIt) {
     build_sample();
-    app().code->setPlainText(QStringLiteral("乱写"));
-    app().preview();
+    win().code_pane()->setPlainText(QStringLiteral("乱写"));
+    win().preview();
     ASSERT_EQ(dialogs().opened_urls.size(), 1u);
     const QUrl url = dialogs().opened_urls[0];
     ASSERT_TRUE(url.isLocalFile());
     const QString file = url.toLocalFile();
     EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo(file).fileName().contains(QRegularExpression(QStringLiteral("^tovani_\\d+\\.html$"))));
-    EXPECT_EQ(file_bytes(file), app()._current_html);
-    EXPECT_EQ(page_html(), app()._current_html);
+    EXPECT_EQ(file_bytes(file), doc().page());
+    EXPECT_EQ(page_html(), doc().page());
     QFile::remove(file);
 }
 
 TEST_F(CommandsTest, ExportWritesTheLastPageAndCancelWritesNothing) {
     build_sample();
-    app().export_html();  // cancelled
+    win().export_html();  // cancelled
     EXPECT_TRUE(dialogs().boxes.empty());
     EXPECT_EQ(dialogs().last_filters, QStringList{QStringLiteral("网页 (*.html)")});
     EXPECT_EQ(dialogs().last_suffix, QStringLiteral("html"));
     EXPECT_EQ(dialogs().last_initial_name, QStringLiteral("我的网页.html"));
 
-    app().code->setPlainText(QStringLiteral("乱写"));
+    win().code_pane()->setPlainText(QStringLiteral("乱写"));
     dialogs().save_paths = {path("a.html")};
-    app().export_html();
-    EXPECT_EQ(file_bytes(path("a.html")), app()._current_html);
+    win().export_html();
+    EXPECT_EQ(file_bytes(path("a.html")), doc().page());
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("导出成功"));
     EXPECT_EQ(dialogs().boxes[0].text, QStringLiteral("已保存到：\n") + path("a.html"));
@@ -191,18 +191,18 @@ TEST_F(CommandsTest, ExportWritesTheLastPageAndCancelWritesNothing) {
 
 TEST_F(CommandsTest, TheSamplePageReplacesTheTreeWithNewBricks) {
     build_sample();
-    app().load_demo();
-    const BrickPtr first = app().tree.root_brick();
-    EXPECT_EQ(&app().tree.selected(), first.get());
+    win().load_demo();
+    const BrickPtr first = doc().tree().root_brick();
+    EXPECT_EQ(&doc().tree().selected(), first.get());
     std::vector<std::string> body;
     for (const auto& b : *first->slot("body")) body.push_back(b->btype);
     EXPECT_EQ(body, (std::vector<std::string>{"h1", "p", "input", "button"}));
     EXPECT_NE(card_titled(QStringLiteral("定义动画")), nullptr);
     EXPECT_NE(card_titled(QStringLiteral("定义函数")), nullptr);
     const std::string once = project_text(*first);
-    app().load_demo();
-    EXPECT_NE(app().tree.root_brick(), first);
-    EXPECT_EQ(project_text(*app().tree.root_brick()), once);
+    win().load_demo();
+    EXPECT_NE(doc().tree().root_brick(), first);
+    EXPECT_EQ(project_text(*doc().tree().root_brick()), once);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ protected:
     // Adds `btype` where smart placement puts it (with the page selected) and
     // returns its card, after selecting the page again so the card is not gold.
     CardFrame* add(const std::string& btype, const char* title) {
-        app()._add_to_selected(btype);
-        app()._select(*app().tree.root_brick());
+        doc().add_to_selected(btype);
+        doc().select(*doc().tree().root_brick());
         CardFrame* card = card_titled(QString::fromUtf8(title));
         EXPECT_NE(card, nullptr) << title;
         return card;
@@ -58,7 +58,7 @@ TEST_F(PropertyTest, DropDownListsShowFirstAndStoreTheirValues) {
         SetUp();
         const BlockDef& def = BLOCKS.at(c.btype);
         if (def.cat == "样式") {
-            app()._add_to_selected("div");  // style blocks need a home
+            doc().add_to_selected("div");  // style blocks need a home
         }
         CardFrame* card = add(c.btype, c.title);
         QComboBox* box = combo(card, c.label);
@@ -73,7 +73,7 @@ TEST_F(PropertyTest, DropDownListsShowFirstAndStoreTheirValues) {
             for (auto& [name, kids] : b.slots)
                 for (auto& kid : kids) find(*kid);
         };
-        find(*app().tree.root_brick());
+        find(*doc().tree().root_brick());
         ASSERT_NE(brick, nullptr);
         std::string key;
         for (const PropDef& p : def.props)
@@ -82,20 +82,20 @@ TEST_F(PropertyTest, DropDownListsShowFirstAndStoreTheirValues) {
 
         choose(box, QString::fromUtf8(c.choice));
         EXPECT_EQ(*brick->prop(key), c.stored) << c.btype << " " << c.label << " (was " << before << ")";
-        EXPECT_EQ(page_html(), app()._current_html);
+        EXPECT_EQ(page_html(), doc().page());
     }
 }
 
 TEST_F(PropertyTest, AFallbackShownIsNeverWrittenBack) {
-    app()._add_to_selected("div");
-    app()._add_to_selected("font-size");
-    Brick& size = *app().tree.selected().shared_from_this();
+    doc().add_to_selected("div");
+    doc().add_to_selected("font-size");
+    Brick& size = *doc().tree().selected().shared_from_this();
     size.props.set("size", "20px");  // none of the table's values
-    app()._select(*app().tree.root_brick());
+    doc().select(*doc().tree().root_brick());
     QComboBox* box = combo(card_titled(QStringLiteral("文字大小")), "大小");
     EXPECT_EQ(box->currentText(), QStringLiteral("中"));
     EXPECT_EQ(*size.prop("size"), "20px");
-    EXPECT_NE(app()._current_html.find("20px"), std::string::npos);
+    EXPECT_NE(doc().page().find("20px"), std::string::npos);
 
     // Choosing the entry already shown stores it.
     choose(box, QStringLiteral("中"));
@@ -103,18 +103,18 @@ TEST_F(PropertyTest, AFallbackShownIsNeverWrittenBack) {
 }
 
 TEST_F(PropertyTest, ChoosingAnOperatorRegeneratesThePage) {
-    app()._add_to_selected("if");
-    Brick* cond = &app().tree.selected();
-    app()._select(*app().tree.root_brick());
+    doc().add_to_selected("if");
+    Brick* cond = &doc().tree().selected();
+    doc().select(*doc().tree().root_brick());
     choose(combo(card_titled(QStringLiteral("如果…那么")), "比较"), QStringLiteral("等于"));
     EXPECT_EQ(*cond->prop("op"), "==");
-    EXPECT_NE(app()._current_html.find("=="), std::string::npos);
+    EXPECT_NE(doc().page().find("=="), std::string::npos);
 }
 
 TEST_F(PropertyTest, EveryKeyReleaseInAnEntryStoresAndRegenerates) {
-    app()._add_to_selected("p");
-    Brick* para = &app().tree.selected();
-    app()._select(*app().tree.root_brick());
+    doc().add_to_selected("p");
+    Brick* para = &doc().tree().selected();
+    doc().select(*doc().tree().root_brick());
     auto* entry = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字")));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text(), QStringLiteral("这是一段文字"));
@@ -124,25 +124,25 @@ TEST_F(PropertyTest, EveryKeyReleaseInAnEntryStoresAndRegenerates) {
     entry->selectAll();
     QTest::keyClicks(entry, QStringLiteral("abc"));
     EXPECT_EQ(*para->prop("text"), "abc");
-    EXPECT_NE(app()._current_html.find("abc"), std::string::npos);
+    EXPECT_NE(doc().page().find("abc"), std::string::npos);
 
     // A change without a key release waits for the next one; Shift alone stores it.
     entry->setText(QStringLiteral("粘贴的"));
     EXPECT_EQ(*para->prop("text"), "abc");
     QTest::keyClick(entry, Qt::Key_Shift);
     EXPECT_EQ(*para->prop("text"), "粘贴的");
-    EXPECT_NE(app()._current_html.find("粘贴的"), std::string::npos);
+    EXPECT_NE(doc().page().find("粘贴的"), std::string::npos);
     settle();
     EXPECT_FALSE(drawn.isNull()) << "typing must not redraw the stage";
 }
 
 // A pasted picture address can be far longer than a line edit keeps by default.
 TEST_F(PropertyTest, LongValuesAreShownAndStoredWhole) {
-    app()._add_to_selected("img");
-    Brick* img = &app().tree.selected();
+    doc().add_to_selected("img");
+    Brick* img = &doc().tree().selected();
     const std::string address = "data:image/png;base64," + std::string(40000, 'A');
     img->props.set("src", address);
-    app()._refresh();
+    win().stage_view()->refresh();
     auto* entry = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("图片")), QStringLiteral("图片地址")));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text().size(), static_cast<qsizetype>(address.size()));
@@ -152,20 +152,24 @@ TEST_F(PropertyTest, LongValuesAreShownAndStoredWhole) {
     EXPECT_EQ(*img->prop("src"), address + "B");
 }
 
-TEST_F(PropertyTest, NamesTypedElsewhereReachTheListsAtTheNextRefresh) {
-    app()._add_to_selected("define-anim");
-    Brick* anim = &app().tree.selected();
-    app()._add_to_slot(*app().tree.root_brick(), "onload", "call-func");  // any refresh
-    app()._select(*app().tree.root_brick());
-    app()._add_to_selected("div");
-    app()._add_to_selected("use-anim");
-    app()._select(*app().tree.root_brick());
-    anim->props.set("name", "跳");
-    QComboBox* before = combo(card_titled(QStringLiteral("应用动画")), "动画");
-    EXPECT_EQ(before->findText(QStringLiteral("跳")), -1);
-    app()._select(*app().tree.root_brick());
-    QComboBox* after = combo(card_titled(QStringLiteral("应用动画")), "动画");
-    EXPECT_GE(after->findText(QStringLiteral("跳")), 0);
+TEST_F(PropertyTest, NamesTypedElsewhereReachTheListsWhenTheyOpen) {
+    doc().add_to_selected("define-anim");
+    Brick* anim = &doc().tree().selected();
+    doc().add_to_slot(*doc().tree().root_brick(), "onload", "call-func");  // any refresh
+    doc().select(*doc().tree().root_brick());
+    doc().add_to_selected("div");
+    doc().add_to_selected("use-anim");
+    doc().select(*doc().tree().root_brick());
+    QComboBox* list = combo(card_titled(QStringLiteral("应用动画")), "动画");
+    EXPECT_EQ(list->findText(QStringLiteral("tiao")), -1);
+    auto* name = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("定义动画")), QStringLiteral("动画名")));
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("tiao"));
+    EXPECT_EQ(*anim->prop("name"), "tiao");
+    list->showPopup();
+    EXPECT_GE(list->findText(QStringLiteral("tiao")), 0);
+    list->hidePopup();
 }
 
 TEST_F(PropertyTest, ColourPickerStoresRedrawsAndCloses) {
@@ -178,7 +182,7 @@ TEST_F(PropertyTest, ColourPickerStoresRedrawsAndCloses) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowTitle() == QStringLiteral("选一个颜色") && w->isVisible()) picker = w;
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->parentWidget(), app().root);
+    EXPECT_EQ(picker->parentWidget(), (&win()));
     const auto buttons = picker->findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 10);
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("红"));
@@ -189,37 +193,37 @@ TEST_F(PropertyTest, ColourPickerStoresRedrawsAndCloses) {
     QTest::mouseClick(blue, Qt::LeftButton);
     settle();
 
-    EXPECT_EQ(*app().tree.root_brick()->prop("bgcolor"), "#3498DB");
+    EXPECT_EQ(*doc().tree().root_brick()->prop("bgcolor"), "#3498DB");
     auto* redrawn = qobject_cast<ColourSwatch*>(prop_editor(card_titled(QStringLiteral("我的页面")), QStringLiteral("背景颜色")));
     EXPECT_EQ(redrawn->colour(), QColor(QStringLiteral("#3498DB")));
     EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 TEST_F(PropertyTest, APickerForARemovedBrickChangesNothingVisible) {
-    app()._add_to_selected("div");
-    app()._add_to_selected("text-color");
-    BrickPtr colour = app().tree.selected().shared_from_this();
-    app()._select(*app().tree.root_brick());
+    doc().add_to_selected("div");
+    doc().add_to_selected("text-color");
+    BrickPtr colour = doc().tree().selected().shared_from_this();
+    doc().select(*doc().tree().root_brick());
     QTest::mouseClick(prop_editor(card_titled(QStringLiteral("文字颜色")), QStringLiteral("颜色")), Qt::LeftButton);
     QWidget* picker = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowTitle() == QStringLiteral("选一个颜色") && w->isVisible()) picker = w;
     ASSERT_NE(picker, nullptr);
 
-    app()._remove(*body_child(0));
-    const std::string page_before = app()._current_html;
+    doc().remove(*body_child(0));
+    const std::string page_before = doc().page();
     for (QPushButton* b : picker->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("红")) QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(*colour->prop("color"), "#E74C3C");
-    EXPECT_EQ(app()._current_html, page_before);
+    EXPECT_EQ(doc().page(), page_before);
 }
 
 TEST_F(PropertyTest, ASwatchWithAnUnreadableColourDrawsNeutralAndKeepsTheText) {
-    app().tree.root_brick()->props.set("bgcolor", "不是颜色");
-    EXPECT_NO_THROW(app()._refresh());
+    doc().tree().root_brick()->props.set("bgcolor", "不是颜色");
+    EXPECT_NO_THROW(win().stage_view()->refresh());
     auto* swatch = qobject_cast<ColourSwatch*>(prop_editor(card_titled(QStringLiteral("我的页面")), QStringLiteral("背景颜色")));
     ASSERT_NE(swatch, nullptr);
-    EXPECT_EQ(*app().tree.root_brick()->prop("bgcolor"), "不是颜色");
+    EXPECT_EQ(*doc().tree().root_brick()->prop("bgcolor"), "不是颜色");
 }
 
 }  // namespace

@@ -5,12 +5,11 @@
 #include <cstdlib>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QPixmap>
 #include <QTimer>
 
-#include "editor/core/app.h"
-#include "editor/core/fonts.h"
+#include "editor/window/main_window.h"
+#include "editor/ui/fonts.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -19,10 +18,9 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     tovani::install_font_fallbacks();
-    QMainWindow window;
-    tovani::App app(&window);
+    tovani::MainWindow window;
     window.show();
-    app.load_demo();
+    window.load_demo();
     int status = 1;
     QTimer::singleShot(300, [&] {
         status = window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;

@@ -39,10 +39,10 @@ protected:
 };
 
 TEST_F(StageTest, SelectingTurnsTheBorderGoldAndTheOldOneBack) {
-    app()._add_to_slot(*app().tree.root_brick(), "body", "h1");
-    app()._select(*app().tree.root_brick());
+    doc().add_to_slot(*doc().tree().root_brick(), "body", "h1");
+    doc().select(*doc().tree().root_brick());
     click_card_title(card_titled(QStringLiteral("大标题")));
-    EXPECT_EQ(&app().tree.selected(), body_child(0).get());
+    EXPECT_EQ(&doc().tree().selected(), body_child(0).get());
     EXPECT_EQ(card_titled(QStringLiteral("大标题"))->border(), QColor(QStringLiteral("#FFD700")));
     EXPECT_EQ(page_card()->border(), QColor(QString::fromStdString(CAT_COLOR.at("结构"))));
     // Title labels keep their category colour either way.
@@ -50,23 +50,23 @@ TEST_F(StageTest, SelectingTurnsTheBorderGoldAndTheOldOneBack) {
               QColor(QString::fromStdString(CAT_COLOR.at("结构"))));
 }
 
-TEST_F(StageTest, ClickingTheSelectedCardRebuildsAndAPropertyRowSelectsNothing) {
+TEST_F(StageTest, ClickingACardRepaintsWithoutRebuildingAndAPropertyRowSelectsNothing) {
     QPointer<CardFrame> before = page_card();
     click_card_title(before);
     settle();
-    EXPECT_TRUE(before.isNull());
+    EXPECT_FALSE(before.isNull());
 
-    app()._add_to_slot(*app().tree.root_brick(), "body", "p");
-    app()._select(*app().tree.root_brick());
+    doc().add_to_slot(*doc().tree().root_brick(), "body", "p");
+    doc().select(*doc().tree().root_brick());
     QWidget* entry = prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字"));
     QTest::mouseClick(entry->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_EQ(&app().tree.selected(), app().tree.root_brick().get());
+    EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
 }
 
 TEST_F(StageTest, MovingRebuildsOnlyWhenTheBrickMoves) {
-    Brick& page = *app().tree.root_brick();
-    app()._add_to_slot(page, "body", "h1");
-    app()._add_to_slot(page, "body", "p");
+    Brick& page = *doc().tree().root_brick();
+    doc().add_to_slot(page, "body", "h1");
+    doc().add_to_slot(page, "body", "p");
     settle();
 
     QPointer<CardFrame> drawn = page_card();
@@ -85,18 +85,18 @@ TEST_F(StageTest, MovingRebuildsOnlyWhenTheBrickMoves) {
 }
 
 TEST_F(StageTest, RemovingSelectsTheParentWhenTheSelectionGoes) {
-    Brick& page = *app().tree.root_brick();
-    app()._add_to_slot(page, "body", "div");
+    Brick& page = *doc().tree().root_brick();
+    doc().add_to_slot(page, "body", "div");
     Brick& div = *body_child(0);
-    app()._add_to_slot(div, "body", "p");
-    app()._add_to_slot(page, "body", "h1");  // selected now
+    doc().add_to_slot(div, "body", "p");
+    doc().add_to_slot(page, "body", "h1");  // selected now
     // Removing elsewhere keeps the selection.
-    app()._remove(*div.slot("body")->at(0));
-    EXPECT_EQ(&app().tree.selected(), body_child(1).get());
+    doc().remove(*div.slot("body")->at(0));
+    EXPECT_EQ(&doc().tree().selected(), body_child(1).get());
 
-    app()._add_to_slot(div, "body", "p");  // the p inside the div is selected
+    doc().add_to_slot(div, "body", "p");  // the p inside the div is selected
     click_card_button(card_titled(QStringLiteral("方框")), QStringLiteral("✕"));
-    EXPECT_EQ(&app().tree.selected(), &page);
+    EXPECT_EQ(&doc().tree().selected(), &page);
     EXPECT_EQ(card_titled(QStringLiteral("方框")), nullptr);
     EXPECT_EQ(page_card()->border(), QColor(QStringLiteral("#FFD700")));
 }
@@ -104,10 +104,10 @@ TEST_F(StageTest, RemovingSelectsTheParentWhenTheSelectionGoes) {
 // The second click of a double-click on "✕" lands on the card redrawn under
 // the pointer; it must not remove that one too. "↑" and "↓" repeat.
 TEST_F(StageTest, DoubleClickingRemoveTakesOutOneBrick) {
-    Brick& page = *app().tree.root_brick();
-    app()._add_to_slot(page, "body", "h1");
-    app()._add_to_slot(page, "body", "h1");
-    app()._add_to_slot(page, "body", "h2");
+    Brick& page = *doc().tree().root_brick();
+    doc().add_to_slot(page, "body", "h1");
+    doc().add_to_slot(page, "body", "h1");
+    doc().add_to_slot(page, "body", "h2");
     const auto second_click = [](CardFrame* card, const QString& text) {
         CardHead* head = card_head(card);
         for (int i = 0; i < head->button_count(); ++i) {
@@ -132,9 +132,9 @@ TEST_F(StageTest, DoubleClickingRemoveTakesOutOneBrick) {
 }
 
 TEST_F(StageTest, AButtonsClickSlotMenuListsTheActionsAndAddsIntoThatSlot) {
-    Brick& page = *app().tree.root_brick();
-    app()._add_to_slot(page, "body", "button");
-    app()._select(page);
+    Brick& page = *doc().tree().root_brick();
+    doc().add_to_slot(page, "body", "button");
+    doc().select(page);
     CardFrame* button_card = card_titled(QStringLiteral("按钮"));
     SlotFrame* onclick = nullptr;
     const BlockDef& def = BLOCKS.at("button");
@@ -154,7 +154,7 @@ TEST_F(StageTest, AButtonsClickSlotMenuListsTheActionsAndAddsIntoThatSlot) {
     const BrickList& actions = *body_child(0)->slot("onclick");
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0]->btype, "alert");
-    EXPECT_EQ(&app().tree.selected(), actions[0].get());
+    EXPECT_EQ(&doc().tree().selected(), actions[0].get());
     EXPECT_EQ(card_titled(QStringLiteral("弹窗"))->border(), QColor(QStringLiteral("#FFD700")));
 }
 
@@ -164,17 +164,17 @@ TEST_F(StageTest, ThePageBodyMenuPutsACellStraightIntoTheBody) {
     EXPECT_TRUE(entries(menu).contains(QStringLiteral("单元格")));
     EXPECT_FALSE(entries(menu).contains(QStringLiteral("我的页面")));
     choose(menu, QStringLiteral("单元格"));
-    ASSERT_EQ(app().tree.root_brick()->slot("body")->size(), 1u);
+    ASSERT_EQ(doc().tree().root_brick()->slot("body")->size(), 1u);
     EXPECT_EQ(body_child(0)->btype, "td");
 }
 
 TEST_F(StageTest, ABrickOfARemovedTypeShowsAsGreyCardAndCanBeRemoved) {
     register_block_type("x-box", BlockDef{"结构", "星框", {}, {{"inner", "里面", {"结构"}}}}, {});
-    Brick& page = *app().tree.root_brick();
-    app()._add_to_slot(page, "body", "x-box");
-    app()._add_to_slot(*body_child(0), "inner", "p");
+    Brick& page = *doc().tree().root_brick();
+    doc().add_to_slot(page, "body", "x-box");
+    doc().add_to_slot(*body_child(0), "inner", "p");
     unregister_block_type("x-box");
-    app()._select(page);  // redraws without the type in the catalogue
+    win().stage_view()->refresh();  // redraws without the type in the catalogue
 
     CardFrame* unknown = card_titled(QStringLiteral("未知积木 x-box"));
     ASSERT_NE(unknown, nullptr);

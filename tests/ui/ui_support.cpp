@@ -12,22 +12,22 @@ namespace tovani::testing {
 
 void UiTest::SetUp() {
     reset_catalogue();
-    app().extensions.clear();
-    app().tree.clear_to_new_page();
-    app()._choose_category(QStringLiteral("结构"));
-    app()._refresh();
+    win().extensions().records_for_testing().clear();
+    doc().start_fresh();
+    palette_view()->choose_category(QStringLiteral("结构"));
+    win().stage_view()->refresh();
     dialogs() = ScriptedDialogs();
     settle();
 }
 
 void UiTest::TearDown() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != app().root && w->isVisible()) w->close();
+        if (w != (&win()) && w->isVisible()) w->close();
     settle();
 }
 
 QList<PaletteLabel*> palette_labels() {
-    return app().palette->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly);
+    return palette_view()->palette()->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly);
 }
 
 PaletteLabel* palette_label(const QString& text) {
@@ -36,7 +36,7 @@ PaletteLabel* palette_label(const QString& text) {
     return nullptr;
 }
 
-QList<CardFrame*> cards() { return app().stage->findChildren<CardFrame*>(); }
+QList<CardFrame*> cards() { return win().stage_view()->stage()->findChildren<CardFrame*>(); }
 
 CardHead* card_head(CardFrame* card) { return card->findChild<CardHead*>(QString(), Qt::FindDirectChildrenOnly); }
 
@@ -81,9 +81,9 @@ QList<SlotFrame*> slot_frames(CardFrame* card) {
     return card->findChildren<SlotFrame*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-BrickPtr body_child(std::size_t i) { return app().tree.root_brick()->slot("body")->at(i); }
+BrickPtr body_child(std::size_t i) { return doc().tree().root_brick()->slot("body")->at(i); }
 
-std::string page_html() { return app().code->toPlainText().toStdString(); }
+std::string page_html() { return win().code_pane()->toPlainText().toStdString(); }
 
 }  // namespace tovani::testing
 

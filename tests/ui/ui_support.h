@@ -10,10 +10,12 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "editor/core/app.h"
 #include "editor_harness.h"
-#include "editor/panels/palette_label.h"
-#include "editor/panels/stage_widgets.h"
+#include "editor/views/palette_label.h"
+#include "editor/views/palette_view.h"
+#include "editor/views/stage_view.h"
+#include "editor/views/stage_widgets.h"
+#include "editor/window/left_pane.h"
 
 namespace tovani::testing {
 

@@ -14,8 +14,10 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "editor/core/wheel_redirect.h"
+#include "editor/ui/wheel_redirect.h"
 #include "ui_support.h"
+
+#include <QWindow>
 
 namespace tovani::testing {
 namespace {
@@ -23,14 +25,13 @@ namespace {
 class WindowTest : public UiTest {};
 
 TEST_F(WindowTest, StartsWithTheTitleSizesTabAndOneSelectedPage) {
-    EXPECT_EQ(app().root->windowTitle(), QStringLiteral("Tovani — 积木搭网页"));
-    EXPECT_EQ(app().root->size(), QSize(1280, 800));
-    EXPECT_EQ(app().root->minimumSize(), QSize(1000, 640));
-    ASSERT_NE(app().cat_group->checkedButton(), nullptr);
-    EXPECT_EQ(app().cat_group->checkedButton()->text(), QStringLiteral("结构"));
-    EXPECT_FALSE(app().cat_ext_btn->isVisible());
-    EXPECT_FALSE(app().ext_panel->isVisible());
-    EXPECT_FALSE(app()._ext_panel_built);
+    EXPECT_EQ(win().windowHandle()->title(), QStringLiteral("Tovani — 积木搭网页"));
+    EXPECT_EQ((&win())->size(), QSize(1280, 800));
+    EXPECT_EQ((&win())->minimumSize(), QSize(1000, 640));
+    ASSERT_NE(palette_view()->cat_group()->checkedButton(), nullptr);
+    EXPECT_EQ(palette_view()->cat_group()->checkedButton()->text(), QStringLiteral("结构"));
+    EXPECT_FALSE(palette_view()->cat_ext_btn()->isVisible());
+    EXPECT_EQ(win().left_pane()->ext_panel(), nullptr);  // built on first use
 
     const auto all = cards();
     ASSERT_EQ(all.size(), 1);
@@ -39,15 +40,15 @@ TEST_F(WindowTest, StartsWithTheTitleSizesTabAndOneSelectedPage) {
     EXPECT_FALSE(has_card_button(all[0], QStringLiteral("✕")));
     EXPECT_EQ(slot_frames(all[0]).size(), 4);
 
-    EXPECT_EQ(page_html(), app()._current_html);
-    EXPECT_EQ(app()._current_html.rfind("<!DOCTYPE html>", 0), 0u);
-    EXPECT_NE(app()._current_html.find("</html>"), std::string::npos);
+    EXPECT_EQ(page_html(), doc().page());
+    EXPECT_EQ(doc().page().rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(doc().page().find("</html>"), std::string::npos);
 }
 
 TEST_F(WindowTest, ToolbarHoldsTheEightButtonsWithTheirGaps) {
     QList<QPushButton*> buttons;
-    for (QPushButton* b : app().root->centralWidget()->findChildren<QPushButton*>())
-        if (b->parentWidget() == app().hint->parentWidget()) buttons << b;
+    for (QPushButton* b : (&win())->centralWidget()->findChildren<QPushButton*>())
+        if (b->parentWidget() == win().hint()->parentWidget()) buttons << b;
     std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
     QStringList texts;
     for (QPushButton* b : buttons) texts << b->text();
@@ -56,24 +57,24 @@ TEST_F(WindowTest, ToolbarHoldsTheEightButtonsWithTheirGaps) {
     const int gaps[] = {6, 6, 6, 6, 6, 12, 12};
     for (int i = 0; i + 1 < buttons.size(); ++i)
         EXPECT_EQ(buttons[i + 1]->x() - (buttons[i]->x() + buttons[i]->width()), gaps[i]) << i;
-    EXPECT_EQ(app().hint->text(), QStringLiteral("支持本地/线上扩展加载"));
-    EXPECT_GT(app().hint->x(), buttons.back()->x());
+    EXPECT_EQ(win().hint()->text(), QStringLiteral("支持本地/线上扩展加载"));
+    EXPECT_GT(win().hint()->x(), buttons.back()->x());
 }
 
 TEST_F(WindowTest, TextTypedIntoTheCodePaneIsReplacedByTheNextChange) {
-    app().code->setPlainText(QStringLiteral("我乱写的"));
-    app()._add_to_selected("p");
-    EXPECT_EQ(page_html(), app()._current_html);
-    EXPECT_EQ(app()._current_html.find("我乱写的"), std::string::npos);
+    win().code_pane()->setPlainText(QStringLiteral("我乱写的"));
+    doc().add_to_selected("p");
+    EXPECT_EQ(page_html(), doc().page());
+    EXPECT_EQ(doc().page().find("我乱写的"), std::string::npos);
 }
 
 TEST_F(WindowTest, TheCodePaneDrawsAWhiteCursorWhenFocused) {
-    app().root->activateWindow();
-    app().code->setFocus();
+    (&win())->activateWindow();
+    win().code_pane()->setFocus();
     settle();
-    ASSERT_TRUE(app().code->hasFocus());
-    app().code->moveCursor(QTextCursor::End);  // restarts the blink: the cursor is on now
-    const QImage image = app().code->viewport()->grab().toImage();
+    ASSERT_TRUE(win().code_pane()->hasFocus());
+    win().code_pane()->moveCursor(QTextCursor::End);  // restarts the blink: the cursor is on now
+    const QImage image = win().code_pane()->viewport()->grab().toImage();
     int white = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) white += image.pixel(x, y) == qRgb(255, 255, 255);
@@ -89,9 +90,9 @@ TEST_F(WindowTest, WheelStepsTruncateTowardZero) {
 }
 
 TEST_F(WindowTest, WheelOverACardScrollsTheStage) {
-    for (int i = 0; i < 30; ++i) app()._add_to_slot(*app().tree.root_brick(), "body", "p");
+    for (int i = 0; i < 30; ++i) doc().add_to_slot(*doc().tree().root_brick(), "body", "p");
     settle();
-    QScrollBar* bar = app().canvas->verticalScrollBar();
+    QScrollBar* bar = win().stage_view()->canvas()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
     bar->setValue(0);
     // A wheel event on an entry deep inside a card, as the user's pointer would send it.

@@ -18,8 +18,9 @@
 #include <functional>
 #include <thread>
 
-#include "editor/core/app.h"
-#include "editor/core/editor_main.h"
+#include "editor/watchdog/heartbeat.h"
+#include "editor/window/main_window.h"
+#include "editor/window/editor_main.h"
 #include "editor/watchdog/watchdog.h"
 
 namespace {
@@ -34,7 +35,7 @@ void say(const QString& line) {
 
 QWidget* main_window() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QStringLiteral("Tovani — 积木搭网页"))
+        if (w->isVisible() && qobject_cast<tovani::MainWindow*>(w))
             return w;
     return nullptr;
 }
@@ -90,12 +91,15 @@ void report_stamps(std::function<double()> read_stamp) {
 }
 
 // One scenario, set up once the editor stands and before its event loop runs.
-void start_scenario(tovani::App& app, int argc, char** argv) {
+void start_scenario(int argc, char** argv) {
     if (argc < 2)
         fail("no mode");
     const char* mode = argv[1];
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;
-    report_stamps([&app] { return app._heartbeat.load(std::memory_order_relaxed); });
+    const auto* heartbeat = qApp->findChild<tovani::Heartbeat*>();
+    if (!heartbeat)
+        fail("no heartbeat");
+    report_stamps([heartbeat] { return heartbeat->stamp().load(std::memory_order_relaxed); });
 
     if (!main_window())
         fail("no main window");
@@ -140,5 +144,5 @@ void start_scenario(tovani::App& app, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // The editor's own start-up, then the scenario.
-    tovani::run_editor(argc, argv, [argc, argv](tovani::App& app) { start_scenario(app, argc, argv); });
+    tovani::run_editor(argc, argv, [argc, argv](tovani::MainWindow&) { start_scenario(argc, argv); });
 }

@@ -1,0 +1,167 @@
+#include "editor/document/document.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "editor/core/errors.h"
+#include "editor/document/commands.h"
+#include "editor/extensions/run_budget.h"
+#include "editor/generator/page_generator.h"
+#include "editor/watchdog/watchdog.h"
+
+namespace tovani {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+Document::Document(const ExtensionRecords& extensions, QObject* parent)
+    : QObject(parent), extensions_(extensions), undo_stack_(this) {
+    connect(&undo_stack_, &QUndoStack::cleanChanged, this, [this](bool clean) { Q_EMIT modifiedChanged(!clean); });
+    regenerate();
+}
+
+Document::~Document() {
+    // Commands refer back to the document; they go first.
+    undo_stack_.clear();
+}
+
+// ---- edits ----
+
+void Document::push_insertion(Insertion insertion) {
+    Brick& parent = *insertion.parent;
+    const std::size_t index = parent.slot(insertion.slot)->size();
+    undo_stack_.push(new InsertBrickCommand(*this, parent.shared_from_this(), insertion.slot, index,
+                                            std::move(insertion.subtree), insertion.select->shared_from_this()));
+}
+
+void Document::add_to_slot(Brick& parent, const std::string& slot, const std::string& btype) {
+    std::optional<Insertion> plan;
+    try {
+        plan = tree_.plan_add_to_slot(parent, slot, btype);
+    } catch (const TovaniError& e) {
+        Q_EMIT editFailed(QStringLiteral("没有添加积木：") + QString::fromUtf8(e.what()));
+        return;
+    }
+    push_insertion(std::move(*plan));
+}
+
+void Document::add_to_selected(const std::string& btype) {
+    std::optional<PlacementPlan> plan;
+    try {
+        plan = tree_.plan_add_to_selected(btype);
+    } catch (const TovaniError& e) {
+        Q_EMIT editFailed(QStringLiteral("没有添加积木：") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (auto* notice = std::get_if<Notice>(&*plan)) {
+        Q_EMIT refused(qs(notice->title), qs(notice->text));
+        return;
+    }
+    push_insertion(std::get<Insertion>(std::move(*plan)));
+}
+
+void Document::remove(Brick& brick) {
+    if (!brick.parent || !tree_.contains(brick)) return;
+    undo_stack_.push(new RemoveBrickCommand(*this, brick.shared_from_this()));
+}
+
+void Document::move(Brick& brick, int delta) {
+    if (!tree_.contains(brick)) return;
+    if (const auto to = moved_index(brick, delta))
+        undo_stack_.push(new MoveBrickCommand(*this, brick.shared_from_this(), *to));
+}
+
+void Document::set_prop(Brick& brick, const std::string& key, const std::string& value, PropEdit how) {
+    // A brick outside the tree (removed while its colour picker was open)
+    // takes the value harmlessly: nothing the page or the history sees.
+    if (!tree_.contains(brick)) {
+        brick.props.set(key, value);
+        return;
+    }
+    const std::string* stored = brick.prop(key);
+    if (stored && *stored == value) return;
+    undo_stack_.push(new SetPropCommand(*this, brick.shared_from_this(), key, value,
+                                        how == PropEdit::Typing ? typing_burst_ : -1));
+}
+
+void Document::replace_root(BrickPtr root, const QString& step) {
+    undo_stack_.push(new ReplaceRootCommand(*this, std::move(root), step));
+}
+
+void Document::select(Brick& brick) {
+    if (tree_.contains(brick)) set_selected(brick);
+}
+
+void Document::start_fresh() {
+    undo_stack_.clear();
+    swap_root(Brick::create("page"));
+    regenerate();
+}
+
+std::string Document::generate(const Brick& root) const {
+    // The extension hooks of one run share one time budget, and stop a second
+    // before the watchdog would take the interface for stalled.
+    const double stamp = heartbeat_ ? heartbeat_->load(std::memory_order_relaxed) : 0.0;
+    const python::HookRunScope hooks(stamp > 0 ? std::optional(STALL_LIMIT_SECONDS - 1.0 - (wall_clock_seconds() - stamp))
+                                               : std::nullopt);
+    return generate_page(root, extensions_);
+}
+
+void Document::check_generates(const Brick& root) const { generate(root); }
+
+bool Document::regenerate() {
+    try {
+        page_ = generate(*tree_.root_brick());
+    } catch (const std::exception& e) {
+        // The last good page stays; the window shows why, standard error keeps a trace.
+        generation_failure_ = QStringLiteral("页面没有更新：") + QString::fromUtf8(e.what());
+        std::fprintf(stderr, "%s\n", generation_failure_.toUtf8().constData());
+        Q_EMIT generationFailed(generation_failure_);
+        return false;
+    }
+    generation_failure_.clear();
+    Q_EMIT pageGenerated();
+    return true;
+}
+
+// ---- primitives ----
+
+void Document::insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child) {
+    tree_.insert(parent, slot, index, std::move(child));
+    Q_EMIT treeChanged(&parent, qs(slot));
+}
+
+BrickPtr Document::take(Brick& child) {
+    Brick* parent = child.parent;
+    const std::string slot = child.parent_slot.value_or(std::string());
+    Brick* selected_before = &tree_.selected();
+    BrickPtr taken = tree_.take(child);
+    Q_EMIT treeChanged(parent, qs(slot));
+    if (&tree_.selected() != selected_before) Q_EMIT selectionChanged(selected_before, &tree_.selected());
+    return taken;
+}
+
+void Document::move_within(Brick& child, std::size_t index) {
+    tree_.move_within(child, index);
+    Q_EMIT treeChanged(child.parent, qs(child.parent_slot.value_or(std::string())));
+}
+
+void Document::write_prop(Brick& brick, const std::string& key, const std::string& value) {
+    brick.props.set(key, value);
+    Q_EMIT propertyChanged(&brick, qs(key));
+}
+
+void Document::swap_root(BrickPtr root) {
+    tree_.replace_root(std::move(root));
+    Q_EMIT treeChanged(nullptr, QString());
+}
+
+void Document::set_selected(Brick& brick) {
+    Brick* before = &tree_.selected();
+    if (before == &brick) return;
+    tree_.set_selected(brick);
+    Q_EMIT selectionChanged(before, &brick);
+}
+
+}  // namespace tovani

@@ -1,0 +1,118 @@
+#pragma once
+// The document: the page being edited and everything about it that outlives
+// a view. It owns the brick tree, the selection, the undo history, the last
+// page that generated without failure and the clean state.
+//
+// Only the document changes the tree. Every edit becomes an undo command that
+// calls the document's primitive operations (insert, take, move, set a
+// property, replace the root), and each primitive tells the views what
+// changed through a signal; after each step the page is generated again.
+// Views read the tree and call the edit methods, nothing else.
+
+#include <atomic>
+#include <string>
+
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include "editor/core/brick_tree.h"
+#include "editor/generator/extension_record.h"
+
+namespace tovani {
+
+class Document : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Document(const ExtensionRecords& extensions, QObject* parent = nullptr);
+    ~Document() override;
+
+    const BrickTree& tree() const { return tree_; }
+    const BrickPtr& root_brick() const { return tree_.root_brick(); }
+    Brick& selected() const { return tree_.selected(); }
+    // The last page that generated without failure.
+    const std::string& page() const { return page_; }
+    // The message of the last generation that failed, empty once a page generates again.
+    const QString& generation_failure() const { return generation_failure_; }
+
+    QUndoStack* undo_stack() { return &undo_stack_; }
+    // Whether the tree differs from what was last opened or saved (or from the fresh page).
+    bool is_modified() const { return !undo_stack_.isClean(); }
+
+    // Extension hooks stop a second before the watchdog would take the
+    // interface for stalled, counted from this heartbeat. Without one they
+    // keep their own budget alone.
+    void set_heartbeat(const std::atomic<double>* heartbeat) { heartbeat_ = heartbeat; }
+
+    // ---- edits: each one is one undo step ----
+    // A failure to create the brick changes nothing and is reported through
+    // editFailed; a placement that does not fit through refused.
+    void add_to_slot(Brick& parent, const std::string& slot, const std::string& btype);
+    void add_to_selected(const std::string& btype);
+    void remove(Brick& brick);  // not the root
+    void move(Brick& brick, int delta);
+
+    enum class PropEdit {
+        Typing,  // consecutive keystrokes in one entry merge into one step
+        Choice,  // a drop-down choice or a colour: a step of its own
+    };
+    void set_prop(Brick& brick, const std::string& key, const std::string& value, PropEdit how);
+    // The next keystroke starts a new step (an entry lost the focus).
+    void end_typing_burst() { ++typing_burst_; }
+
+    // Replaces the whole tree (clear, open, the sample page) as one step
+    // named `step`. The new root is selected.
+    void replace_root(BrickPtr root, const QString& step);
+
+    // ---- not undo steps ----
+    void select(Brick& brick);
+    // The tree is what is on disk now (after a save or an open).
+    void mark_clean() { undo_stack_.setClean(); }
+    // A fresh page with an empty history, clean.
+    void start_fresh();
+    // Throws the failure of generating the page of `root` (a tree about to
+    // be opened), the same run with the same budget as a real one.
+    void check_generates(const Brick& root) const;
+    // Generates the page again (after the extensions changed). False when it
+    // failed; the last good page stays and generationFailed tells why.
+    bool regenerate();
+
+Q_SIGNALS:
+    // The children of `slot` of `parent` changed; a null parent means the
+    // whole tree was replaced.
+    void treeChanged(Brick* parent, const QString& slot);
+    void selectionChanged(Brick* from, Brick* to);
+    void propertyChanged(Brick* brick, const QString& key);
+    void pageGenerated();
+    void generationFailed(const QString& message);
+    void modifiedChanged(bool modified);
+    // An edit that found no place (an information box).
+    void refused(const QString& title, const QString& text);
+    // An edit that failed before it changed anything.
+    void editFailed(const QString& message);
+
+private:
+    friend class DocumentCommand;
+
+    // The primitives the commands run; each emits what it changed.
+    void insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child);
+    BrickPtr take(Brick& child);
+    void move_within(Brick& child, std::size_t index);
+    void write_prop(Brick& brick, const std::string& key, const std::string& value);
+    void swap_root(BrickPtr root);
+    void set_selected(Brick& brick);
+
+    void push_insertion(Insertion insertion);
+    std::string generate(const Brick& root) const;
+
+    const ExtensionRecords& extensions_;
+    BrickTree tree_;
+    QUndoStack undo_stack_;
+    std::string page_;
+    QString generation_failure_;
+    const std::atomic<double>* heartbeat_ = nullptr;
+    int typing_burst_ = 0;
+};
+
+}  // namespace tovani

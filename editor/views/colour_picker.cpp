@@ -1,0 +1,43 @@
+// The ten-colour picker of a colour property.
+#include <QGridLayout>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include "editor/core/catalogue.h"
+#include "editor/document/document.h"
+#include "editor/views/stage_view.h"
+#include "editor/ui/callback_guard.h"
+#include "editor/ui/widget_style.h"
+
+namespace tovani {
+
+void StageView::pick_color(Brick& brick, const std::string& key) {
+    // A window of its own over the main window, without any grab.
+    auto* picker = new QWidget(window(), Qt::Window);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setWindowTitle(QStringLiteral("选一个颜色"));
+    auto* grid = new QGridLayout(picker);
+    grid->setContentsMargins(3, 3, 3, 3);
+    grid->setSpacing(6);
+
+    // The picker holds the brick itself: if the brick is removed meanwhile,
+    // the choice lands in it harmlessly and the page does not change.
+    const BrickPtr target = brick.shared_from_this();
+    for (std::size_t i = 0; i < PALETTE.size(); ++i) {
+        const auto& [name, colour] = PALETTE[i];
+        auto* button = new QPushButton(QString::fromStdString(name), picker);
+        button->setFlat(true);
+        set_background(button, QColor(QString::fromStdString(colour)));
+        button->setFixedWidth(char_width(button, 5) + 10);
+        grid->addWidget(button, static_cast<int>(i / 5), static_cast<int>(i % 5));
+        QPointer<QWidget> window = picker;
+        connect(button, &QPushButton::clicked, this, guarded([this, target, key, value = colour, window](bool) {
+                    doc_.set_prop(*target, key, value, Document::PropEdit::Choice);
+                    if (window) window->close();
+                }));
+    }
+    picker->show();
+}
+
+}  // namespace tovani

@@ -1,0 +1,39 @@
+#include "editor/views/palette_label.h"
+
+#include <QMouseEvent>
+
+#include "editor/views/palette_view.h"
+#include "editor/ui/callback_guard.h"
+#include "editor/ui/fonts.h"
+#include "editor/ui/widget_style.h"
+
+namespace tovani {
+
+PaletteLabel::PaletteLabel(PaletteView& palette, std::string btype, const QString& text, const QColor& background,
+                           QWidget* parent)
+    : QLabel(text, parent), palette_(palette), btype_(std::move(btype)) {
+    set_background(this, background);
+    set_foreground(this, Qt::white);
+    setFont(ui_font(QStringLiteral("微软雅黑"), 11));
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setCursor(Qt::PointingHandCursor);
+    // 5 px above and below the text; a little room after it, so the widest label does not end flush with its text.
+    setContentsMargins(0, 5, 4, 5);
+}
+
+void PaletteLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QLabel::mousePressEvent(event);
+    run_guarded([&] { palette_.drag_start(btype_); });
+}
+
+void PaletteLabel::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return QLabel::mouseMoveEvent(event);
+    run_guarded([&] { palette_.drag_motion(event); });
+}
+
+void PaletteLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QLabel::mouseReleaseEvent(event);
+    run_guarded([&] { palette_.drag_end(); });
+}
+
+}  // namespace tovani

@@ -1,0 +1,71 @@
+#pragma once
+// The palette: the category tabs and, below them, the blocks of the chosen
+// category as coloured labels. A click on a label, or a drag that ends
+// anywhere, places the block next to the selection by smart placement.
+
+#include <optional>
+#include <string>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QButtonGroup;
+class QMouseEvent;
+class QRadioButton;
+class QScrollArea;
+
+namespace tovani {
+
+class Document;
+class Extensions;
+class WheelSink;
+
+class PaletteView : public QWidget {
+    Q_OBJECT
+
+public:
+    PaletteView(Document& doc, Extensions& extensions, QWidget* parent);
+
+    const QString& category() const { return cat_var_; }
+    void choose_category(const QString& category);
+    void render_palette();
+
+    // The tab bar and the scrolling list below it.
+    QWidget* catbar() const { return catbar_; }
+    QWidget* palette_area() const { return palette_area_; }
+    QScrollArea* pal_canvas() const { return pal_canvas_; }
+    QWidget* palette() const { return palette_; }
+    QButtonGroup* cat_group() const { return cat_group_; }
+    QRadioButton* cat_ext_btn() const { return cat_ext_btn_; }
+
+    // A gesture on a palette label: press picks the type, motion shows the
+    // ghost, release places the block.
+    void drag_start(const std::string& btype);
+    void drag_motion(QMouseEvent* event);
+    void drag_end();
+    const std::optional<std::string>& drag_type() const { return drag_type_; }
+    QWidget* drag_win() const { return drag_win_; }
+
+private:
+    void build_catbar();
+    void on_extensions_changed();
+    void clear_drag_ghost();
+
+    Document& doc_;
+    Extensions& extensions_;
+    QString cat_var_ = QStringLiteral("结构");
+    QWidget* catbar_ = nullptr;
+    QButtonGroup* cat_group_ = nullptr;
+    QRadioButton* cat_ext_btn_ = nullptr;  // "扩展", hidden until an extension registers
+    QWidget* palette_area_ = nullptr;
+    QScrollArea* pal_canvas_ = nullptr;
+    QWidget* palette_ = nullptr;
+    WheelSink* wheel_sink_ = nullptr;
+
+    std::optional<std::string> drag_type_;
+    bool drag_moved_ = false;
+    QPointer<QWidget> drag_win_;
+};
+
+}  // namespace tovani

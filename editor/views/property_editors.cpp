@@ -1,0 +1,125 @@
+// One row per property on a card: a label cell and the editor its kind asks
+// for. Every edit goes to the document at once, which generates the page
+// again; a value the history puts back shows in the same editor.
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+
+#include "editor/document/document.h"
+#include "editor/ui/callback_guard.h"
+#include "editor/ui/fonts.h"
+#include "editor/ui/widget_style.h"
+#include "editor/views/property_choices.h"
+#include "editor/views/stage_view.h"
+#include "editor/views/stage_widgets.h"
+
+namespace tovani {
+
+namespace {
+
+const QFont& row_font() {
+    static const QFont font = ui_font(QStringLiteral("微软雅黑"), 9);
+    return font;
+}
+
+// A swatch for a text that is not a colour stays neutral rather than failing the drawing.
+const QColor NEUTRAL_SWATCH(0xdd, 0xdd, 0xdd);
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QColor swatch_colour(const std::string* stored) {
+    const QColor colour = stored ? QColor(qs(*stored)) : QColor();
+    return colour.isValid() ? colour : NEUTRAL_SWATCH;
+}
+
+// Puts the list's entries into the box and shows the list's text: the
+// matching entry, or a text outside the list as the placeholder, in the
+// colour of a chosen value, since it is the value the brick holds.
+void fill_choices(ChoiceBox* combo, const ChoiceList& list) {
+    combo->clear();
+    int current = -1;
+    for (const Choice& entry : list.entries) {
+        combo->addItem(qs(entry.shown), qs(entry.stored));
+        if (current < 0 && entry.shown == list.shown) current = combo->count() - 1;
+    }
+    if (current < 0) {
+        combo->setPlaceholderText(qs(list.shown));
+        QPalette palette = combo->palette();
+        palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::ButtonText));
+        combo->setPalette(palette);
+    }
+    combo->setCurrentIndex(current);
+}
+
+}  // namespace
+
+void StageView::render_prop(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
+                       const std::string& kind) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 2, 10 + 4, 2);
+    layout->setSpacing(4);
+    parent->layout()->addWidget(row);
+
+    auto* cell = new QLabel(qs(label), row);
+    cell->setFont(row_font());
+    set_foreground(cell, QColor(0x55, 0x55, 0x55));
+    cell->setFixedWidth(char_width(cell, 8));
+    cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(cell);
+
+    const BrickPtr self = brick.shared_from_this();
+    const std::string* stored = brick.prop(key);
+
+    if (kind == "color") {
+        auto* swatch = new ColourSwatch(swatch_colour(stored), row);
+        connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key] { pick_color(*self, key); }));
+        editors_.insert({&brick, qs(key)}, swatch);
+        layout->addWidget(swatch);
+        layout->addStretch(1);
+        return;
+    }
+
+    if (const ChoiceKind* choice = choice_kind(kind)) {
+        auto* combo = new ChoiceBox(row, [this, self, key, choice](ChoiceBox* box) {
+            fill_choices(box, choice->make(doc_.tree(), self->prop(key)));
+        });
+        combo->setFixedWidth(char_width(combo, choice->width_chars) + 28);
+        // `activated` also fires when the entry already shown is chosen again.
+        connect(combo, &QComboBox::activated, this, guarded([this, self, key, combo](int index) {
+                    doc_.set_prop(*self, key, combo->itemData(index).toString().toStdString(),
+                                  Document::PropEdit::Choice);
+                }));
+        editors_.insert({&brick, qs(key)}, combo);
+        layout->addWidget(combo);
+        layout->addStretch(1);
+        return;
+    }
+
+    auto* entry = new PropEntry(
+        stored ? qs(*stored) : QString(), row,
+        [this, self, key](const QString& text) {
+            doc_.set_prop(*self, key, text.toStdString(), Document::PropEdit::Typing);
+        },
+        [this] { doc_.end_typing_burst(); });
+    entry->setFont(row_font());
+    entry->setTextMargins(0, 1, 0, 1);
+    editors_.insert({&brick, qs(key)}, entry);
+    layout->addWidget(entry, 1);
+}
+
+void StageView::on_property_changed(Brick* brick, const QString& key) {
+    QWidget* editor = editors_.value({brick, key});
+    if (!editor) return;
+    const std::string* stored = brick->prop(key.toStdString());
+    if (auto* entry = qobject_cast<PropEntry*>(editor)) {
+        entry->show_value(stored ? qs(*stored) : QString());
+    } else if (auto* box = qobject_cast<ChoiceBox*>(editor)) {
+        box->refill();
+    } else if (auto* swatch = qobject_cast<ColourSwatch*>(editor)) {
+        swatch->set_colour(swatch_colour(stored));
+    }
+}
+
+}  // namespace tovani

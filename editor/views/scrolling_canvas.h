@@ -1,0 +1,15 @@
+#pragma once
+// The scrolling areas of the palette and the stage.
+
+#include <QColor>
+
+class QScrollArea;
+class QWidget;
+
+namespace tovani {
+
+// A scrolling area that shows its content at its natural size, top-left,
+// on `background`, with a vertical scrollbar only.
+QScrollArea* scrolling_canvas(const QColor& background, QWidget* parent);
+
+}  // namespace tovani

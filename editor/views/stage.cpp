@@ -1,0 +1,235 @@
+// The stage's cards and the refresh cycle.
+#include <algorithm>
+
+#include <QLayout>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "editor/core/catalogue.h"
+#include "editor/document/document.h"
+#include "editor/ui/callback_guard.h"
+#include "editor/ui/layouts.h"
+#include "editor/ui/wheel_redirect.h"
+#include "editor/views/scrolling_canvas.h"
+#include "editor/views/stage_view.h"
+#include "editor/views/stage_widgets.h"
+
+namespace tovani {
+
+namespace {
+
+const QColor UNKNOWN_GREY(0x95, 0xA5, 0xA6);
+QString padded_title(const QString& text) { return QStringLiteral("  ") + text + QStringLiteral("  "); }
+
+// Cards of the root have 4 px at the sides, every other card 12 px.
+int card_margin(int depth) { return std::max(4, depth * 12); }
+
+}  // namespace
+
+StageView::StageView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
+    auto* layout = column(this);
+    canvas_ = scrolling_canvas(QColor(QStringLiteral("#ececec")), this);
+    stage_ = new QWidget();
+    auto* stage_layout = column(stage_);
+    stage_layout->setSizeConstraint(QLayout::SetFixedSize);
+    canvas_->setWidget(stage_);
+    wheel_ = new WheelRedirect([this](int delta) { scroll_by_wheel(canvas_, delta); }, this);
+    canvas_->viewport()->installEventFilter(wheel_);
+    layout->addWidget(canvas_);
+
+    connect(&doc_, &Document::treeChanged, this, [this](Brick* parent, const QString&) { on_tree_changed(parent); });
+    connect(&doc_, &Document::selectionChanged, this, &StageView::on_selection_changed);
+    connect(&doc_, &Document::propertyChanged, this, &StageView::on_property_changed);
+    refresh();
+}
+
+CardFrame* StageView::card_of(const Brick* brick) const {
+    const auto it = cards_.find(brick);
+    return it == cards_.end() ? nullptr : it->second;
+}
+
+void StageView::refresh() {
+    QLayout* layout = stage_->layout();
+    std::vector<QWidget*> old_cards;
+    for (QObject* child : stage_->children())
+        if (child->isWidgetType()) old_cards.push_back(static_cast<QWidget*>(child));
+    auto old_map = std::move(cards_);
+    auto old_editors = std::move(editors_);
+    cards_.clear();
+    editors_.clear();
+
+    stage_->setUpdatesEnabled(false);
+    for (QWidget* card : old_cards) layout->removeWidget(card);
+    try {
+        render_brick(stage_, *doc_.root_brick(), 0);
+    } catch (...) {
+        // Keep the last complete drawing rather than half a new one.
+        const QObjectList children = stage_->children();
+        for (QObject* child : children)
+            if (child->isWidgetType() && std::find(old_cards.begin(), old_cards.end(), child) == old_cards.end())
+                delete child;
+        for (QWidget* card : old_cards) layout->addWidget(card);
+        cards_ = std::move(old_map);
+        editors_ = std::move(old_editors);
+        stage_->setUpdatesEnabled(true);
+        throw;
+    }
+    // The old drawing may hold the very widget whose event started this
+    // refresh: take it off the stage now, delete it once that event is done.
+    for (QWidget* card : old_cards) {
+        card->hide();
+        card->setParent(nullptr);
+        card->deleteLater();
+    }
+    // Shown now rather than at the next turn of the event loop, so the new
+    // drawing has its geometry as soon as the refresh returns.
+    for (QObject* child : stage_->children())
+        if (child->isWidgetType()) static_cast<QWidget*>(child)->show();
+    layout->activate();
+    stage_->setUpdatesEnabled(true);
+
+    bind_wheel(stage_);
+}
+
+void StageView::on_tree_changed(Brick* parent) {
+    refresh();
+    // A new tree (clear, open, the sample page) starts at the top.
+    if (!parent) canvas_->verticalScrollBar()->setValue(0);
+}
+
+void StageView::on_selection_changed(Brick* from, Brick* to) {
+    if (CardFrame* card = card_of(from)) card->set_selected(false);
+    if (CardFrame* card = card_of(to)) card->set_selected(true);
+    scroll_to_selected();
+}
+
+void StageView::scroll_to_selected() {
+    CardFrame* card = card_of(&doc_.selected());
+    if (!card) return;
+    QScrollBar* bar = canvas_->verticalScrollBar();
+    const int top = card->mapTo(stage_, QPoint(0, 0)).y();
+    const int bottom = top + card->height();
+    const int view = canvas_->viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + view)
+        bar->setValue(std::min(top, bottom - view));
+}
+
+void StageView::bind_wheel(QWidget* widget) {
+    // Installing twice would call the handler twice; remove first so a rebind replaces.
+    widget->removeEventFilter(wheel_);
+    widget->installEventFilter(wheel_);
+    for (QObject* child : widget->children())
+        if (child->isWidgetType()) bind_wheel(static_cast<QWidget*>(child));
+}
+
+namespace {
+
+// The head buttons of every brick but the root.
+std::vector<CardHead::Button> order_buttons(Document& doc, const BrickPtr& self) {
+    if (!self->parent) return {};
+    return {{QStringLiteral("↑"), [&doc, self] { doc.move(*self, -1); }},
+            {QStringLiteral("↓"), [&doc, self] { doc.move(*self, 1); }},
+            {QStringLiteral("✕"), [&doc, self] { doc.remove(*self); }, false}};
+}
+
+}  // namespace
+
+void StageView::render_brick(QWidget* parent, Brick& brick, int depth) {
+    const BlockDef* def = find_block(brick.btype);
+    if (!def) return render_unknown_brick(parent, brick, depth);
+
+    const QColor category(QString::fromStdString(category_colour(def->cat)));
+    const BrickPtr self = brick.shared_from_this();
+
+    auto* card = new CardFrame(parent, category, &brick == &doc_.selected(), card_margin(depth), 3);
+    parent->layout()->addWidget(card);
+    cards_[&brick] = card;
+
+    auto* head = new CardHead(card, padded_title(QString::fromStdString(def->label)), category,
+                              [this, self] { doc_.select(*self); }, order_buttons(doc_, self));
+    card->layout()->addWidget(head);
+
+    for (const PropDef& prop : def->props) render_prop(card, brick, prop.key, prop.label, prop.kind);
+    for (const SlotDef& slot : def->slots) render_slot(card, brick, slot.name, slot.label, slot.allowed);
+}
+
+// A brick whose type has left the catalogue (its extension was removed):
+// a grey card with its type, its buttons and its slots as they are, so the
+// user can see it and take it out.
+void StageView::render_unknown_brick(QWidget* parent, Brick& brick, int depth) {
+    const BrickPtr self = brick.shared_from_this();
+    auto* card = new CardFrame(parent, UNKNOWN_GREY, &brick == &doc_.selected(), card_margin(depth), 3);
+    parent->layout()->addWidget(card);
+    cards_[&brick] = card;
+
+    auto* head = new CardHead(card, padded_title(QStringLiteral("未知积木 ") + QString::fromStdString(brick.btype)),
+                              UNKNOWN_GREY, [this, self] { doc_.select(*self); }, order_buttons(doc_, self));
+    card->layout()->addWidget(head);
+
+    // Its slots as the brick holds them; with no definition there is nothing to offer in an add menu.
+    for (const auto& [name, children] : brick.slots) {
+        auto* frame = new SlotFrame(card, QStringLiteral(" ") + QString::fromStdString(name), 10, 3, false);
+        card->layout()->addWidget(frame);
+        for (const BrickPtr& child : children) render_brick(frame, *child, 1);
+    }
+}
+
+void StageView::render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
+                            const std::vector<std::string>& allowed) {
+    const BrickPtr self = brick.shared_from_this();
+    auto* frame = new SlotFrame(parent, QStringLiteral(" ") + QString::fromStdString(slot_label), 10, 3, true);
+    // The menu opens by the frame, which outlives its own click.
+    frame->set_add_command(
+        [this, self, frame, slot_name, allowed] { show_add_menu(frame, *self, slot_name, allowed); });
+    parent->layout()->addWidget(frame);
+    // A declared slot that a file left out draws empty.
+    if (const BrickList* list = brick.slot(slot_name))
+        for (const BrickPtr& child : *list) render_brick(frame, *child, 1);
+}
+
+void StageView::show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,
+                              const std::vector<std::string>& allowed) {
+    auto* menu = new QMenu(window());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setTearOffEnabled(false);
+    const BrickPtr target = brick.shared_from_this();
+    // The catalogue as it is now, extension types included.
+    for (const auto& [btype, def] : BLOCKS) {
+        if (btype == "page") continue;
+        if (std::find(allowed.begin(), allowed.end(), def.cat) == allowed.end()) continue;
+        QAction* action = menu->addAction(QString::fromStdString(def.label));
+        connect(action, &QAction::triggered, this,
+                guarded([this, target, slot_name, type = btype](bool) { doc_.add_to_slot(*target, slot_name, type); }));
+    }
+    QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    if (auto* frame = qobject_cast<SlotFrame*>(widget)) origin = widget->mapToGlobal(frame->frame_rect().topLeft());
+    menu->popup(QPoint(origin.x(), origin.y() + 20));
+}
+
+std::vector<Brick*> StageView::stage_order() const {
+    std::vector<Brick*> order;
+    // Depth first, as the cards are drawn: declared slots in their order, or
+    // the brick's own slots for a type that left the catalogue.
+    std::vector<Brick*> stack{doc_.root_brick().get()};
+    while (!stack.empty()) {
+        Brick* b = stack.back();
+        stack.pop_back();
+        order.push_back(b);
+        std::vector<Brick*> children;
+        if (const BlockDef* def = find_block(b->btype)) {
+            for (const SlotDef& slot : def->slots)
+                if (const BrickList* list = b->slot(slot.name))
+                    for (const BrickPtr& child : *list) children.push_back(child.get());
+        } else {
+            for (const auto& [name, list] : b->slots)
+                for (const BrickPtr& child : list) children.push_back(child.get());
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return order;
+}
+
+}  // namespace tovani

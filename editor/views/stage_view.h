@@ -1,0 +1,73 @@
+#pragma once
+// The stage: the whole tree as nested cards in a scrolling area. It draws
+// from the document and follows its signals: a change of structure draws
+// the cards again, a change of selection repaints two borders and brings
+// the selected card into view, a changed property updates its one editor.
+// Every edit goes back to the document.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QHash>
+#include <QPair>
+#include <QPointer>
+#include <QWidget>
+
+#include "editor/core/brick.h"
+
+class QScrollArea;
+
+namespace tovani {
+
+class CardFrame;
+class Document;
+class WheelRedirect;
+
+class StageView : public QWidget {
+    Q_OBJECT
+
+public:
+    StageView(Document& doc, QWidget* parent);
+
+    // Draws every card again from the tree.
+    void refresh();
+    // Scrolls so the selected card shows (its top, when it is taller than the view).
+    void scroll_to_selected();
+
+    QScrollArea* canvas() const { return canvas_; }
+    QWidget* stage() const { return stage_; }
+    // The card of `brick`, or null when it is not drawn.
+    CardFrame* card_of(const Brick* brick) const;
+
+    // Opens the add menu of `slot_name` of `brick` by `widget` (its slot frame).
+    void show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,
+                       const std::vector<std::string>& allowed);
+
+    // Bricks in the order their cards are drawn, for keyboard selection.
+    std::vector<Brick*> stage_order() const;
+
+private:
+    void render_brick(QWidget* parent, Brick& brick, int depth);
+    void render_unknown_brick(QWidget* parent, Brick& brick, int depth);
+    void render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
+                     const std::vector<std::string>& allowed);
+    void render_prop(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
+                     const std::string& kind);
+    void pick_color(Brick& brick, const std::string& key);
+    void bind_wheel(QWidget* widget);
+
+    void on_tree_changed(Brick* parent);
+    void on_selection_changed(Brick* from, Brick* to);
+    void on_property_changed(Brick* brick, const QString& key);
+
+    Document& doc_;
+    QScrollArea* canvas_ = nullptr;
+    QWidget* stage_ = nullptr;
+    WheelRedirect* wheel_ = nullptr;
+    std::unordered_map<const Brick*, CardFrame*> cards_;
+    // The editor of each drawn property, to show a value the history put back.
+    QHash<QPair<const Brick*, QString>, QPointer<QWidget>> editors_;
+};
+
+}  // namespace tovani

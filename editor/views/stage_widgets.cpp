@@ -1,0 +1,330 @@
+#include "editor/views/stage_widgets.h"
+
+#include <limits>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <qdrawutil.h>
+
+#include "editor/ui/callback_guard.h"
+#include "editor/ui/fonts.h"
+
+namespace tovani {
+
+namespace {
+
+const QColor CARD_BODY(0xfa, 0xfa, 0xfa);
+const QColor SLOT_AREA(0xf0, 0xf0, 0xf0);
+const QColor SLOT_TITLE(0x99, 0x99, 0x99);
+const QColor BUTTON_FACE(0xee, 0xee, 0xee);
+
+// Shared fonts: made once, a large stage has thousands of cards.
+const QFont& title_font() {
+    static const QFont font = ui_font(QStringLiteral("微软雅黑"), 10, true);
+    return font;
+}
+const QFont& slot_title_font() {
+    static const QFont font = ui_font(QStringLiteral("微软雅黑"), 8, true);
+    return font;
+}
+
+QVBoxLayout* content_column(QWidget* widget, int x, int top, int bottom) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(x, top, x, bottom);
+    layout->setSpacing(0);
+    return layout;
+}
+
+}  // namespace
+
+// ---- CardFrame ----
+
+namespace {
+const QColor GOLD(0xFF, 0xD7, 0x00);
+}  // namespace
+
+CardFrame::CardFrame(QWidget* parent, const QColor& colour, bool selected, int margin_x, int margin_y)
+    : QWidget(parent), colour_(colour), selected_(selected), margin_x_(margin_x), margin_y_(margin_y) {
+    content_column(this, margin_x + 3, margin_y + 3, margin_y + 3);
+}
+
+QColor CardFrame::border() const { return selected_ ? GOLD : colour_; }
+
+void CardFrame::set_selected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    update();
+}
+
+void CardFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect outer = rect().adjusted(margin_x_, margin_y_, -margin_x_, -margin_y_);
+    painter.fillRect(outer, border());
+    painter.fillRect(outer.adjusted(3, 3, -3, -3), CARD_BODY);
+}
+
+// ---- CardHead ----
+
+namespace {
+constexpr int HEAD_MARGIN_X = 6;
+constexpr int HEAD_MARGIN_Y = 4;
+constexpr int BUTTON_GAP = 2;  // 1 px on each side of every button
+}  // namespace
+
+CardHead::CardHead(QWidget* parent, const QString& title, const QColor& title_colour, std::function<void()> on_select,
+                   std::vector<Button> buttons)
+    : QWidget(parent),
+      title_(title),
+      title_colour_(title_colour),
+      on_select_(std::move(on_select)),
+      buttons_(std::move(buttons)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+int CardHead::button_width() const { return fontMetrics().horizontalAdvance(QLatin1Char('0')) * 2 + 10; }
+
+int CardHead::row_height() const {
+    const int title_h = QFontMetrics(title_font()).height() + 2;
+    const int button_h = buttons_.empty() ? 0 : fontMetrics().height() + 8;
+    return std::max(title_h, button_h);
+}
+
+QRect CardHead::title_rect() const {
+    const QFontMetrics fm(title_font());
+    const int h = fm.height() + 2;
+    return {HEAD_MARGIN_X, HEAD_MARGIN_Y + (row_height() - h) / 2, fm.horizontalAdvance(title_) + 2, h};
+}
+
+QRect CardHead::button_rect(int i) const {
+    const int n = button_count();
+    const int w = button_width();
+    const int right = width() - HEAD_MARGIN_X - 1;
+    const int x = right - (n - i) * w - (n - 1 - i) * BUTTON_GAP;
+    return {x, HEAD_MARGIN_Y, w, row_height()};
+}
+
+QSize CardHead::sizeHint() const {
+    const int n = button_count();
+    const int group = n ? n * button_width() + (n - 1) * BUTTON_GAP + 2 : 0;
+    return {HEAD_MARGIN_X + title_rect().width() + 8 + group + HEAD_MARGIN_X, HEAD_MARGIN_Y * 2 + row_height()};
+}
+
+int CardHead::button_at(const QPoint& pos) const {
+    for (int i = 0; i < button_count(); ++i)
+        if (button_rect(i).contains(pos)) return i;
+    return -1;
+}
+
+bool CardHead::in_button_group(const QPoint& pos) const {
+    if (buttons_.empty()) return false;
+    const QRect group = button_rect(0).united(button_rect(button_count() - 1)).adjusted(-1, 0, 1, 0);
+    return group.contains(pos);
+}
+
+void CardHead::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), CARD_BODY);
+    const QRect title_box = title_rect();
+    painter.fillRect(title_box, title_colour_);
+    painter.setFont(title_font());
+    painter.setPen(Qt::white);
+    painter.drawText(title_box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title_);
+    painter.setFont(font());
+    for (int i = 0; i < button_count(); ++i) {
+        const QRect box = button_rect(i);
+        painter.fillRect(box, i == pressed_button_ ? BUTTON_FACE.darker(110) : BUTTON_FACE);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(box, Qt::AlignCenter, buttons_[i].text);
+    }
+}
+
+void CardHead::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const QPoint pos = event->position().toPoint();
+    pressed_button_ = button_at(pos);
+    if (pressed_button_ >= 0) {
+        update();
+        return;
+    }
+    // The space between the buttons belongs to the button group: no selection there.
+    if (in_button_group(pos)) return;
+    run_guarded(on_select_);
+}
+
+void CardHead::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    const int pressed = pressed_button_;
+    pressed_button_ = -1;
+    if (pressed < 0) return;
+    update();
+    if (button_at(event->position().toPoint()) == pressed) run_guarded(buttons_[pressed].command);
+}
+
+void CardHead::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int button = event->button() == Qt::LeftButton ? button_at(event->position().toPoint()) : -1;
+    if (button >= 0 && !buttons_[button].repeats_on_double_click) return;
+    mousePressEvent(event);
+}
+
+// ---- SlotFrame ----
+
+namespace {
+const QColor ADD_BUTTON_FACE(0xe0, 0xe0, 0xe0);
+const QString ADD_BUTTON_TEXT = QStringLiteral("+ 添加积木");
+
+const QFont& add_button_font() {
+    static const QFont font = ui_font(QStringLiteral("微软雅黑"), 8);
+    return font;
+}
+QSize add_button_size() {
+    const QFontMetrics fm(add_button_font());
+    return {fm.horizontalAdvance(ADD_BUTTON_TEXT) + 16, fm.height() + 8};
+}
+}  // namespace
+
+SlotFrame::SlotFrame(QWidget* parent, const QString& title, int margin_x, int margin_y, bool has_add_button)
+    : QWidget(parent), title_(title), margin_x_(margin_x), margin_y_(margin_y), has_add_button_(has_add_button) {
+    // Groove 2, then the title (2 above, none below), then the children's
+    // area with 4 px at the sides and 2 above and below, then the button
+    // with 3 px above and below.
+    const int title_height = QFontMetrics(slot_title_font()).height();
+    const int below = 2 + (has_add_button_ ? 3 + add_button_size().height() + 3 : 0);
+    content_column(this, margin_x + 2 + 4, margin_y + 2 + 2 + title_height + 2, margin_y + 2 + below);
+}
+
+QRect SlotFrame::frame_rect() const { return rect().adjusted(margin_x_, margin_y_, -margin_x_, -margin_y_); }
+
+QRect SlotFrame::add_button_rect() const {
+    if (!has_add_button_) return {};
+    const QSize size = add_button_size();
+    const QRect area = frame_rect();
+    return {area.left() + 2 + 6, area.bottom() + 1 - 2 - 3 - size.height(), size.width(), size.height()};
+}
+
+void SlotFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect area = frame_rect();
+    painter.fillRect(area, SLOT_AREA);
+    // A groove: a sunken line with a raised one inside, 2 px in all.
+    qDrawShadeRect(&painter, area, palette(), true, 1, 0);
+    painter.setFont(slot_title_font());
+    painter.setPen(SLOT_TITLE);
+    const QFontMetrics fm(slot_title_font());
+    painter.drawText(QRect(area.left() + 2 + 4, area.top() + 2 + 2, area.width(), fm.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, title_);
+    if (has_add_button_) {
+        const QRect button = add_button_rect();
+        painter.fillRect(button, add_pressed_ ? ADD_BUTTON_FACE.darker(110) : ADD_BUTTON_FACE);
+        painter.setFont(add_button_font());
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(button, Qt::AlignCenter, ADD_BUTTON_TEXT);
+    }
+}
+
+void SlotFrame::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !add_button_rect().contains(event->position().toPoint()))
+        return QWidget::mousePressEvent(event);
+    add_pressed_ = true;
+    update();
+}
+
+void SlotFrame::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !add_pressed_) return QWidget::mouseReleaseEvent(event);
+    add_pressed_ = false;
+    update();
+    if (on_add_ && add_button_rect().contains(event->position().toPoint())) run_guarded(on_add_);
+}
+
+// ---- ColourSwatch ----
+
+ColourSwatch::ColourSwatch(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize ColourSwatch::sizeHint() const {
+    const QFontMetrics fm = fontMetrics();
+    return {fm.horizontalAdvance(QStringLiteral("    ")) + 16, fm.height() + 8};
+}
+
+void ColourSwatch::set_colour(const QColor& colour) {
+    colour_ = colour;
+    update();
+}
+
+void ColourSwatch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), colour_);
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ColourSwatch::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = true;
+}
+
+void ColourSwatch::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+    pressed_ = false;
+    if (rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}
+
+// ---- PropEntry ----
+
+PropEntry::PropEntry(const QString& text, QWidget* parent, std::function<void(const QString&)> on_key_release,
+                     std::function<void()> on_burst_end)
+    : QLineEdit(parent), on_key_release_(std::move(on_key_release)), on_burst_end_(std::move(on_burst_end)) {
+    // A line edit keeps 32767 characters by default; a pasted picture address
+    // (data:…) is longer, and cutting it would store a broken value.
+    setMaxLength(std::numeric_limits<int>::max());
+    setText(text);
+    setCursorPosition(0);  // a long address shows its beginning
+}
+
+void PropEntry::show_value(const QString& text) {
+    if (this->text() == text) return;
+    setText(text);
+    setCursorPosition(0);  // a long address shows its beginning
+}
+
+bool PropEntry::event(QEvent* event) {
+    // With nothing of its own left to undo, the entry lets Ctrl+Z through to
+    // the window's undo.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->matches(QKeySequence::Undo) && !isUndoAvailable()) ||
+            (key->matches(QKeySequence::Redo) && !isRedoAvailable()) ||
+            (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) && !isRedoAvailable())) {
+            event->ignore();
+            return false;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void PropEntry::keyReleaseEvent(QKeyEvent* event) {
+    QLineEdit::keyReleaseEvent(event);
+    run_guarded([&] { on_key_release_(this->text()); });
+}
+
+void PropEntry::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    run_guarded(on_burst_end_);
+}
+
+// ---- ChoiceBox ----
+
+ChoiceBox::ChoiceBox(QWidget* parent, Fill fill) : QComboBox(parent), fill_(std::move(fill)) {
+    setEditable(false);
+    fill_(this);
+}
+
+void ChoiceBox::showPopup() {
+    run_guarded([this] { fill_(this); });
+    QComboBox::showPopup();
+}
+
+}  // namespace tovani

@@ -1,0 +1,174 @@
+#pragma once
+// The building blocks of the stage's cards. A large page has thousands of
+// them and the stage is rebuilt on every change, so the card's frame, head
+// row and slot frames paint their parts themselves instead of being made of
+// nested standard widgets; only property editors are standard widgets.
+
+#include <functional>
+#include <vector>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace tovani {
+
+// A card: `margin_x`/`margin_y` outside, a 3 px border in `border`, then the
+// light body that holds the head, the property rows and the slot frames in
+// the card's own vertical layout.
+class CardFrame : public QWidget {
+    Q_OBJECT
+public:
+    // `colour` is the border of an unselected card; a selected one is gold.
+    CardFrame(QWidget* parent, const QColor& colour, bool selected, int margin_x, int margin_y);
+    QColor border() const;
+    void set_selected(bool selected);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor colour_;
+    bool selected_;
+    int margin_x_;
+    int margin_y_;
+};
+
+// A card's head row: the title on its category colour at the left and, for
+// every brick but the page, the buttons "↑", "↓", "✕" at the right. A left
+// press on the row or the title selects; a button runs its command when
+// clicked; a press between the buttons does nothing.
+class CardHead : public QWidget {
+    Q_OBJECT
+public:
+    struct Button {
+        QString text;
+        std::function<void()> command;
+        // Whether the second click of a double-click counts as a click of its
+        // own. Not for "✕": the first click redraws the stage, and the second
+        // would remove whatever card now lies under the pointer.
+        bool repeats_on_double_click = true;
+    };
+    CardHead(QWidget* parent, const QString& title, const QColor& title_colour, std::function<void()> on_select,
+             std::vector<Button> buttons);
+
+    QString title() const { return title_; }
+    QColor title_colour() const { return title_colour_; }
+    QRect title_rect() const;
+    int button_count() const { return static_cast<int>(buttons_.size()); }
+    QString button_text(int i) const { return buttons_[i].text; }
+    QRect button_rect(int i) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    int button_at(const QPoint& pos) const;
+    bool in_button_group(const QPoint& pos) const;
+    int button_width() const;
+    int row_height() const;
+
+    QString title_;
+    QColor title_colour_;
+    std::function<void()> on_select_;
+    std::vector<Button> buttons_;
+    int pressed_button_ = -1;
+};
+
+// A slot's frame: an outer margin, a 2 px groove around a light grey area,
+// the slot's title at its top left, the children's cards in the frame's own
+// vertical layout, and below them, if the frame has one, the flat button
+// "+ 添加积木" that runs the add command on a click. The title and the button are
+// painted, not widgets: a large page has thousands of slots.
+class SlotFrame : public QWidget {
+    Q_OBJECT
+public:
+    SlotFrame(QWidget* parent, const QString& title, int margin_x, int margin_y, bool has_add_button);
+    void set_add_command(std::function<void()> on_add) { on_add_ = std::move(on_add); }
+    QString title() const { return title_; }
+    // The groove's outer rectangle, in the widget's coordinates.
+    QRect frame_rect() const;
+    // The add button's face; empty when the frame has none.
+    QRect add_button_rect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString title_;
+    int margin_x_;
+    int margin_y_;
+    bool has_add_button_;
+    std::function<void()> on_add_;
+    bool add_pressed_ = false;
+};
+
+// A button that is only a colour: the property's swatch.
+class ColourSwatch : public QWidget {
+    Q_OBJECT
+public:
+    ColourSwatch(const QColor& colour, QWidget* parent);
+    QColor colour() const { return colour_; }
+    void set_colour(const QColor& colour);
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor colour_;
+    bool pressed_ = false;
+};
+
+// An entry that reports every key release (arrows and Shift included) and
+// the end of a burst of typing (the focus leaves). Ctrl+Z and its redo
+// partners undo the entry's own typing while it has any; after that they
+// reach the window and undo the page's edits.
+class PropEntry : public QLineEdit {
+    Q_OBJECT
+public:
+    PropEntry(const QString& text, QWidget* parent, std::function<void(const QString&)> on_key_release,
+              std::function<void()> on_burst_end);
+    // Shows a value that was put back from outside, unless it is shown already.
+    void show_value(const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    std::function<void(const QString&)> on_key_release_;
+    std::function<void()> on_burst_end_;
+};
+
+// A read-only drop-down list whose entries are made when it opens, so names
+// defined elsewhere on the page since the card was drawn are offered.
+class ChoiceBox : public QComboBox {
+    Q_OBJECT
+public:
+    // Fills the entries and the text shown before a choice.
+    using Fill = std::function<void(ChoiceBox*)>;
+    ChoiceBox(QWidget* parent, Fill fill);
+    void refill() { fill_(this); }
+
+protected:
+    void showPopup() override;
+
+private:
+    Fill fill_;
+};
+
+}  // namespace tovani

@@ -1,0 +1,27 @@
+#pragma once
+// The editor program's start-up and end, in one place: the real `main` and
+// test programs that must start exactly like it share this.
+
+#include <functional>
+#include <memory>
+
+#include "editor/ui/dialogs.h"
+
+namespace tovani {
+
+class MainWindow;
+
+// Stamps the heartbeat, starts its ticks and then the watchdog, and gives
+// the document the heartbeat for the time budget of extension hooks. The
+// watchdog reads the heartbeat until the process ends, so the heartbeat
+// belongs to the application object, which is never torn down.
+void start_liveness(MainWindow& window);
+
+// Starts the toolkit, builds the main window, starts liveness, lets
+// `before_loop` act on the window, runs the event loop and ends the process
+// with the loop's status. The end is immediate: the watchdog thread still
+// reads the heartbeat, so nothing may be torn down under it.
+[[noreturn]] void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& before_loop = {},
+                             std::unique_ptr<Dialogs> dialogs = nullptr);
+
+}  // namespace tovani

@@ -1,0 +1,74 @@
+#pragma once
+// The main window: the toolbar, built from one table of actions, and the
+// three panes (palette, stage, code) over one document.
+//
+// The window owns the extensions, the document and the views. An edit
+// flows one way: a view calls the document, the document pushes an undo
+// command, the command changes the tree through the document's primitives,
+// and the document's signals bring every view up to date and generate the
+// page. The toolbar's commands (save, open, preview, ...) live here too.
+
+#include <memory>
+
+#include <QMainWindow>
+
+#include "editor/ui/dialogs.h"
+
+class QLabel;
+class QSplitter;
+
+namespace tovani {
+
+class CodePane;
+class Document;
+class Extensions;
+class LeftPane;
+class StageView;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `dialogs` answers the boxes and choosers (the real ones by default).
+    explicit MainWindow(std::unique_ptr<Dialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Document& document() const { return *doc_; }
+    Extensions& extensions() const { return *extensions_; }
+    Dialogs& dialogs() const { return *dialogs_; }
+    LeftPane* left_pane() const { return left_; }
+    StageView* stage_view() const { return stage_; }
+    CodePane* code_pane() const { return code_; }
+    QLabel* hint() const { return hint_; }
+
+    // ---- toolbar commands ----
+    void preview();
+    void save_project();
+    void open_project();
+    void export_html();
+    void load_demo();
+    void clear();
+    void test_crash();
+    void show_ext_manager();
+
+private:
+    QWidget* build_toolbar(QWidget* central);
+    QWidget* build_panes(QWidget* central);
+    void add_keyboard_commands();
+    void show_failure(const QString& message);
+    void clear_failure();
+    void select_neighbour(int step);
+    void select_parent();
+    void select_first_child();
+    bool focus_in_entry() const;
+
+    std::unique_ptr<Dialogs> dialogs_;
+    Extensions* extensions_ = nullptr;
+    Document* doc_ = nullptr;
+    QLabel* hint_ = nullptr;
+    LeftPane* left_ = nullptr;
+    StageView* stage_ = nullptr;
+    CodePane* code_ = nullptr;
+};
+
+}  // namespace tovani

@@ -1,0 +1,49 @@
+// "💾 保存工程", "📂 打开工程" and "✨ 示例".
+#include "editor/document/document.h"
+#include "editor/projects/demo_page.h"
+#include "editor/projects/project_file.h"
+#include "editor/ui/dialogs.h"
+#include "editor/window/main_window.h"
+
+namespace tovani {
+
+namespace {
+
+const QStringList PROJECT_FILTERS = {QStringLiteral("Tovani 工程 (*.brick)"), all_files_filter()};
+
+}  // namespace
+
+void MainWindow::save_project() {
+    const QString path =
+        dialogs_->getSaveFileName(this, PROJECT_FILTERS, QStringLiteral("brick"), QStringLiteral("我的网页.brick"));
+    if (path.isEmpty()) return;
+    try {
+        write_project_file(path.toStdString(), *doc_->root_brick());
+    } catch (const std::exception& e) {
+        // The user must learn that nothing was saved.
+        dialogs_->error(this, QStringLiteral("保存失败"), QStringLiteral("工程没有保存：\n") + QString::fromUtf8(e.what()));
+        return;
+    }
+    doc_->mark_clean();
+    dialogs_->information(this, QStringLiteral("保存成功"), QStringLiteral("工程已保存到：\n") + path);
+}
+
+void MainWindow::open_project() {
+    const QString path = dialogs_->getOpenFileName(this, PROJECT_FILTERS);
+    if (path.isEmpty()) return;
+    try {
+        // The whole file becomes a tree before anything of the current one is touched.
+        BrickPtr opened = read_project_file(path.toStdString());
+        // A tree whose page cannot be made is refused like an unreadable file.
+        doc_->check_generates(*opened);
+        doc_->replace_root(std::move(opened), QStringLiteral("打开工程"));
+        doc_->mark_clean();
+    } catch (const std::exception& e) {
+        dialogs_->error(this, QStringLiteral("打开失败"), QStringLiteral("读不了这个工程文件：\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+// The built-in sample page replaces the tree, without asking (undo brings the work back).
+void MainWindow::load_demo() { doc_->replace_root(build_demo_tree(), QStringLiteral("示例")); }
+
+}  // namespace tovani
