@@ -27,14 +27,24 @@ install_packages() {
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "正在安装：${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# Root installs directly; a user with sudo installs through it.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
 install_test_tools() {
   install_packages "${TEST_PACKAGES[@]}"
-  (cd tests/browser && npm ci --no-audit --no-fund --silent)
+  # npm ci only when the lock file changed since the last install.
+  local stamp=tests/browser/node_modules/.tovani-lock
+  if ! cmp -s tests/browser/package-lock.json "$stamp" 2>/dev/null; then
+    (cd tests/browser && npm ci --no-audit --no-fund --silent)
+    cp tests/browser/package-lock.json "$stamp"
+  fi
 }
 
 build() {

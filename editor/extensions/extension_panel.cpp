@@ -22,6 +22,7 @@
 #include "editor/extensions/extension_fetch.h"
 #include "editor/extensions/extensions.h"
 #include "editor/ui/dialogs.h"
+#include "editor/ui/layouts.h"
 #include "editor/extensions/extension_script.h"
 #include "editor/extensions/python_runtime.h"
 
@@ -29,13 +30,6 @@ namespace tovani {
 namespace {
 
 const QString kFont = QStringLiteral("微软雅黑");
-
-QVBoxLayout* column(QWidget* widget) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
 
 // Adds `widget` to `layout` with outer margins, as a holder of its own.
 QWidget* add_spaced(QVBoxLayout* layout, QWidget* widget, int left, int top, int right, int bottom, bool stretch) {
@@ -162,7 +156,7 @@ void ExtensionPanel::toggle_custom() {
 
 void ExtensionPanel::refresh_ext_panel() {
     if (!ext_list_frame_) return;
-    qDeleteAll(ext_list_frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    remove_child_widgets(ext_list_frame_);
     auto* layout = static_cast<QVBoxLayout*>(ext_list_frame_->layout());
 
     if (extensions_.empty()) {

@@ -53,11 +53,6 @@ std::string generate_page(const Brick& root, const ExtensionRecords& extensions)
 PageGenerator::PageGenerator(const Brick& root, const ExtensionRecords& extensions)
     : root_(root), extensions_(extensions) {}
 
-void PageGenerator::_collect_vars(const Brick& brick, std::set<std::string>& acc) {
-    std::size_t bricks = 0;
-    collect_vars_counting(brick, acc, bricks);
-}
-
 // One walk over the tree gives both the names and the size of the page.
 void PageGenerator::collect_vars_counting(const Brick& brick, std::set<std::string>& acc, std::size_t& bricks) {
     ++bricks;

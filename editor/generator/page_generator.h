@@ -58,7 +58,6 @@ public:
     std::string _gen_func_js() const;
 
     // Page variables and extension texts.
-    static void _collect_vars(const Brick& brick, std::set<std::string>& acc);
     std::string _ext_css() const;
     std::string _ext_js() const;
 

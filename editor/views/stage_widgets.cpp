@@ -10,6 +10,7 @@
 
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/fonts.h"
+#include "editor/ui/layouts.h"
 
 namespace tovani {
 
@@ -30,12 +31,6 @@ const QFont& slot_title_font() {
     return font;
 }
 
-QVBoxLayout* content_column(QWidget* widget, int x, int top, int bottom) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(x, top, x, bottom);
-    layout->setSpacing(0);
-    return layout;
-}
 
 }  // namespace
 
@@ -47,7 +42,7 @@ const QColor GOLD(0xFF, 0xD7, 0x00);
 
 CardFrame::CardFrame(QWidget* parent, const QColor& colour, bool selected, int margin_x, int margin_y)
     : QWidget(parent), colour_(colour), selected_(selected), margin_x_(margin_x), margin_y_(margin_y) {
-    content_column(this, margin_x + 3, margin_y + 3, margin_y + 3);
+    column(this, margin_x + 3, margin_y + 3, margin_x + 3, margin_y + 3);
 }
 
 QColor CardFrame::border() const { return selected_ ? GOLD : colour_; }
@@ -191,7 +186,7 @@ SlotFrame::SlotFrame(QWidget* parent, const QString& title, int margin_x, int ma
     // with 3 px above and below.
     const int title_height = QFontMetrics(slot_title_font()).height();
     const int below = 2 + (has_add_button_ ? 3 + add_button_size().height() + 3 : 0);
-    content_column(this, margin_x + 2 + 4, margin_y + 2 + 2 + title_height + 2, margin_y + 2 + below);
+    column(this, margin_x + 2 + 4, margin_y + 2 + 2 + title_height + 2, margin_x + 2 + 4, margin_y + 2 + below);
 }
 
 QRect SlotFrame::frame_rect() const { return rect().adjusted(margin_x_, margin_y_, -margin_x_, -margin_y_); }
