@@ -93,15 +93,17 @@ std::size_t resident_bytes() {
 void BM_HistoryMemory(benchmark::State& state) {
     open_tree(2000);
     settle();
-    const auto& body = *doc().root_brick()->slot("body");
+    // Every brick that has a property, in the order the stage draws them.
+    std::vector<tovani::Brick*> editable;
+    for (tovani::Brick* brick : editor->stage_view()->stage_order())
+        if (!brick->props.empty()) editable.push_back(brick);
     for (auto _ : state) {
         doc().undo_stack()->clear();
         const std::size_t before = resident_bytes();
         for (int step = 0; step < 500; ++step) {
-            tovani::Brick& brick = *body[static_cast<std::size_t>(step) % body.size()];
-            const std::string key = brick.props.empty() ? std::string() : brick.props.begin()->first;
-            if (key.empty()) continue;
-            doc().set_prop(brick, key, "第" + std::to_string(step) + "步", tovani::Document::PropEdit::Choice);
+            tovani::Brick& brick = *editable[static_cast<std::size_t>(step) % editable.size()];
+            doc().set_prop(brick, brick.props.begin()->first, "第" + std::to_string(step) + "步",
+                           tovani::Document::PropEdit::Choice);
         }
         const std::size_t after = resident_bytes();
         state.counters["steps"] = doc().undo_stack()->count();

@@ -1,6 +1,8 @@
 // The stage's cards and the refresh cycle.
 #include <algorithm>
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QMenu>
 #include <QScrollArea>
@@ -38,7 +40,8 @@ StageView::StageView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc
     canvas_->viewport()->installEventFilter(wheel_);
     layout->addWidget(canvas_);
 
-    connect(&doc_, &Document::treeChanged, this, [this](Brick* parent, const QString&) { on_tree_changed(parent); });
+    connect(&doc_, &Document::treeChanged, this,
+            [this](Brick* parent, const QString& slot) { on_tree_changed(parent, slot.toStdString()); });
     connect(&doc_, &Document::selectionChanged, this, &StageView::on_selection_changed);
     connect(&doc_, &Document::propertyChanged, this, &StageView::on_property_changed);
     refresh();
@@ -56,8 +59,10 @@ void StageView::refresh() {
         if (child->isWidgetType()) old_cards.push_back(static_cast<QWidget*>(child));
     auto old_map = std::move(cards_);
     auto old_editors = std::move(editors_);
+    auto old_frames = std::move(slot_frames_);
     cards_.clear();
     editors_.clear();
+    slot_frames_.clear();
 
     stage_->setUpdatesEnabled(false);
     for (QWidget* card : old_cards) layout->removeWidget(card);
@@ -72,6 +77,7 @@ void StageView::refresh() {
         for (QWidget* card : old_cards) layout->addWidget(card);
         cards_ = std::move(old_map);
         editors_ = std::move(old_editors);
+        slot_frames_ = std::move(old_frames);
         stage_->setUpdatesEnabled(true);
         throw;
     }
@@ -92,10 +98,67 @@ void StageView::refresh() {
     bind_wheel(stage_);
 }
 
-void StageView::on_tree_changed(Brick* parent) {
+void StageView::on_tree_changed(Brick* parent, const std::string& slot) {
+    if (parent) return update_slot(*parent, slot);
     refresh();
     // A new tree (clear, open, the sample page) starts at the top.
-    if (!parent) canvas_->verticalScrollBar()->setValue(0);
+    canvas_->verticalScrollBar()->setValue(0);
+}
+
+void StageView::update_slot(Brick& parent, const std::string& slot) {
+    auto* frame = qobject_cast<SlotFrame*>(slot_frames_.value({&parent, QString::fromStdString(slot)}).data());
+    const BrickList* list = parent.slot(slot);
+    if (!frame || !list) return refresh();  // not drawn as a slot of its own
+    auto* layout = static_cast<QBoxLayout*>(frame->layout());
+
+    std::unordered_map<const Brick*, CardFrame*> drawn;
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto* card = qobject_cast<CardFrame*>(layout->itemAt(i)->widget())) drawn[card->brick()] = card;
+    std::unordered_map<const Brick*, bool> wanted;
+    for (const BrickPtr& child : *list) wanted[child.get()] = true;
+    for (const auto& [brick, card] : drawn) {
+        if (wanted.count(brick)) continue;
+        forget(card);
+        layout->removeWidget(card);
+        card->hide();
+        card->setParent(nullptr);
+        card->deleteLater();  // it may hold the widget whose event led here
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        Brick& child = *(*list)[i];
+        const auto found = drawn.find(&child);
+        CardFrame* card = found != drawn.end() ? found->second : nullptr;
+        if (!card) {
+            render_brick(frame, child, 1);
+            card = cards_.at(&child);
+            bind_wheel(card);
+        }
+        const int at = static_cast<int>(i);
+        if (layout->indexOf(card) != at) {
+            layout->removeWidget(card);
+            layout->insertWidget(at, card);
+        }
+        card->show();
+    }
+    // The new geometry now, so scrolling to a new card finds it in place.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void StageView::forget(CardFrame* card) {
+    QList<CardFrame*> gone = card->findChildren<CardFrame*>();
+    gone.prepend(card);
+    for (CardFrame* c : gone) {
+        const Brick* brick = c->brick();
+        if (const auto it = cards_.find(brick); it != cards_.end() && it->second == c) cards_.erase(it);
+        for (const auto& [name, children] : brick->slots) {
+            const QPair<const Brick*, QString> key{brick, QString::fromStdString(name)};
+            if (QWidget* frame = slot_frames_.value(key); frame && frame->parentWidget() == c) slot_frames_.remove(key);
+        }
+        for (const auto& [key, value] : brick->props) {
+            const QPair<const Brick*, QString> entry{brick, QString::fromStdString(key)};
+            if (QWidget* editor = editors_.value(entry); editor && c->isAncestorOf(editor)) editors_.remove(entry);
+        }
+    }
 }
 
 void StageView::on_selection_changed(Brick* from, Brick* to) {
@@ -145,6 +208,7 @@ void StageView::render_brick(QWidget* parent, Brick& brick, int depth) {
     const BrickPtr self = brick.shared_from_this();
 
     auto* card = new CardFrame(parent, category, &brick == &doc_.selected(), card_margin(depth), 3);
+    card->set_brick(&brick);
     parent->layout()->addWidget(card);
     cards_[&brick] = card;
 
@@ -162,6 +226,7 @@ void StageView::render_brick(QWidget* parent, Brick& brick, int depth) {
 void StageView::render_unknown_brick(QWidget* parent, Brick& brick, int depth) {
     const BrickPtr self = brick.shared_from_this();
     auto* card = new CardFrame(parent, UNKNOWN_GREY, &brick == &doc_.selected(), card_margin(depth), 3);
+    card->set_brick(&brick);
     parent->layout()->addWidget(card);
     cards_[&brick] = card;
 
@@ -173,6 +238,7 @@ void StageView::render_unknown_brick(QWidget* parent, Brick& brick, int depth) {
     for (const auto& [name, children] : brick.slots) {
         auto* frame = new SlotFrame(card, QStringLiteral(" ") + QString::fromStdString(name), 10, 3, false);
         card->layout()->addWidget(frame);
+        slot_frames_.insert({&brick, QString::fromStdString(name)}, frame);
         for (const BrickPtr& child : children) render_brick(frame, *child, 1);
     }
 }
@@ -185,6 +251,7 @@ void StageView::render_slot(QWidget* parent, Brick& brick, const std::string& sl
     frame->set_add_command(
         [this, self, frame, slot_name, allowed] { show_add_menu(frame, *self, slot_name, allowed); });
     parent->layout()->addWidget(frame);
+    slot_frames_.insert({&brick, QString::fromStdString(slot_name)}, frame);
     // A declared slot that a file left out draws empty.
     if (const BrickList* list = brick.slot(slot_name))
         for (const BrickPtr& child : *list) render_brick(frame, *child, 1);

@@ -21,6 +21,7 @@ class QScrollArea;
 namespace tovani {
 
 class CardFrame;
+class SlotFrame;
 class Document;
 class WheelRedirect;
 
@@ -57,7 +58,12 @@ private:
     void pick_color(Brick& brick, const std::string& key);
     void bind_wheel(QWidget* widget);
 
-    void on_tree_changed(Brick* parent);
+    void on_tree_changed(Brick* parent, const std::string& slot);
+    // Brings the cards of one slot in line with the slot: cards of bricks
+    // that left go, new bricks get cards, the rest keep theirs and move.
+    void update_slot(Brick& parent, const std::string& slot);
+    // Drops a card and the cards inside it from the maps.
+    void forget(CardFrame* card);
     void on_selection_changed(Brick* from, Brick* to);
     void on_property_changed(Brick* brick, const QString& key);
 
@@ -66,6 +72,7 @@ private:
     QWidget* stage_ = nullptr;
     WheelRedirect* wheel_ = nullptr;
     std::unordered_map<const Brick*, CardFrame*> cards_;
+    QHash<QPair<const Brick*, QString>, QPointer<QWidget>> slot_frames_;
     // The editor of each drawn property, to show a value the history put back.
     QHash<QPair<const Brick*, QString>, QPointer<QWidget>> editors_;
 };

@@ -13,6 +13,8 @@
 
 namespace tovani {
 
+struct Brick;
+
 // A card: `margin_x`/`margin_y` outside, a 3 px border in `border`, then the
 // light body that holds the head, the property rows and the slot frames in
 // the card's own vertical layout.
@@ -23,6 +25,9 @@ public:
     CardFrame(QWidget* parent, const QColor& colour, bool selected, int margin_x, int margin_y);
     QColor border() const;
     void set_selected(bool selected);
+    // The brick the card shows.
+    const Brick* brick() const { return brick_; }
+    void set_brick(const Brick* brick) { brick_ = brick; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,6 +35,7 @@ protected:
 private:
     QColor colour_;
     bool selected_;
+    const Brick* brick_ = nullptr;
     int margin_x_;
     int margin_y_;
 };

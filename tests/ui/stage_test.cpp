@@ -63,7 +63,7 @@ TEST_F(StageTest, ClickingACardRepaintsWithoutRebuildingAndAPropertyRowSelectsNo
     EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
 }
 
-TEST_F(StageTest, MovingRebuildsOnlyWhenTheBrickMoves) {
+TEST_F(StageTest, MovingReordersTheCardsAndRebuildsNone) {
     Brick& page = *doc().tree().root_brick();
     doc().add_to_slot(page, "body", "h1");
     doc().add_to_slot(page, "body", "p");
@@ -77,11 +77,15 @@ TEST_F(StageTest, MovingRebuildsOnlyWhenTheBrickMoves) {
     settle();
     EXPECT_FALSE(drawn.isNull()) << "last ↓ must not rebuild";
 
-    click_card_button(card_titled(QStringLiteral("段落")), QStringLiteral("↑"));
+    QPointer<CardFrame> paragraph = card_titled(QStringLiteral("段落"));
+    click_card_button(paragraph, QStringLiteral("↑"));
     settle();
-    EXPECT_TRUE(drawn.isNull());
+    EXPECT_FALSE(drawn.isNull());
+    EXPECT_FALSE(paragraph.isNull()) << "the moved card itself is kept";
     EXPECT_EQ(body_child(0)->btype, "p");
     EXPECT_EQ(body_child(1)->btype, "h1");
+    // Drawn in the new order.
+    EXPECT_LT(paragraph->mapTo(&win(), QPoint()).y(), card_titled(QStringLiteral("大标题"))->mapTo(&win(), QPoint()).y());
 }
 
 TEST_F(StageTest, RemovingSelectsTheParentWhenTheSelectionGoes) {
