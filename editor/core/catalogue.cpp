@@ -24,7 +24,7 @@ const SlotDef* BlockDef::slot(std::string_view name) const {
     return nullptr;
 }
 
-std::vector<SlotDef> _hover_slots() {
+std::vector<SlotDef> hover_slots() {
     return {{"hover", "鼠标移上去", {"动作"}}, {"leave", "鼠标离开", {"动作"}}};
 }
 
@@ -37,7 +37,7 @@ const SlotDef kStyleSlot{"style", "外观", {"样式"}};
 std::vector<SlotDef> element_slots(std::vector<SlotDef> own, bool style, bool hover) {
     if (style) own.push_back(kStyleSlot);
     if (hover)
-        for (auto& s : _hover_slots()) own.push_back(std::move(s));
+        for (auto& s : hover_slots()) own.push_back(std::move(s));
     return own;
 }
 

@@ -63,7 +63,7 @@ inline constexpr const char* EXTENSION_CAT_COLOR = "#95A5A6";
 // The category of extension blocks that name none, and the palette tab of all of them.
 inline constexpr const char* EXTENSION_CAT = "扩展";
 
-std::vector<SlotDef> _hover_slots();
+std::vector<SlotDef> hover_slots();
 
 // The definition of `btype`, or nullptr when the catalogue lacks it.
 const BlockDef* find_block(std::string_view btype);

@@ -26,18 +26,18 @@ std::string read_extension_file(const std::string& path) {
     return text;
 }
 
-void ExtensionRegistry::_load_extension_from_code(const std::string& code, const std::string& source) {
+void ExtensionRegistry::load_extension_from_code(const std::string& code, const std::string& source) {
     python::ensure_started();
     python::PythonLock gil;
     python::ScriptOutcome outcome = python::run_extension_script(code, source, budgets_.load_seconds);
     register_outcome(outcome);
 }
 
-void ExtensionRegistry::_load_extension_from_file(const std::string& path) {
-    _load_extension_from_code(read_extension_file(path), path);
+void ExtensionRegistry::load_extension_from_file(const std::string& path) {
+    load_extension_from_code(read_extension_file(path), path);
 }
 
-void ExtensionRegistry::_register_one_extension(const pybind11::handle& record) {
+void ExtensionRegistry::register_one_extension(const pybind11::handle& record) {
     python::ScriptOutcome outcome;
     try {
         python::run_with_budget(budgets_.load_seconds, [&] {
@@ -62,7 +62,7 @@ void ExtensionRegistry::register_outcome(python::ScriptOutcome& outcome) {
     if (outcome.failure) throw TovaniError(*outcome.failure);
 }
 
-bool ExtensionRegistry::_uninstall_ext_by_type(const std::string& btype) {
+bool ExtensionRegistry::uninstall_ext_by_type(const std::string& btype) {
     if (!extensions_.contains(btype)) return false;
     extensions_.erase(btype);
     unregister_block_type(btype);  // rebuilds CAT_COLOR; CATS keeps the category

@@ -40,13 +40,13 @@ public:
     // Runs the script on this thread and registers its records in order.
     // Throws TovaniError with the text for the user; what was registered
     // before a failure stays registered.
-    void _load_extension_from_code(const std::string& code, const std::string& source = "");
+    void load_extension_from_code(const std::string& code, const std::string& source = "");
     // Reads the file (UTF-8, a leading byte-order mark kept) and loads it
     // with the path as source name.
-    void _load_extension_from_file(const std::string& path);
+    void load_extension_from_file(const std::string& path);
 
     // Registers one record returned by register(); the caller holds the GIL.
-    void _register_one_extension(const pybind11::handle& record);
+    void register_one_extension(const pybind11::handle& record);
 
     // Registers the records of a script run elsewhere (a worker thread), in
     // order; throws the first failure, that of the run itself included.
@@ -54,7 +54,7 @@ public:
 
     // Removes a loaded type from `extensions`, BLOCKS and DEFAULTS; CATS keeps
     // its categories. Returns false when the type was not loaded.
-    bool _uninstall_ext_by_type(const std::string& btype);
+    bool uninstall_ext_by_type(const std::string& btype);
 
 private:
     ExtensionRecords& extensions_;

@@ -5,7 +5,7 @@ namespace tovani {
 Extensions::Extensions(QObject* parent) : QObject(parent), registry_(records_) {}
 
 bool Extensions::uninstall(const std::string& btype) {
-    if (!registry_._uninstall_ext_by_type(btype)) return false;
+    if (!registry_.uninstall_ext_by_type(btype)) return false;
     Q_EMIT changed();
     return true;
 }

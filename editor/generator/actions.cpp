@@ -109,28 +109,28 @@ void PageGenerator::gen_actions_into(std::string& out, const BrickList& actions,
     write_block(out, actions, indent);
 }
 
-std::string PageGenerator::_gen_actions(const BrickList& actions, int indent) {
+std::string PageGenerator::gen_actions(const BrickList& actions, int indent) {
     std::string out;
     gen_actions_into(out, actions, indent);
     return gen::without_final_break(std::move(out));
 }
 
 std::string PageGenerator::make_event_func(const std::string& prefix, const BrickList& actions, int body_level) {
-    std::string name = prefix + "_" + std::to_string(_js_funcs.size() + 1);
+    std::string name = prefix + "_" + std::to_string(js_funcs_.size() + 1);
     std::string func = "  async function " + name + "() {\n";
     gen_actions_into(func, actions, body_level);
     func += "  }";
-    _js_funcs.push_back(std::move(func));
+    js_funcs_.push_back(std::move(func));
     return name;
 }
 
-std::optional<std::string> PageGenerator::_gen_event_func(const BrickList& actions, const std::string& prefix) {
+std::optional<std::string> PageGenerator::gen_event_func(const BrickList& actions, const std::string& prefix) {
     if (actions.empty()) return std::nullopt;
     // Hover and leave bodies sit at level 2 wherever the element stands.
     return make_event_func(prefix, actions, 2);
 }
 
-std::string PageGenerator::_gen_func_js() const {
+std::string PageGenerator::gen_func_js() const {
     std::string out;
     for (const BrickPtr& brick : gen::slot_or_empty(root_, "functions")) {
         if (brick->btype != "define-func") continue;

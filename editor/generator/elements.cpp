@@ -47,13 +47,13 @@ void PageGenerator::gen_children_into(std::string& out, const BrickList& childre
     for (const BrickPtr& child : children) gen_element_into(out, *child, indent);
 }
 
-std::string PageGenerator::_gen_children(const BrickList& children, int indent) {
+std::string PageGenerator::gen_children(const BrickList& children, int indent) {
     std::string out;
     gen_children_into(out, children, indent);
     return gen::without_final_break(std::move(out));
 }
 
-std::string PageGenerator::_gen_element(const Brick& brick, int indent) {
+std::string PageGenerator::gen_element(const Brick& brick, int indent) {
     std::string out;
     gen_element_into(out, brick, indent);
     return gen::without_final_break(std::move(out));
@@ -85,13 +85,13 @@ void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int i
 
     Attributes attrs;
     if (!style->empty()) {
-        const std::string css = _gen_style(*style);
+        const std::string css = gen_style(*style);
         if (!css.empty()) attrs.style = " style=\"" + escape_html(css) + "\"";
     }
     if (HOVER_TAGS.count(brick.btype)) {
-        if (auto hover_func = _gen_event_func(*hover, "hover"))
+        if (auto hover_func = gen_event_func(*hover, "hover"))
             attrs.events += " onmouseover=\"" + *hover_func + ".call(this)\"";
-        if (auto leave_func = _gen_event_func(*leave, "leave"))
+        if (auto leave_func = gen_event_func(*leave, "leave"))
             attrs.events += " onmouseleave=\"" + *leave_func + ".call(this)\"";
     }
 

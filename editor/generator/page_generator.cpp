@@ -84,11 +84,11 @@ std::string PageGenerator::ext_texts(bool css) const {
 }
 
 // Extension texts are code by design, but must not close their element.
-std::string PageGenerator::_ext_css() const { return guard_style_block(ext_texts(true)); }
-std::string PageGenerator::_ext_js() const { return guard_script(ext_texts(false)); }
+std::string PageGenerator::ext_css() const { return guard_style_block(ext_texts(true)); }
+std::string PageGenerator::ext_js() const { return guard_script(ext_texts(false)); }
 
 std::string PageGenerator::run() {
-    _js_funcs.clear();
+    js_funcs_.clear();
 
     std::set<std::string> names;  // byte order of UTF-8 is code-point order
     std::size_t bricks = 0;
@@ -99,10 +99,10 @@ std::string PageGenerator::run() {
         vars += "  let " + guard_script(name) + " = 0;";
     }
 
-    const std::string keyframes = _gen_anim_css();
-    const std::string ext_css = _ext_css();
-    const std::string ext_js = _ext_js();
-    const std::string functions = _gen_func_js();
+    const std::string keyframes = gen_anim_css();
+    const std::string extension_css = ext_css();
+    const std::string extension_js = ext_js();
+    const std::string functions = gen_func_js();
 
     // The page is written into one buffer, the body in place: a run follows
     // every key press, and copying a large body twice showed in profiles.
@@ -111,7 +111,7 @@ std::string PageGenerator::run() {
     page += kHead;
     page += background_text(root_);
     page += kFixedStyles;
-    page += ext_css + "\n";
+    page += extension_css + "\n";
     page += keyframes + "\n";
     page += "  </style>\n</head>\n<body>\n";
     // All event functions are numbered here, in document order.
@@ -129,12 +129,12 @@ std::string PageGenerator::run() {
     page += "<script>\n";
     page += vars + "\n\n";
     page += functions + "\n\n";
-    for (std::size_t i = 0; i < _js_funcs.size(); ++i) {
+    for (std::size_t i = 0; i < js_funcs_.size(); ++i) {
         if (i) page += '\n';
-        page += _js_funcs[i];
+        page += js_funcs_[i];
     }
     page += "\n";
-    page += ext_js + "\n";
+    page += extension_js + "\n";
     page += onload;
     page += "</script>\n</body>\n</html>\n";
     return page;

@@ -42,27 +42,27 @@ public:
     std::string run();
 
     // Elements: the texts of `children` at level `indent`, joined by "\n".
-    std::string _gen_children(const BrickList& children, int indent);
-    std::string _gen_element(const Brick& brick, int indent);
+    std::string gen_children(const BrickList& children, int indent);
+    std::string gen_element(const Brick& brick, int indent);
 
     // Styles.
-    static StyleMap _style_dict(const BrickList& style_bricks);
-    static std::string _gen_style(const BrickList& style_bricks);
-    std::string _gen_anim_css() const;
+    static StyleMap style_dict(const BrickList& style_bricks);
+    static std::string gen_style(const BrickList& style_bricks);
+    std::string gen_anim_css() const;
 
     // Scripts.
-    static std::string _gen_actions(const BrickList& actions, int indent);
+    static std::string gen_actions(const BrickList& actions, int indent);
     // Appends a numbered event function for a non-empty list and returns its
     // name; nullopt (and no number used) for an empty list.
-    std::optional<std::string> _gen_event_func(const BrickList& actions, const std::string& prefix);
-    std::string _gen_func_js() const;
+    std::optional<std::string> gen_event_func(const BrickList& actions, const std::string& prefix);
+    std::string gen_func_js() const;
 
     // Page variables and extension texts.
-    std::string _ext_css() const;
-    std::string _ext_js() const;
+    std::string ext_css() const;
+    std::string ext_js() const;
 
     // Event functions made so far in this run, in order of creation.
-    const std::vector<std::string>& js_funcs() const { return _js_funcs; }
+    const std::vector<std::string>& js_funcs() const { return js_funcs_; }
 
 private:
     // The attributes an element takes before its own branch runs.
@@ -102,7 +102,7 @@ private:
 
     const Brick& root_;
     const ExtensionRecords& extensions_;
-    std::vector<std::string> _js_funcs;
+    std::vector<std::string> js_funcs_;
 };
 
 }  // namespace tovani

@@ -48,7 +48,7 @@ std::string animation_value(const Brick& brick) {
 
 }  // namespace
 
-StyleMap PageGenerator::_style_dict(const BrickList& style_bricks) {
+StyleMap PageGenerator::style_dict(const BrickList& style_bricks) {
     StyleMap map;
     std::string transforms;
     for (const BrickPtr& brick : style_bricks) {
@@ -73,9 +73,9 @@ StyleMap PageGenerator::_style_dict(const BrickList& style_bricks) {
     return map;
 }
 
-std::string PageGenerator::_gen_style(const BrickList& style_bricks) {
+std::string PageGenerator::gen_style(const BrickList& style_bricks) {
     std::string text;
-    for (const auto& [name, value] : _style_dict(style_bricks)) {
+    for (const auto& [name, value] : style_dict(style_bricks)) {
         if (!text.empty()) text += ';';
         text += name;
         text += ':';
@@ -84,7 +84,7 @@ std::string PageGenerator::_gen_style(const BrickList& style_bricks) {
     return text;
 }
 
-std::string PageGenerator::_gen_anim_css() const {
+std::string PageGenerator::gen_anim_css() const {
     std::string out;
     for (const BrickPtr& brick : gen::slot_or_empty(root_, "animations")) {
         if (brick->btype != "define-anim") continue;
@@ -95,7 +95,7 @@ std::string PageGenerator::_gen_anim_css() const {
             BrickList kept;
             for (const BrickPtr& b : slot)
                 if (b->btype != "use-anim") kept.push_back(b);
-            return guard_style_value(_gen_style(kept));
+            return guard_style_value(gen_style(kept));
         };
         if (!out.empty()) out += '\n';
         out += "@keyframes " + guard_style_value(name) + " {\n";

@@ -23,7 +23,7 @@ BrickPtr with_children(BrickPtr brick, const std::string& slot, std::vector<Bric
 
 }  // namespace
 
-void _add_demo(Brick& root, BrickPtr brick, const std::string& slot) {
+void add_demo(Brick& root, BrickPtr brick, const std::string& slot) {
     root.append_child(slot, std::move(brick));
 }
 
@@ -33,21 +33,21 @@ BrickPtr build_demo_tree() {
     BrickPtr anim = make("define-anim", {{"name", "fadeInUp"}, {"duration", "1"}});
     with_children(anim, "from", {make("opacity", {{"value", "0"}}), make("translateY", {{"value", "-30"}})});
     with_children(anim, "to", {make("opacity", {{"value", "100"}}), make("translateY", {{"value", "0"}})});
-    _add_demo(*root, anim, "animations");
+    add_demo(*root, anim, "animations");
 
     BrickPtr func = make("define-func", {{"name", "sayHi"}});
     with_children(func, "body", {make("alert", {{"text", "你好！这是自定义函数～"}})});
-    _add_demo(*root, func, "functions");
+    add_demo(*root, func, "functions");
 
     BrickPtr heading = make("h1", {{"text", "v7 新功能演示"}});
     with_children(heading, "style", {make("use-anim", {{"name", "fadeInUp"}, {"duration", "1"}, {"loop", "1次"}})});
-    _add_demo(*root, heading, "body");
-    _add_demo(*root, make("p", {{"text", "输入名字，点按钮试试看："}}), "body");
-    _add_demo(*root, make("input", {{"name", "名字框"}, {"placeholder", "输入你的名字"}}), "body");
+    add_demo(*root, heading, "body");
+    add_demo(*root, make("p", {{"text", "输入名字，点按钮试试看："}}), "body");
+    add_demo(*root, make("input", {{"name", "名字框"}, {"placeholder", "输入你的名字"}}), "body");
     BrickPtr button = make("button", {{"text", "问好"}});
     with_children(button, "onclick",
                   {make("get-input", {{"name", "名字框"}, {"var", "分数"}}), make("alert", {{"text", "你好呀！"}})});
-    _add_demo(*root, button, "body");
+    add_demo(*root, button, "body");
 
     return root;
 }

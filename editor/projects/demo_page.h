@@ -14,6 +14,6 @@ namespace tovani {
 BrickPtr build_demo_tree();
 
 // Attaches `brick` at the end of the root's slot `slot` and sets its back links.
-void _add_demo(Brick& root, BrickPtr brick, const std::string& slot);
+void add_demo(Brick& root, BrickPtr brick, const std::string& slot);
 
 }  // namespace tovani

@@ -87,7 +87,7 @@ Options parse_options(const std::vector<std::string>& args) {
 // keep a pointer to the map they are loaded into, so it is filled in place.
 void load_extensions(const Options& opts, ExtensionRecords& extensions) {
     ExtensionRegistry registry(extensions);
-    for (const std::string& file : opts.extension_files) registry._load_extension_from_file(file);
+    for (const std::string& file : opts.extension_files) registry.load_extension_from_file(file);
 }
 
 BrickPtr load_tree(const Options& opts) {

@@ -34,7 +34,7 @@ protected:
     // The failure text of a load, or "" when it succeeded.
     std::string load_error(const std::string& code, const std::string& source = "") {
         try {
-            registry._load_extension_from_code(code, source);
+            registry.load_extension_from_code(code, source);
         } catch (const TovaniError& e) {
             return e.what();
         }
@@ -43,7 +43,7 @@ protected:
 
     std::string load_error_of_file(const std::string& path) {
         try {
-            registry._load_extension_from_file(path);
+            registry.load_extension_from_file(path);
         } catch (const TovaniError& e) {
             return e.what();
         }

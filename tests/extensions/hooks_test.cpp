@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(HookTest, GoodScriptRecords) {
-    registry._load_extension_from_file(fixture_path("good.py"));
+    registry.load_extension_from_file(fixture_path("good.py"));
     const ExtensionRecord& card = record("card");
     const ExtensionRecord& badge = record("badge");
 

@@ -15,7 +15,7 @@ bool has_cat(const std::string& name) {
 
 TEST_F(ExtensionTest, GoodScriptJoinsTheCatalogueInOrder) {
     const auto cats_before = CATS.size();
-    registry._load_extension_from_file(fixture_path("good.py"));
+    registry.load_extension_from_file(fixture_path("good.py"));
 
     EXPECT_EQ(extensions.keys(), (std::vector<std::string>{"card", "badge"}));
     auto keys = BLOCKS.keys();
@@ -127,11 +127,11 @@ TEST_F(ExtensionTest, RegisterOneRecord) {
     pybind11::dict record;
     record["btype"] = "solo";
     record["cat"] = "我的分类";
-    registry._register_one_extension(record);
+    registry.register_one_extension(record);
     EXPECT_EQ(extensions.keys(), std::vector<std::string>{"solo"});
     EXPECT_EQ(CATS.back(), (std::pair<std::string, std::string>{"我的分类", "#95A5A6"}));
     try {
-        registry._register_one_extension(record);
+        registry.register_one_extension(record);
         FAIL();
     } catch (const TovaniError& e) {
         EXPECT_STREQ(e.what(), "积木类型已存在：solo");
@@ -139,11 +139,11 @@ TEST_F(ExtensionTest, RegisterOneRecord) {
 }
 
 TEST_F(ExtensionTest, UninstallKeepsCategoriesAndIgnoresUnknownTypes) {
-    registry._load_extension_from_file(fixture_path("good.py"));
+    registry.load_extension_from_file(fixture_path("good.py"));
     const auto cats = CATS;
-    EXPECT_FALSE(registry._uninstall_ext_by_type("div"));
+    EXPECT_FALSE(registry.uninstall_ext_by_type("div"));
     EXPECT_TRUE(BLOCKS.contains("div"));
-    EXPECT_TRUE(registry._uninstall_ext_by_type("badge"));
+    EXPECT_TRUE(registry.uninstall_ext_by_type("badge"));
     EXPECT_FALSE(BLOCKS.contains("badge"));
     EXPECT_FALSE(DEFAULTS.count("badge"));
     EXPECT_EQ(extensions.keys(), std::vector<std::string>{"card"});
@@ -151,7 +151,7 @@ TEST_F(ExtensionTest, UninstallKeepsCategoriesAndIgnoresUnknownTypes) {
     EXPECT_TRUE(has_cat("扩展"));
     EXPECT_EQ(CAT_COLOR.at("扩展"), "#95A5A6");
     // Loading again brings the type back.
-    EXPECT_TRUE(registry._uninstall_ext_by_type("card"));
+    EXPECT_TRUE(registry.uninstall_ext_by_type("card"));
     EXPECT_EQ(load_error_of_file(fixture_path("good.py")), "");
     EXPECT_EQ(extensions.keys(), (std::vector<std::string>{"card", "badge"}));
 }

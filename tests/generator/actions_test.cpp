@@ -32,7 +32,7 @@ TEST(Actions, EveryActionType) {
         make("set-text", {{"text", "被点了！"}}),
         make("set-color", {{"color", "#E74C3C"}}),
     };
-    EXPECT_EQ(PageGenerator::_gen_actions(actions, 1), lines({
+    EXPECT_EQ(PageGenerator::gen_actions(actions, 1), lines({
         "  分数 = 0;",
         "  for (let i = 0; i < 3; i++) {",
         "    分数 += 1;",
@@ -55,14 +55,14 @@ TEST(Actions, EveryActionType) {
 }
 
 TEST(Actions, EmptyBodiesNestingAndForeignBricks) {
-    EXPECT_EQ(PageGenerator::_gen_actions({}, 3), "      // 什么也不做");
-    EXPECT_EQ(PageGenerator::_gen_actions({make("h1"), make("bold")}, 0), "// 什么也不做");
+    EXPECT_EQ(PageGenerator::gen_actions({}, 3), "      // 什么也不做");
+    EXPECT_EQ(PageGenerator::gen_actions({make("h1"), make("bold")}, 0), "// 什么也不做");
 
     BrickPtr outer = make("repeat", {{"times", "2"}});
     BrickPtr inner = add(outer, "body", make("repeat", {{"times", "4"}}));
     BrickPtr check = make("if");
     add(check, "else", make("p"));  // a brick that gives no line
-    EXPECT_EQ(PageGenerator::_gen_actions({outer, check, make("get-input", {{"name", "名字 框"}}),
+    EXPECT_EQ(PageGenerator::gen_actions({outer, check, make("get-input", {{"name", "名字 框"}}),
                                            make("call-func", {{"name", " sayHi "}})},
                                           1),
               lines({
@@ -89,7 +89,7 @@ TEST(Actions, UserFunctions) {
     add(page, "functions", make("define-func", {{"name", ""}}));
     add(page, "functions", make("define-anim"));
     PageGenerator generator(*page, kNoExtensions);
-    EXPECT_EQ(generator._gen_func_js(), lines({
+    EXPECT_EQ(generator.gen_func_js(), lines({
         "async function sayHi() {",
         "  alert(\"你好！这是自定义函数～\");",
         "}",
@@ -103,9 +103,9 @@ TEST(Actions, UserFunctions) {
 TEST(Actions, HoverFunctionOfForeignBricksStillTakesANumber) {
     BrickPtr page = make("page");
     PageGenerator generator(*page, kNoExtensions);
-    EXPECT_EQ(generator._gen_event_func({}, "hover"), std::nullopt);
-    EXPECT_EQ(generator._gen_event_func({make("img")}, "hover"), "hover_1");
-    EXPECT_EQ(generator._gen_event_func({make("wait")}, "leave"), "leave_2");
+    EXPECT_EQ(generator.gen_event_func({}, "hover"), std::nullopt);
+    EXPECT_EQ(generator.gen_event_func({make("img")}, "hover"), "hover_1");
+    EXPECT_EQ(generator.gen_event_func({make("wait")}, "leave"), "leave_2");
     EXPECT_EQ(generator.js_funcs()[0], "  async function hover_1() {\n    // 什么也不做\n  }");
 }
 

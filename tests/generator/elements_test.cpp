@@ -22,7 +22,7 @@ struct Generated {
 Generated generate_body(const BrickPtr& page) {
     PageGenerator generator(*page, kNoExtensions);
     Generated out;
-    out.body = generator._gen_children(page->slots.at("body"), 1);
+    out.body = generator.gen_children(page->slots.at("body"), 1);
     out.funcs = generator.js_funcs();
     return out;
 }
@@ -150,7 +150,7 @@ TEST(Elements, EveryBuiltInTypeOfAnotherCategoryBecomesAComment) {
         if (def.cat == "结构") continue;
         const BrickPtr page = make("page");
         PageGenerator generator(*page, kNoExtensions);
-        EXPECT_EQ(generator._gen_element(*make(btype), 2), "    <!-- 积木「" + def.label + "」不属于页面结构 -->");
+        EXPECT_EQ(generator.gen_element(*make(btype), 2), "    <!-- 积木「" + def.label + "」不属于页面结构 -->");
         ++seen;
     }
     EXPECT_EQ(seen, 26);
@@ -164,7 +164,7 @@ TEST(Elements, TypesOutsideEveryCatalogueUseTheGenericForm) {
     add(orphan, "style", make("bold"));
     add(orphan, "hover", make("alert"));  // not a hover tag: no function
     PageGenerator generator(*page, kNoExtensions);
-    EXPECT_EQ(generator._gen_element(*orphan, 3),
+    EXPECT_EQ(generator.gen_element(*orphan, 3),
               "      <old-card style=\"font-weight:bold\">&lt;留下&gt;</old-card>");
     EXPECT_TRUE(generator.js_funcs().empty());
 }

@@ -48,24 +48,24 @@ TEST(Styles, LaterValuesKeepTheirPlaceAndTransformsComeLast) {
         make("text-color", {{"color", "#E74C3C"}}), make("scale", {{"value", "1.5"}}),
         make("use-anim", {{"name", "fadeIn"}, {"duration", "1"}, {"loop", "无限"}}),
     };
-    EXPECT_EQ(PageGenerator::_gen_style(mixed),
+    EXPECT_EQ(PageGenerator::gen_style(mixed),
               "color:#E74C3C;font-size:24px;opacity:0.5;animation:fadeIn 1s ease infinite;"
               "transform:rotate(45deg) scale(1.5)");
 
-    EXPECT_EQ(PageGenerator::_gen_style({make("opacity", {{"value", "100"}}),
+    EXPECT_EQ(PageGenerator::gen_style({make("opacity", {{"value", "100"}}),
                                          make("use-anim", {{"name", "fadeInUp"}, {"loop", "1次"}})}),
               "opacity:1.0;animation:fadeInUp 1s ease 1");
 
     BrickPtr no_loop = make("use-anim", {{"name", "spin"}, {"duration", "2"}});
     no_loop->props.erase("loop");
-    EXPECT_EQ(PageGenerator::_gen_style({make("opacity", {{"value", "abc"}}), make("bold"),
+    EXPECT_EQ(PageGenerator::gen_style({make("opacity", {{"value", "abc"}}), make("bold"),
                                          make("radius", {{"size", "999px"}}), no_loop,
                                          make("translateX", {{"value", "3"}}), make("translateX", {{"value", "4"}})}),
               "opacity:1;font-weight:bold;border-radius:999px;animation:spin 2s ease 1;"
               "transform:translateX(3px) translateX(4px)");
 
-    EXPECT_EQ(PageGenerator::_gen_style({make("h1"), make("alert")}), "");
-    EXPECT_EQ(PageGenerator::_style_dict({make("center"), make("bg-color")}).keys(),
+    EXPECT_EQ(PageGenerator::gen_style({make("h1"), make("alert")}), "");
+    EXPECT_EQ(PageGenerator::style_dict({make("center"), make("bg-color")}).keys(),
               (std::vector<std::string>{"text-align", "background"}));
 }
 
@@ -81,7 +81,7 @@ TEST(Styles, KeyframesRules) {
     add(page, "animations", make("define-func"));                         // not an animation
     add(page, "animations", make("define-anim", {{"name", " spin "}}));
 
-    EXPECT_EQ(PageGenerator(*page, kNoExtensions)._gen_anim_css(), lines({
+    EXPECT_EQ(PageGenerator(*page, kNoExtensions).gen_anim_css(), lines({
         "@keyframes fadeInUp {",
         "  from { opacity:0.0;transform:translateY(-30px) }",
         "  to { opacity:1.0;transform:translateY(0px) }",

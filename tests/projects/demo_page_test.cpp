@@ -49,8 +49,8 @@ TEST(DemoPage, SavedFileListsPlaceholderBeforeName) {
 TEST(DemoPage, AddDemoAppendsToTheRootSlot) {
     BrickPtr root = Brick::create("page");
     BrickPtr first = Brick::create("p"), second = Brick::create("hr");
-    _add_demo(*root, first, "body");
-    _add_demo(*root, second, "body");
+    add_demo(*root, first, "body");
+    add_demo(*root, second, "body");
     ASSERT_EQ(root->slots.at("body").size(), 2u);
     EXPECT_EQ(root->slots.at("body")[1], second);
     EXPECT_EQ(second->parent, root.get());
