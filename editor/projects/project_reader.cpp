@@ -188,10 +188,18 @@ private:
         return std::string(scratch_);
     }
 
-    // The same into key_, for member names.
-    void read_key() {
+    // A member name, decoded. The view is good until the next read: it may
+    // point into the window.
+    std::string_view read_key() {
+        const char* start = p_;
+        const char* stop = find_special(start, end_);
+        if (stop < end_ && *stop == '"') {
+            p_ = stop + 1;
+            return {start, static_cast<std::size_t>(stop - start)};
+        }
         key_.clear();
         append_string(key_);
+        return key_;
     }
 
     void append_string(std::string& out) {
@@ -301,7 +309,7 @@ private:
         skip_ws();
         const char c = next_char();
         switch (c) {
-        case '"': read_key(); return;
+        case '"': (void)read_key(); return;
         case 't': read_word("rue"); return;
         case 'f': read_word("alse"); return;
         case 'n': read_word("ull"); return;
@@ -336,18 +344,18 @@ private:
 
     // ---- Bricks ------------------------------------------------------------
 
-    const TypeInfo& type_of(const std::string& btype) {
+    const TypeInfo& type_of(std::string_view btype) {
         if (const auto it = types_.find(btype); it != types_.end()) return it->second;
         BrickPtr defaults;
         try {
-            defaults = Brick::create(btype);
+            defaults = Brick::create(std::string(btype));
         } catch (const TovaniError&) {
             decline();  // an unknown type, or a property of an unknown kind
         }
         BrickPtr blank = std::make_shared<Brick>(*defaults);
         blank->props.clear();
         blank->slots.clear();
-        return types_.emplace(btype, TypeInfo{std::move(defaults), std::move(blank)}).first->second;
+        return types_.emplace(std::string(btype), TypeInfo{std::move(defaults), std::move(blank)}).first->second;
     }
 
     // A node whose `{` is read. `level` is its JSON nesting level.
@@ -356,12 +364,10 @@ private:
         // The editor writes "btype" first; a node that names its type later
         // is left to the careful reader.
         expect('"');
-        read_key();
-        if (key_ != "btype") decline();
+        if (read_key() != "btype") decline();
         expect(':');
         expect('"');
-        read_key();
-        const TypeInfo& type = type_of(key_);
+        const TypeInfo& type = type_of(read_key());
 
         BrickPtr brick = std::make_shared<Brick>(*type.blank);
         brick->parent = parent;
@@ -373,20 +379,20 @@ private:
             if (c == '}') break;
             if (c != ',') decline();
             expect('"');
-            read_key();
+            const std::string_view name = read_key();
+            const bool props = name == "props", slots = name == "slots";
+            if (name == "btype") decline();
             expect(':');
             // A repeated member counts with its last value in the JSON
             // library; the careful reader handles that.
-            if (key_ == "props") {
+            if (props) {
                 if (has_props) decline();
                 has_props = true;
                 read_props(*brick, type);
-            } else if (key_ == "slots") {
+            } else if (slots) {
                 if (has_slots) decline();
                 has_slots = true;
                 read_slots(*brick, type, depth, level);
-            } else if (key_ == "btype") {
-                decline();
             } else {
                 skip_value(level + 1);  // other members are ignored
             }
@@ -405,9 +411,8 @@ private:
         } else {
             for (;;) {
                 expect('"');
-                read_key();
+                std::string key(read_key());
                 expect(':');
-                std::string key(key_);
                 props_.emplace_back(std::move(key), read_property_value());
                 skip_ws();
                 const char c = next_char();
@@ -439,9 +444,8 @@ private:
         } else {
             for (;;) {
                 expect('"');
-                read_key();
+                std::string name(read_key());
                 expect(':');
-                std::string name(key_);
                 expect('[');
                 BrickList children = read_children(&brick, name, depth + 1, level + 3);
                 slots_.emplace_back(std::move(name), std::move(children));
@@ -453,6 +457,16 @@ private:
         }
         // A declared slot keeps its place; other names follow in file order.
         const OrderedMap<BrickList>& declared = type.defaults->slots;
+        if (slots_.size() - first == declared.size() &&
+            std::equal(declared.begin(), declared.end(), slots_.begin() + static_cast<std::ptrdiff_t>(first),
+                       [](const auto& def, const auto& own) { return def.first == own.first; })) {
+            // The editor's form: every declared slot once, in order.
+            brick.slots = declared;
+            auto own = slots_.begin() + static_cast<std::ptrdiff_t>(first);
+            for (auto& [name, children] : brick.slots) children = std::move((own++)->second);
+            slots_.resize(first);
+            return;
+        }
         std::size_t undeclared = 0;
         for (std::size_t i = first; i < slots_.size(); ++i) undeclared += declared.contains(slots_[i].first) ? 0 : 1;
         brick.slots.reserve(declared.size() + undeclared);
@@ -493,7 +507,11 @@ private:
     bool at_eof_ = false;
 
     std::string key_, scratch_, number_;
-    std::unordered_map<std::string, TypeInfo> types_;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, TypeInfo, Hash, std::equal_to<>> types_;
     // Stacks shared by all levels of the tree, so that each list is built once at its size.
     std::vector<BrickPtr> pending_;
     std::vector<std::pair<std::string, BrickList>> slots_;

@@ -18,6 +18,7 @@
 #include "editor/core/errors.h"
 #include "editor/extensions/extension_registry.h"
 #include "editor/generator/page_generator.h"
+#include "editor/projects/big_page_heap.h"
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
 #include "editor/projects/text_file.h"
@@ -141,6 +142,9 @@ int run(const std::vector<std::string>& args) {
             return 1;
         }
         emit(opts, text);
+        // The process ends now; handing a large tree back to the heap brick
+        // by brick would take longer than reading it did.
+        (void)new BrickPtr(std::move(root));
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "tovani-render：" << e.what() << "\n";
@@ -152,5 +156,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace tovani
 
 int main(int argc, char** argv) {
+    // Room for the tree of the largest project (64 MiB of text) and its page.
+    tovani::use_big_pages_for_heap(std::size_t{256} << 20);
     return tovani::run(std::vector<std::string>(argv + 1, argv + argc));
 }
