@@ -9,6 +9,8 @@
 // Exit status: 0 done, 1 the project could not be read or the output not be
 // made, 2 bad usage.
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -104,6 +106,21 @@ void emit(const Options& opts, const std::string& text) {
     if (std::fflush(stdout) != 0) throw TovaniError("写不了标准输出");
 }
 
+// Room for the tree of the largest project (64 MiB of text) and its page;
+// the tree and the page of a project take about twice its file size.
+void prepare_heap(const std::vector<std::string>& args) {
+    std::size_t file_bytes = 0;
+    try {
+        const Options opts = parse_options(args);
+        struct stat st {};
+        if (opts.project && ::stat(opts.project->c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            file_bytes = static_cast<std::size_t>(st.st_size);
+    } catch (const UsageError&) {
+        return;  // run() says what is wrong
+    }
+    use_big_pages_for_heap(std::size_t{256} << 20, 2 * file_bytes + (std::size_t{8} << 20));
+}
+
 int run(const std::vector<std::string>& args) {
     Options opts;
     try {
@@ -156,7 +173,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace tovani
 
 int main(int argc, char** argv) {
-    // Room for the tree of the largest project (64 MiB of text) and its page.
-    tovani::use_big_pages_for_heap(std::size_t{256} << 20);
-    return tovani::run(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    tovani::prepare_heap(args);
+    return tovani::run(args);
 }
