@@ -160,9 +160,14 @@ private:
         return *p_++;
     }
 
+    // The usual case, a token right here, is taken inline.
     void skip_ws() {
+        if (p_ < end_ && !is_blank(*p_)) return;
+        skip_blank_run();
+    }
+
+    [[gnu::noinline]] void skip_blank_run() {
         for (;;) {
-            if (p_ < end_ && !is_blank(*p_)) return;  // the usual case: a token right here
             p_ = skip_blanks(p_, end_);
             if (p_ < end_ || !refill()) return;
         }
@@ -170,6 +175,10 @@ private:
 
     void expect(char c) {
         skip_ws();
+        if (p_ < end_ && *p_ == c) {
+            ++p_;
+            return;
+        }
         if (next_char() != c) decline();
     }
 
