@@ -107,18 +107,20 @@ void emit(const Options& opts, const std::string& text) {
 }
 
 // Room for the tree of the largest project (64 MiB of text) and its page;
-// the tree and the page of a project take about twice its file size.
+// the tree and the page of a project take about twice its file size. Small
+// projects, the sample page and --help need none of it.
 void prepare_heap(const std::vector<std::string>& args) {
-    std::size_t file_bytes = 0;
+    constexpr std::size_t kLarge = std::size_t{1} << 20;
     try {
         const Options opts = parse_options(args);
         struct stat st {};
-        if (opts.project && ::stat(opts.project->c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            file_bytes = static_cast<std::size_t>(st.st_size);
+        if (opts.help || !opts.project || ::stat(opts.project->c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::size_t>(st.st_size) < kLarge)
+            return;
+        use_big_pages_for_heap(std::size_t{256} << 20, 2 * static_cast<std::size_t>(st.st_size));
     } catch (const UsageError&) {
-        return;  // run() says what is wrong
+        // run() says what is wrong
     }
-    use_big_pages_for_heap(std::size_t{256} << 20, 2 * file_bytes + (std::size_t{8} << 20));
 }
 
 int run(const std::vector<std::string>& args) {
