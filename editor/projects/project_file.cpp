@@ -4,6 +4,7 @@
 
 #include "editor/core/catalogue.h"
 #include "editor/core/unicode.h"
+#include "editor/projects/project_reader.h"
 #include "editor/projects/text_file.h"
 
 namespace tovani {
@@ -13,9 +14,6 @@ using nlohmann::ordered_json;
 
 const std::string kTooDeep = "积木一层套一层，超过了 " + std::to_string(MAX_BRICK_DEPTH) + " 层，打不开";
 
-// Every brick level takes three JSON levels (node, "slots", the slot's array);
-// a little headroom lets the brick count give the precise refusal.
-constexpr int kMaxJsonDepth = 3 * MAX_BRICK_DEPTH + 4;
 
 std::string brick_words(const std::string& btype) {
     const BlockDef* def = find_block(btype);
@@ -100,7 +98,7 @@ int json_depth(std::string_view text) {
             in_string = true;
         } else if (c == '[' || c == '{') {
             deepest = std::max(deepest, ++depth);
-            if (deepest > kMaxJsonDepth) return deepest;
+            if (deepest > MAX_JSON_DEPTH) return deepest;
         } else if (c == ']' || c == '}') {
             --depth;
         }
@@ -257,12 +255,16 @@ private:
 
 std::string project_text(const Brick& root) { return ProjectWriter().text(root); }
 
-BrickPtr parse_project_text(std::string_view text) {
+namespace {
+
+// The reading of every text the quick reader declines: through the JSON
+// library's value, with every check in the order the user's message depends on.
+BrickPtr parse_carefully(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))
         throw ProjectError("文件开头带有字节顺序标记（BOM），工程文件必须是不带 BOM 的 UTF-8");
     if (!unicode::is_valid_utf8(text)) throw ProjectError("文件不是 UTF-8 编码的文字");
     if (is_blank(text)) throw ProjectError("文件是空的");
-    if (json_depth(text) > kMaxJsonDepth) throw ProjectError(kTooDeep);
+    if (json_depth(text) > MAX_JSON_DEPTH) throw ProjectError(kTooDeep);
 
     ordered_json data;
     try {
@@ -279,14 +281,22 @@ BrickPtr parse_project_text(std::string_view text) {
     return root;
 }
 
+}  // namespace
+
+BrickPtr parse_project_text(std::string_view text) {
+    if (BrickPtr root = quick_read_project_text(text)) return root;
+    return parse_carefully(text);
+}
+
 BrickPtr read_project_file(const std::string& path) {
+    if (BrickPtr root = quick_read_project_file(path)) return root;
     std::string text;
     try {
         text = read_text_file(path);
     } catch (const TovaniError& e) {
         throw ProjectError(e.what());
     }
-    return parse_project_text(text);
+    return parse_carefully(text);
 }
 
 void write_project_file(const std::string& path, const Brick& root) {

@@ -3,7 +3,10 @@
 // with the members "btype", "props" and "slots" in this order.
 //
 // Reading is strict about structure and builds a fresh tree, so a refused
-// file never touches the caller's tree. Choices the format leaves open:
+// file never touches the caller's tree. Texts are read in one pass straight
+// into bricks (project_reader.h); those that reader declines, every faulty
+// one among them, go through the JSON library's value, which gives the message.
+// Choices the format leaves open:
 // - A node that lacks declared properties gets them from the catalogue
 //   defaults, appended after the file's own properties in declaration order
 //   (a file written by the editor always has them all, in declaration order).

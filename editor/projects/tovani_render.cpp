@@ -9,6 +9,8 @@
 // Exit status: 0 done, 1 the project could not be read or the output not be
 // made, 2 bad usage.
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "editor/core/errors.h"
 #include "editor/extensions/extension_registry.h"
 #include "editor/generator/page_generator.h"
+#include "editor/projects/big_page_heap.h"
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
 #include "editor/projects/text_file.h"
@@ -103,6 +106,23 @@ void emit(const Options& opts, const std::string& text) {
     if (std::fflush(stdout) != 0) throw TovaniError("写不了标准输出");
 }
 
+// Room for the tree of the largest project (64 MiB of text) and its page;
+// the tree and the page of a project take about twice its file size. Small
+// projects, the sample page and --help need none of it.
+void prepare_heap(const std::vector<std::string>& args) {
+    constexpr std::size_t kLarge = std::size_t{1} << 20;
+    try {
+        const Options opts = parse_options(args);
+        struct stat st {};
+        if (opts.help || !opts.project || ::stat(opts.project->c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::size_t>(st.st_size) < kLarge)
+            return;
+        use_big_pages_for_heap(std::size_t{256} << 20, 2 * static_cast<std::size_t>(st.st_size));
+    } catch (const UsageError&) {
+        // run() says what is wrong
+    }
+}
+
 int run(const std::vector<std::string>& args) {
     Options opts;
     try {
@@ -141,6 +161,9 @@ int run(const std::vector<std::string>& args) {
             return 1;
         }
         emit(opts, text);
+        // The process ends now; handing a large tree back to the heap brick
+        // by brick would take longer than reading it did.
+        (void)new BrickPtr(std::move(root));
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "tovani-render：" << e.what() << "\n";
@@ -152,5 +175,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace tovani
 
 int main(int argc, char** argv) {
-    return tovani::run(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    tovani::prepare_heap(args);
+    return tovani::run(args);
 }

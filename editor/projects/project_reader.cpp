@@ -1,0 +1,574 @@
+#include "editor/projects/project_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "editor/core/errors.h"
+#include "editor/core/unicode.h"
+#include "editor/projects/text_file.h"
+
+namespace tovani {
+namespace {
+
+// Thrown inside the reader when the text leaves the path it handles; it
+// never leaves this file.
+struct Decline {};
+
+[[noreturn]] void decline() { throw Decline{}; }
+
+constexpr bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The special bytes of a JSON string: its end, an escape, a control character.
+constexpr bool is_special(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+
+// The first byte of [p, end) that is not JSON white space, or end.
+inline const char* skip_blanks(const char* p, const char* end) {
+#if defined(__SSE2__)
+    // Indentation is most of a project file; take it sixteen bytes at a time.
+    const __m128i space = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
+                  tab = _mm_set1_epi8('\t');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, lf)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab)));
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+        if (others) return p + __builtin_ctz(others);
+        p += 16;
+    }
+#endif
+    while (p < end && is_blank(*p)) ++p;
+    return p;
+}
+
+// The first special byte of [p, end), or end.
+inline const char* find_special(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), low = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                         _mm_cmpeq_epi8(_mm_max_epu8(v, low), low));
+        const int bits = _mm_movemask_epi8(hit);
+        if (bits) return p + __builtin_ctz(static_cast<unsigned>(bits));
+        p += 16;
+    }
+#endif
+    while (p < end && !is_special(*p)) ++p;
+    return p;
+}
+
+// Where the last complete UTF-8 character of [begin, end) ends: a character
+// cut by the end of a window is checked with the next one.
+const char* complete_end(const char* begin, const char* end) {
+    for (const char* p = end; p > begin && end - p < 4;) {
+        const auto byte = static_cast<unsigned char>(*--p);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::ptrdiff_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return end - p < length ? p : end;
+    }
+    return end;
+}
+
+// What the reader learns of a type once: the catalogue's brick, and the same
+// type with no props and no slots, which every brick of the type copies.
+// Copying skips the catalogue look-ups and builds each list at its final
+// size; the result is the brick Brick::create gives with the file's values
+// put in, as the careful reader builds it.
+struct TypeInfo {
+    BrickPtr defaults;
+    BrickPtr blank;
+};
+
+class Reader {
+public:
+    // A text in memory: one window over all of it.
+    explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    // An open file, read window by window.
+    explicit Reader(int fd) : fd_(fd), buffer_(new char[kWindow + kKeep]) {
+        p_ = end_ = checked_ = buffer_.get();
+    }
+
+    BrickPtr read_root() {
+        skip_ws();
+        if (next_char() != '{') decline();
+        BrickPtr root = read_node(nullptr, nullptr, 1, 1);
+        skip_ws();
+        if (more()) decline();  // text after the root
+        if (root->btype != "page") decline();
+        return root;
+    }
+
+private:
+    static constexpr std::size_t kWindow = 256 * 1024;
+    static constexpr std::size_t kKeep = 16;  // the cut character carried to the next window
+
+    // ---- Bytes -------------------------------------------------------------
+
+    // Brings the next window of the file once the current one is used up.
+    // False at the end of the text.
+    bool refill() {
+        if (fd_ < 0 || at_eof_) return false;
+        // Keep the part of a character that the last window cut, for the UTF-8 check.
+        const std::size_t kept = static_cast<std::size_t>(end_ - checked_);
+        std::memmove(buffer_.get(), checked_, kept);
+        checked_ = buffer_.get();
+        p_ = end_ = checked_ + kept;
+        ssize_t n;
+        do n = ::read(fd_, buffer_.get() + kept, kWindow);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) decline();  // the careful reader reads again and names the fault
+        if (n == 0) {
+            at_eof_ = true;
+            if (!simdjson::validate_utf8(checked_, kept)) decline();
+            checked_ = end_;
+            return false;
+        }
+        end_ += n;
+        const char* cut = complete_end(checked_, end_);
+        if (!simdjson::validate_utf8(checked_, static_cast<std::size_t>(cut - checked_))) decline();
+        checked_ = cut;
+        return true;
+    }
+
+    bool more() { return p_ < end_ || refill(); }
+
+    char peek() {
+        if (!more()) decline();
+        return *p_;
+    }
+
+    char next_char() {
+        if (!more()) decline();
+        return *p_++;
+    }
+
+    // The usual case, a token right here, is taken inline.
+    void skip_ws() {
+        if (p_ < end_ && !is_blank(*p_)) return;
+        skip_blank_run();
+    }
+
+    [[gnu::noinline]] void skip_blank_run() {
+        for (;;) {
+            p_ = skip_blanks(p_, end_);
+            if (p_ < end_ || !refill()) return;
+        }
+    }
+
+    void expect(char c) {
+        skip_ws();
+        if (p_ < end_ && *p_ == c) {
+            ++p_;
+            return;
+        }
+        if (next_char() != c) decline();
+    }
+
+    // ---- Tokens ------------------------------------------------------------
+
+    // The rest of a string whose opening quote is read, decoded, at its exact size.
+    std::string read_text() {
+        const char* start = p_;
+        const char* stop = find_special(start, end_);
+        if (stop < end_ && *stop == '"') {
+            p_ = stop + 1;
+            return std::string(start, stop);
+        }
+        scratch_.clear();
+        append_string(scratch_);
+        return std::string(scratch_);
+    }
+
+    // A member name, decoded. The view is good until the next read: it may
+    // point into the window.
+    std::string_view read_key() {
+        const char* start = p_;
+        const char* stop = find_special(start, end_);
+        if (stop < end_ && *stop == '"') {
+            p_ = stop + 1;
+            return {start, static_cast<std::size_t>(stop - start)};
+        }
+        key_.clear();
+        append_string(key_);
+        return key_;
+    }
+
+    void append_string(std::string& out) {
+        for (;;) {
+            const char* stop = find_special(p_, end_);
+            out.append(p_, stop);
+            p_ = stop;
+            if (p_ == end_) {
+                if (!refill()) decline();  // no closing quote
+                continue;
+            }
+            const char c = *p_++;
+            if (c == '"') return;
+            if (c != '\\') decline();  // a raw control character
+            read_escape(out);
+        }
+    }
+
+    void read_escape(std::string& out) {
+        switch (const char c = next_char()) {
+        case '"':
+        case '\\':
+        case '/': out += c; return;
+        case 'b': out += '\b'; return;
+        case 'f': out += '\f'; return;
+        case 'n': out += '\n'; return;
+        case 'r': out += '\r'; return;
+        case 't': out += '\t'; return;
+        case 'u': break;
+        default: decline();
+        }
+        char32_t cp = read_hex4();
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            // A high surrogate must be followed by the escape of a low one.
+            if (next_char() != '\\' || next_char() != 'u') decline();
+            const char32_t low = read_hex4();
+            if (low < 0xDC00 || low > 0xDFFF) decline();
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            decline();
+        }
+        unicode::append_utf8(out, cp);
+    }
+
+    char32_t read_hex4() {
+        char32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = next_char();
+            int digit;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            else decline();
+            value = value * 16 + static_cast<char32_t>(digit);
+        }
+        return value;
+    }
+
+    // A number's text as the JSON library writes the number back: its own
+    // conversion and writing keep range errors and float spelling identical.
+    std::string read_number() {
+        number_.clear();
+        const auto digits = [&] {
+            std::size_t n = 0;
+            while (more() && *p_ >= '0' && *p_ <= '9') number_ += *p_++, ++n;
+            return n;
+        };
+        if (peek() == '-') number_ += *p_++;
+        if (peek() == '0') number_ += *p_++;
+        else if (digits() == 0) decline();
+        if (more() && *p_ == '.') {
+            number_ += *p_++;
+            if (digits() == 0) decline();
+        }
+        if (more() && (*p_ == 'e' || *p_ == 'E')) {
+            number_ += *p_++;
+            if (more() && (*p_ == '+' || *p_ == '-')) number_ += *p_++;
+            if (digits() == 0) decline();
+        }
+        try {
+            return nlohmann::ordered_json::parse(number_).dump();
+        } catch (const nlohmann::json::exception&) {
+            decline();  // out of range
+        }
+    }
+
+    void read_word(const char* word) {
+        for (; *word; ++word)
+            if (next_char() != *word) decline();
+    }
+
+    // A property value: a string, or a number or boolean as its JSON text.
+    std::string read_property_value() {
+        skip_ws();
+        switch (const char c = peek()) {
+        case '"': ++p_; return read_text();
+        case 't': read_word("true"); return "true";
+        case 'f': read_word("false"); return "false";
+        default:
+            if (c == '-' || (c >= '0' && c <= '9')) return read_number();
+            decline();  // null, an object or an array
+        }
+    }
+
+    // Checks and passes over a value that the tree does not keep.
+    void skip_value(int level) {
+        skip_ws();
+        const char c = next_char();
+        switch (c) {
+        case '"': (void)read_key(); return;
+        case 't': read_word("rue"); return;
+        case 'f': read_word("alse"); return;
+        case 'n': read_word("ull"); return;
+        case '{':
+        case '[': break;
+        default:
+            if (c != '-' && (c < '0' || c > '9')) decline();
+            --p_;  // the first byte of the number is still in the window
+            read_number();
+            return;
+        }
+        if (level > MAX_JSON_DEPTH) decline();
+        const char close = c == '{' ? '}' : ']';
+        skip_ws();
+        if (peek() == close) {
+            ++p_;
+            return;
+        }
+        for (;;) {
+            if (c == '{') {
+                expect('"');
+                read_key();
+                expect(':');
+            }
+            skip_value(level + 1);
+            skip_ws();
+            const char after = next_char();
+            if (after == close) return;
+            if (after != ',') decline();
+        }
+    }
+
+    // ---- Bricks ------------------------------------------------------------
+
+    const TypeInfo& type_of(std::string_view btype) {
+        if (const auto it = types_.find(btype); it != types_.end()) return it->second;
+        BrickPtr defaults;
+        try {
+            defaults = Brick::create(std::string(btype));
+        } catch (const TovaniError&) {
+            decline();  // an unknown type, or a property of an unknown kind
+        }
+        BrickPtr blank = std::make_shared<Brick>(*defaults);
+        blank->props.clear();
+        blank->slots.clear();
+        return types_.emplace(std::string(btype), TypeInfo{std::move(defaults), std::move(blank)}).first->second;
+    }
+
+    // A node whose `{` is read. `level` is its JSON nesting level.
+    BrickPtr read_node(Brick* parent, const std::string* slot, int depth, int level) {
+        if (depth > MAX_BRICK_DEPTH) decline();
+        // The editor writes "btype" first; a node that names its type later
+        // is left to the careful reader.
+        expect('"');
+        if (read_key() != "btype") decline();
+        expect(':');
+        expect('"');
+        const TypeInfo& type = type_of(read_key());
+
+        BrickPtr brick = std::make_shared<Brick>(*type.blank);
+        brick->parent = parent;
+        if (slot) brick->parent_slot = *slot;
+        bool has_props = false, has_slots = false;
+        for (;;) {
+            skip_ws();
+            const char c = next_char();
+            if (c == '}') break;
+            if (c != ',') decline();
+            expect('"');
+            const std::string_view name = read_key();
+            const bool props = name == "props", slots = name == "slots";
+            if (name == "btype") decline();
+            expect(':');
+            // A repeated member counts with its last value in the JSON
+            // library; the careful reader handles that.
+            if (props) {
+                if (has_props) decline();
+                has_props = true;
+                read_props(*brick, type);
+            } else if (slots) {
+                if (has_slots) decline();
+                has_slots = true;
+                read_slots(*brick, type, depth, level);
+            } else {
+                skip_value(level + 1);  // other members are ignored
+            }
+        }
+        if (!has_props) brick->props = type.defaults->props;
+        if (!has_slots) brick->slots = type.defaults->slots;
+        return brick;
+    }
+
+    void read_props(Brick& brick, const TypeInfo& type) {
+        expect('{');
+        props_.clear();
+        skip_ws();
+        if (peek() == '}') {
+            ++p_;
+        } else {
+            for (;;) {
+                expect('"');
+                std::string key(read_key());
+                expect(':');
+                props_.emplace_back(std::move(key), read_property_value());
+                skip_ws();
+                const char c = next_char();
+                if (c == '}') break;
+                if (c != ',') decline();
+            }
+        }
+        // The file's own properties in file order (a repeated key keeps its
+        // first place and its last value), then what the catalogue declares
+        // and the file lacks.
+        const OrderedMap<std::string>& declared = type.defaults->props;
+        const bool all_declared_in_order =
+            props_.size() == declared.size() &&
+            std::equal(props_.begin(), props_.end(), declared.begin(),
+                       [](const auto& own, const auto& def) { return own.first == def.first; });
+        brick.props.reserve(all_declared_in_order ? props_.size() : props_.size() + declared.size());
+        for (auto& [key, value] : props_) brick.props.set(std::move(key), std::move(value));
+        if (all_declared_in_order) return;
+        for (const auto& [key, value] : declared)
+            if (!brick.props.contains(key)) brick.props.set(key, value);
+    }
+
+    void read_slots(Brick& brick, const TypeInfo& type, int depth, int level) {
+        expect('{');
+        const std::size_t first = slots_.size();
+        skip_ws();
+        if (peek() == '}') {
+            ++p_;
+        } else {
+            for (;;) {
+                expect('"');
+                std::string name(read_key());
+                expect(':');
+                expect('[');
+                BrickList children = read_children(&brick, name, depth + 1, level + 3);
+                slots_.emplace_back(std::move(name), std::move(children));
+                skip_ws();
+                const char c = next_char();
+                if (c == '}') break;
+                if (c != ',') decline();
+            }
+        }
+        // A declared slot keeps its place; other names follow in file order.
+        const OrderedMap<BrickList>& declared = type.defaults->slots;
+        if (slots_.size() - first == declared.size() &&
+            std::equal(declared.begin(), declared.end(), slots_.begin() + static_cast<std::ptrdiff_t>(first),
+                       [](const auto& def, const auto& own) { return def.first == own.first; })) {
+            // The editor's form: every declared slot once, in order.
+            brick.slots = declared;
+            auto own = slots_.begin() + static_cast<std::ptrdiff_t>(first);
+            for (auto& [name, children] : brick.slots) children = std::move((own++)->second);
+            slots_.resize(first);
+            return;
+        }
+        std::size_t undeclared = 0;
+        for (std::size_t i = first; i < slots_.size(); ++i) undeclared += declared.contains(slots_[i].first) ? 0 : 1;
+        brick.slots.reserve(declared.size() + undeclared);
+        for (const auto& [name, none] : declared) brick.slots.set(name, {});
+        for (std::size_t i = first; i < slots_.size(); ++i)
+            brick.slots.set(std::move(slots_[i].first), std::move(slots_[i].second));
+        slots_.resize(first);
+    }
+
+    // The nodes of a slot whose `[` is read, in a list of their exact number.
+    BrickList read_children(Brick* parent, const std::string& slot, int depth, int level) {
+        skip_ws();
+        if (peek() == ']') {
+            ++p_;
+            return {};
+        }
+        const std::size_t first = pending_.size();
+        for (;;) {
+            expect('{');
+            pending_.push_back(read_node(parent, &slot, depth, level));
+            skip_ws();
+            const char c = next_char();
+            if (c == ']') break;
+            if (c != ',') decline();
+        }
+        BrickList children(std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(first)),
+                           std::make_move_iterator(pending_.end()));
+        pending_.resize(first);
+        return children;
+    }
+
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    const char* checked_ = nullptr;  // the window's bytes before this one are valid UTF-8
+    bool at_eof_ = false;
+
+    std::string key_, scratch_, number_;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, TypeInfo, Hash, std::equal_to<>> types_;
+    // Stacks shared by all levels of the tree, so that each list is built once at its size.
+    std::vector<BrickPtr> pending_;
+    std::vector<std::pair<std::string, BrickList>> slots_;
+    std::vector<std::pair<std::string, std::string>> props_;
+};
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool readable_kind(const struct stat& st) {
+    return S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) <= MAX_TEXT_FILE_BYTES;
+}
+
+}  // namespace
+
+BrickPtr quick_read_project_text(std::string_view text) {
+    if (!simdjson::validate_utf8(text.data(), text.size())) return nullptr;
+    try {
+        return Reader(text).read_root();
+    } catch (const Decline&) {
+        return nullptr;
+    }
+}
+
+BrickPtr quick_read_project_file(const std::string& path) {
+    // The same looks as read_text_file, so that nothing is opened that the
+    // careful reader would not open.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !readable_kind(st)) return nullptr;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !readable_kind(st)) return nullptr;
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    try {
+        return Reader(fd.get()).read_root();
+    } catch (const Decline&) {
+        return nullptr;
+    }
+}
+
+}  // namespace tovani
