@@ -8,12 +8,18 @@
 #include "editor/core/app.h"
 #include "editor/core/callback_guard.h"
 #include "editor/core/fonts.h"
+#include "editor/core/interface_language.h"
 
 namespace tovani {
 
+void prepare_interface() {
+    install_interface_language();
+    install_font_fallbacks();
+}
+
 void run_editor(int argc, char** argv, const std::function<void(App&)>& before_loop) {
     TovaniApplication application(argc, argv);
-    install_font_fallbacks();
+    prepare_interface();
     QMainWindow window;
     App app(&window);
     window.show();

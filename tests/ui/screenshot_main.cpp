@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "editor/core/app.h"
-#include "editor/core/fonts.h"
+#include "editor/core/editor_main.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
-    tovani::install_font_fallbacks();
+    tovani::prepare_interface();
     QMainWindow window;
     tovani::App app(&window);
     window.show();
