@@ -13,6 +13,7 @@ BUILD_PACKAGES=(
   pybind11-dev python3-dev nlohmann-json3-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-color-emoji
+  qt6-translations-l10n
 )
 # What the tests need besides: a private X server for the crash notice, and
 # Chromium driven from Node.js for the generated pages.

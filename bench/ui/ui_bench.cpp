@@ -10,7 +10,7 @@
 
 #include "bench/projects/mixed_tree.h"
 #include "editor/document/document.h"
-#include "editor/ui/fonts.h"
+#include "editor/window/editor_main.h"
 #include "editor/views/stage_view.h"
 #include "editor/window/main_window.h"
 
@@ -118,7 +118,7 @@ BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    tovani::install_font_fallbacks();
+    tovani::prepare_interface();
     tovani::MainWindow window;
     editor = &window;
     window.show();

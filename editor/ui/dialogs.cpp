@@ -1,47 +1,34 @@
 #include "editor/ui/dialogs.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QUrl>
+
+#include "editor/ui/file_chooser.h"
+#include "editor/ui/message_boxes.h"
 
 namespace tovani {
 
 bool QtDialogs::question(QWidget* parent, const QString& title, const QString& text) {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return ask_yes_no(parent, QMessageBox::Question, title, text);
 }
 
 void QtDialogs::information(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, text);
+    show_message(parent, QMessageBox::Information, title, text);
 }
 
 void QtDialogs::error(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::critical(parent, title, text);
+    show_message(parent, QMessageBox::Critical, title, text);
 }
 
 QString QtDialogs::getOpenFileName(QWidget* parent, const QStringList& filters) {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    return FileChooser::ask(parent, {FileChooser::Purpose::Open, filters, {}, {}});
 }
 
 QString QtDialogs::getSaveFileName(QWidget* parent, const QStringList& filters, const QString& default_suffix,
                                    const QString& initial_name) {
-    // A dialog object, not the static helper: only the object adds the suffix.
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(default_suffix);
-    dialog.selectFile(initial_name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    return FileChooser::ask(parent, {FileChooser::Purpose::Save, filters, default_suffix, initial_name});
 }
 
-void QtDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+bool QtDialogs::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 }  // namespace tovani

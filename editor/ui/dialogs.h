@@ -30,11 +30,13 @@ public:
     virtual QString getSaveFileName(QWidget* parent, const QStringList& filters, const QString& default_suffix,
                                     const QString& initial_name) = 0;
 
-    // Hands the address to the default browser without waiting.
-    virtual void openUrl(const QUrl& url) = 0;
+    // Hands the address to the default browser without waiting. False when
+    // no browser could be started.
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
-// The real boxes and choosers of Qt.
+// The real boxes and choosers, with Chinese buttons and labels; the choosers
+// are safe for the interface thread (file_chooser.h).
 class QtDialogs : public Dialogs {
 public:
     bool question(QWidget* parent, const QString& title, const QString& text) override;
@@ -43,7 +45,7 @@ public:
     QString getOpenFileName(QWidget* parent, const QStringList& filters) override;
     QString getSaveFileName(QWidget* parent, const QStringList& filters, const QString& default_suffix,
                             const QString& initial_name) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 };
 
 }  // namespace tovani

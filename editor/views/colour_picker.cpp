@@ -13,8 +13,9 @@
 namespace tovani {
 
 void StageView::pick_color(Brick& brick, const std::string& key) {
-    // A window of its own over the main window, without any grab.
-    auto* picker = new QWidget(window(), Qt::Window);
+    // A window of its own, transient for the main window (kept above it, no
+    // task-bar entry); not modal, without any grab.
+    auto* picker = new QWidget(window(), Qt::Dialog);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setWindowTitle(QStringLiteral("选一个颜色"));
     auto* grid = new QGridLayout(picker);

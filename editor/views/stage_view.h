@@ -45,6 +45,9 @@ public:
     void show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,
                        const std::vector<std::string>& allowed);
 
+    // Opens the colour picker of property `key` of `brick`.
+    void pick_color(Brick& brick, const std::string& key);
+
     // Bricks in the order their cards are drawn, for keyboard selection.
     std::vector<Brick*> stage_order() const;
 
@@ -55,7 +58,6 @@ private:
                      const std::vector<std::string>& allowed);
     void render_prop(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
                      const std::string& kind);
-    void pick_color(Brick& brick, const std::string& key);
     void bind_wheel(QWidget* widget);
 
     void on_tree_changed(Brick* parent, const std::string& slot);

@@ -7,10 +7,16 @@
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/dialogs.h"
 #include "editor/ui/fonts.h"
+#include "editor/ui/interface_language.h"
 #include "editor/watchdog/heartbeat.h"
 #include "editor/window/main_window.h"
 
 namespace tovani {
+
+void prepare_interface() {
+    install_interface_language();
+    install_font_fallbacks();
+}
 
 void start_liveness(MainWindow& window) {
     auto* heartbeat = new Heartbeat(QCoreApplication::instance());
@@ -21,7 +27,7 @@ void start_liveness(MainWindow& window) {
 void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& before_loop,
                 std::unique_ptr<Dialogs> dialogs) {
     TovaniApplication application(argc, argv);
-    install_font_fallbacks();
+    prepare_interface();
     MainWindow window(std::move(dialogs));
     // Building the window is never watched: liveness starts once it stands.
     start_liveness(window);

@@ -11,6 +11,12 @@ namespace tovani {
 
 class MainWindow;
 
+// Readies the toolkit for the editor's widgets: the Chinese texts of its own
+// boxes and choosers and the fonts of the interface. Call once, right after
+// the application object exists and before any widget does; the editor and
+// the widget test programs share it, so tests see what users see.
+void prepare_interface();
+
 // Stamps the heartbeat, starts its ticks and then the watchdog, and gives
 // the document the heartbeat for the time budget of extension hooks. The
 // watchdog reads the heartbeat until the process ends, so the heartbeat

@@ -18,7 +18,9 @@ void MainWindow::preview() {
     const QString name = QStringLiteral("tovani_%1.html").arg(QDateTime::currentMSecsSinceEpoch());
     const QString path = QDir(QDir::tempPath()).filePath(name);
     write_text_file_atomically(path.toStdString(), page);
-    dialogs_->openUrl(QUrl::fromLocalFile(path));
+    if (!dialogs_->openUrl(QUrl::fromLocalFile(path)))
+        dialogs_->information(this, QStringLiteral("无法打开浏览器"),
+                              QStringLiteral("没有能打开的浏览器。网页已经写到：\n%1\n可以用浏览器手动打开这个文件。").arg(path));
 }
 
 void MainWindow::export_html() {

@@ -40,7 +40,7 @@ void run_editor_tests(int argc, char** argv) {
     // Also when CTest lists the tests, which runs without the test's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TovaniApplication application(argc, argv);
-    install_font_fallbacks();
+    prepare_interface();
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) std::_Exit(RUN_ALL_TESTS());
 

@@ -41,6 +41,9 @@ QString ScriptedDialogs::getSaveFileName(QWidget*, const QStringList& filters, c
     return take(save_paths);
 }
 
-void ScriptedDialogs::openUrl(const QUrl& url) { opened_urls.push_back(url); }
+bool ScriptedDialogs::openUrl(const QUrl& url) {
+    opened_urls.push_back(url);
+    return browser_starts;
+}
 
 }  // namespace tovani::testing

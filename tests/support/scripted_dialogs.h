@@ -28,13 +28,14 @@ public:
     std::vector<QUrl> opened_urls;
     QStringList last_filters;
     QString last_suffix, last_initial_name;
+    bool browser_starts = true;      // what openUrl() answers
 
     bool question(QWidget*, const QString& title, const QString& text) override;
     void information(QWidget*, const QString& title, const QString& text) override;
     void error(QWidget*, const QString& title, const QString& text) override;
     QString getOpenFileName(QWidget*, const QStringList& filters) override;
     QString getSaveFileName(QWidget*, const QStringList& filters, const QString& suffix, const QString& initial) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 };
 
 }  // namespace tovani::testing

@@ -169,6 +169,20 @@ TEST_F(CommandsTest, PreviewWritesTheFreshPageToANewTemporaryFileAndOpensIt) {
     EXPECT_TRUE(QFileInfo(file).fileName().contains(QRegularExpression(QStringLiteral("^tovani_\\d+\\.html$"))));
     EXPECT_EQ(file_bytes(file), doc().page());
     EXPECT_EQ(page_html(), doc().page());
+    EXPECT_TRUE(dialogs().boxes.empty());
+    QFile::remove(file);
+}
+
+TEST_F(CommandsTest, APreviewWithoutABrowserSaysWhereThePageWasWritten) {
+    dialogs().browser_starts = false;
+    win().preview();
+    ASSERT_EQ(dialogs().opened_urls.size(), 1u);
+    const QString file = dialogs().opened_urls[0].toLocalFile();
+    ASSERT_EQ(dialogs().boxes.size(), 1u);
+    EXPECT_EQ(dialogs().boxes[0].kind, QStringLiteral("information"));
+    EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("无法打开浏览器"));
+    EXPECT_TRUE(dialogs().boxes[0].text.contains(file)) << dialogs().boxes[0].text.toStdString();
+    EXPECT_EQ(file_bytes(file), doc().page());
     QFile::remove(file);
 }
 

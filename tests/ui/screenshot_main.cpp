@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "editor/window/main_window.h"
-#include "editor/ui/fonts.h"
+#include "editor/window/editor_main.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
-    tovani::install_font_fallbacks();
+    tovani::prepare_interface();
     tovani::MainWindow window;
     window.show();
     window.load_demo();
