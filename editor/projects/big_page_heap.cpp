@@ -36,11 +36,16 @@ void use_big_pages_for_heap(std::size_t bytes, std::size_t prefault) {
     auto* const start = reinterpret_cast<char*>(first);
     if (madvise(start, last - first, MADV_HUGEPAGE) != 0) return;
     // The pages are zero either way; the thread only takes the kernel's work
-    // of providing them off the main thread. It may still run at exit.
-    const std::size_t ahead = std::min<std::size_t>(prefault, last - first);
+    // of providing them off the main thread. It goes from the far end down,
+    // while the program fills the heap from below, so that the two meet
+    // instead of racing over the same pages. It may still run at exit.
+    const std::size_t ahead = std::min<std::size_t>(prefault, last - first) & ~(kBigPage - 1);
     if (ahead == 0) return;
     try {
-        std::thread([start, ahead] { madvise(start, ahead, MADV_POPULATE_WRITE); }).detach();
+        std::thread([start, ahead] {
+            for (std::size_t offset = ahead; offset > 0; offset -= kBigPage)
+                if (madvise(start + offset - kBigPage, kBigPage, MADV_POPULATE_WRITE) != 0) return;
+        }).detach();
     } catch (const std::system_error&) {
         // No thread: the memory is provided on first touch as usual.
     }

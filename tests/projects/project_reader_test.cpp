@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,41 @@ TEST(QuickReader, NestingUpToTheLimit) {
     // The deepest JSON the careful reader takes, in a member nobody reads.
     const std::string note = R"({"btype": "page", "note": )" + nested(MAX_JSON_DEPTH - 1, "") + "}";
     expect_same_tree(quick_read_project_text(note), note);
+}
+
+// Small random edits of sound texts: whatever the quick reader accepts, the
+// careful reader accepts too, as the same tree.
+TEST(QuickReader, RandomEditsNeverSplitTheTwoReaders) {
+    BrickPtr root = Brick::create("page");
+    root->props.set("bgimage", "中😀\"\\\n\x01");
+    BrickPtr button = Brick::create("button");
+    button->append_child("onclick", Brick::create("alert"));
+    root->append_child("body", button);
+    root->append_child("body", Brick::create("br"));
+    const std::string texts[] = {project_text(*root), _serialize(*root).dump()};
+    const char bytes[] = "{}[],:\" \n\\ut0-1e.E+fnabxyz\x80\xC3\xE4\xF0\xBF";
+    std::mt19937 random(7);
+    int accepted = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = texts[i % 2];
+        for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+            const std::size_t at = random() % (text.size() + 1);
+            const char byte = bytes[random() % (sizeof bytes - 1)];
+            switch (random() % 3) {
+            case 0: text.erase(at, 1 + random() % 4); break;
+            case 1: text.insert(at, 1, byte); break;
+            default:
+                if (at < text.size()) text[at] = byte;
+            }
+        }
+        const BrickPtr quick = quick_read_project_text(text);
+        if (!quick) continue;
+        ++accepted;
+        SCOPED_TRACE(text);
+        expect_same_tree(quick, text);
+        EXPECT_NO_THROW(parse_project_text(text));
+    }
+    EXPECT_GT(accepted, 100);  // the edits also leave sound texts
 }
 
 class QuickFileReader : public ::testing::Test {
