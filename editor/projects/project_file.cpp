@@ -123,13 +123,13 @@ bool is_blank(std::string_view text) {
 
 }  // namespace
 
-ordered_json _serialize(const Brick& brick) {
+ordered_json serialize(const Brick& brick) {
     ordered_json props = ordered_json::object();
     for (const auto& [key, value] : brick.props) props[key] = value;
     ordered_json slots = ordered_json::object();
     for (const auto& [name, children] : brick.slots) {
         ordered_json nodes = ordered_json::array();
-        for (const auto& child : children) nodes.push_back(_serialize(*child));
+        for (const auto& child : children) nodes.push_back(serialize(*child));
         slots[name] = std::move(nodes);
     }
     ordered_json node = ordered_json::object();
@@ -139,14 +139,14 @@ ordered_json _serialize(const Brick& brick) {
     return node;
 }
 
-BrickPtr _deserialize(const ordered_json& data, Brick* parent, std::optional<std::string> slot) {
+BrickPtr deserialize(const ordered_json& data, Brick* parent, std::optional<std::string> slot) {
     return read_node(data, parent, std::move(slot), 1);
 }
 
 namespace {
 
 // The file text is written straight from the bricks, in the form the JSON
-// library's dump(2) gives for _serialize: building the JSON value first costs
+// library's dump(2) gives for serialize: building the JSON value first costs
 // more than the writing itself on large pages.
 class ProjectWriter {
 public:
@@ -275,7 +275,7 @@ BrickPtr parse_carefully(std::string_view text) {
         throw ProjectError("内容不是有效的 JSON（有超出范围的数字）");
     }
 
-    BrickPtr root = _deserialize(data, nullptr, std::nullopt);
+    BrickPtr root = deserialize(data, nullptr, std::nullopt);
     if (root->btype != "page")
         throw ProjectError("最外层的积木必须是「我的页面」（page），这个文件里是" + brick_words(root->btype));
     return root;

@@ -40,13 +40,13 @@ inline constexpr int MAX_BRICK_DEPTH = 200;
 
 // The node of `brick` and its whole subtree. Every slot is written, empty
 // ones as [].
-nlohmann::ordered_json _serialize(const Brick& brick);
+nlohmann::ordered_json serialize(const Brick& brick);
 
 // A new brick with its descendants from `data`; `parent` and `slot` become its
 // back links (none for the root). The brick is not appended to the parent's
 // slot. Throws ProjectError; the type of `data` itself is not required to be
 // a page.
-BrickPtr _deserialize(const nlohmann::ordered_json& data, Brick* parent, std::optional<std::string> slot);
+BrickPtr deserialize(const nlohmann::ordered_json& data, Brick* parent, std::optional<std::string> slot);
 
 // The file's text: two-blank indentation, non-ASCII written raw, no line
 // break at the end. Throws TovaniError when a value is not valid UTF-8.

@@ -91,7 +91,7 @@ TEST(ProjectText, WriterMatchesTheJsonLibrary) {
     odd->props.set("extra", "");
     odd->slots.set("kept", {});
     root->append_child("body", odd);
-    EXPECT_EQ(project_text(*root), _serialize(*root).dump(2, ' ', false));
+    EXPECT_EQ(project_text(*root), serialize(*root).dump(2, ' ', false));
 }
 
 TEST(ProjectText, InvalidUtf8ValueIsRefusedNotWritten) {
@@ -264,12 +264,12 @@ TEST(ProjectRead, DeserializeRefusesDeepValuesBuiltInMemory) {
     ordered_json node = {{"btype", "br"}};
     for (int i = 0; i < MAX_BRICK_DEPTH + 5; ++i)
         node = ordered_json{{"btype", "div"}, {"slots", {{"body", ordered_json::array({std::move(node)})}}}};
-    EXPECT_THROW(_deserialize(node, nullptr, std::nullopt), ProjectError);
+    EXPECT_THROW(deserialize(node, nullptr, std::nullopt), ProjectError);
 }
 
 TEST(ProjectRead, DeserializeSetsTheGivenBackLinks) {
     BrickPtr button = Brick::create("button");
-    BrickPtr alert = _deserialize(ordered_json{{"btype", "alert"}}, button.get(), "onclick");
+    BrickPtr alert = deserialize(ordered_json{{"btype", "alert"}}, button.get(), "onclick");
     EXPECT_EQ(alert->parent, button.get());
     EXPECT_EQ(alert->parent_slot, "onclick");
     EXPECT_TRUE(button->slot("onclick")->empty());  // the caller attaches it

@@ -26,7 +26,7 @@ using testing::broken_links;
 using testing::picture;
 
 // The tree as the JSON library's value gives it (for texts it accepts).
-BrickPtr careful_tree(const std::string& text) { return _deserialize(ordered_json::parse(text), nullptr, std::nullopt); }
+BrickPtr careful_tree(const std::string& text) { return deserialize(ordered_json::parse(text), nullptr, std::nullopt); }
 
 void expect_same_tree(const BrickPtr& quick, const std::string& text) {
     ASSERT_NE(quick, nullptr) << "declined";
@@ -52,7 +52,7 @@ TEST(QuickReader, BuildsTheSameTreeAsTheJsonLibrary) {
     }
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"the editor's own text", project_text(*every)},
-        {"one line, no blanks", _serialize(*every).dump()},
+        {"one line, no blanks", serialize(*every).dump()},
         {"blanks of every kind", "\r\n\t {\t\"btype\"\r:\n\"page\" , \"props\" :{ } ,\"slots\":{\"body\" :[ ] } }\n\t "},
         {"members in another order, others ignored",
          page_with(R"({"btype": "p", "slots": {"style": [{"btype": "bold"}]}, "x": [1, -2.5e3, true, false, null, {"a": {}}, []],
@@ -154,7 +154,7 @@ TEST(QuickReader, LeavesRareFormsToTheCarefulReader) {
         SCOPED_TRACE(name);
         EXPECT_EQ(quick_read_project_text(text), nullptr);
         const BrickPtr read = parse_project_text(text);
-        EXPECT_EQ(picture(*read), picture(*_deserialize(ordered_json::parse(text), nullptr, std::nullopt)));
+        EXPECT_EQ(picture(*read), picture(*deserialize(ordered_json::parse(text), nullptr, std::nullopt)));
     }
 }
 
@@ -182,7 +182,7 @@ TEST(QuickReader, RandomEditsNeverSplitTheTwoReaders) {
     button->append_child("onclick", Brick::create("alert"));
     root->append_child("body", button);
     root->append_child("body", Brick::create("br"));
-    const std::string texts[] = {project_text(*root), _serialize(*root).dump()};
+    const std::string texts[] = {project_text(*root), serialize(*root).dump()};
     const char bytes[] = "{}[],:\" \n\\ut0-1e.E+fnabxyz\x80\xC3\xE4\xF0\xBF";
     std::mt19937 random(7);
     int accepted = 0;
