@@ -8,8 +8,8 @@
 
 namespace tovani {
 
-bool QtDialogs::question(QWidget* parent, const QString& title, const QString& text) {
-    return ask_yes_no(parent, QMessageBox::Question, title, text);
+bool QtDialogs::question(QWidget* parent, const QString& title, const QString& text, bool yes_is_default) {
+    return ask_yes_no(parent, QMessageBox::Question, title, text, yes_is_default);
 }
 
 void QtDialogs::information(QWidget* parent, const QString& title, const QString& text) {

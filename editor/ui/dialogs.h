@@ -19,7 +19,8 @@ public:
     virtual ~Dialogs() = default;
 
     // True on "yes"; false on "no" or when the box is closed.
-    virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Return answers "no" unless `yes_is_default`.
+    virtual bool question(QWidget* parent, const QString& title, const QString& text, bool yes_is_default = false) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
 
@@ -39,7 +40,7 @@ public:
 // are safe for the interface thread (file_chooser.h).
 class QtDialogs : public Dialogs {
 public:
-    bool question(QWidget* parent, const QString& title, const QString& text) override;
+    bool question(QWidget* parent, const QString& title, const QString& text, bool yes_is_default = false) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
     QString getOpenFileName(QWidget* parent, const QStringList& filters) override;

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QTimer>
+
 #include "editor/document/document.h"
+#include "editor/recovery/recovery_journal.h"
+#include "editor/recovery/recovery_offer.h"
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/dialogs.h"
 #include "editor/ui/fonts.h"
@@ -24,16 +28,39 @@ void start_liveness(MainWindow& window) {
     window.document().set_heartbeat(&heartbeat->stamp());
 }
 
+namespace {
+
+// The project named on the command line (`tovani FILE.brick`), if any.
+QString project_argument() {
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (!args[i].startsWith(QLatin1Char('-'))) return args[i];
+    return {};
+}
+
+}  // namespace
+
 void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& before_loop,
                 std::unique_ptr<Dialogs> dialogs) {
     TovaniApplication application(argc, argv);
+    // The user's data folder is named after the editor, whatever the program file is called.
+    QCoreApplication::setApplicationName(QStringLiteral("tovani"));
     prepare_interface();
     MainWindow window(std::move(dialogs));
+    RecoveryJournal journal(window.document(), RecoveryJournal::default_folder());
     // Building the window is never watched: liveness starts once it stands.
     start_liveness(window);
     window.show();
+    // Once the loop runs (so the heartbeat ticks while a question waits): work
+    // an earlier editor left unsaved, then the project named on the command line.
+    QTimer::singleShot(0, &window, guarded([&window, &journal] {
+                           offer_recovery(window.document(), journal, window.dialogs(), &window);
+                           if (const QString path = project_argument(); !path.isEmpty()) window.open_path(path);
+                       }));
     if (before_loop) before_loop(window);
     const int status = application.exec();
+    // Closing asks nothing: unsaved work stays in the journal for the next start.
+    journal.close();
     std::fflush(nullptr);
     std::_Exit(status);
 }

@@ -45,6 +45,8 @@ public:
     void preview();
     void save_project();
     void open_project();
+    // Opens the project at `path`; a file that cannot be read gets the "打开失败" box.
+    void open_path(const QString& path);
     void export_html();
     void load_demo();
     void clear();

@@ -30,7 +30,10 @@ void MainWindow::save_project() {
 
 void MainWindow::open_project() {
     const QString path = dialogs_->getOpenFileName(this, PROJECT_FILTERS);
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) open_path(path);
+}
+
+void MainWindow::open_path(const QString& path) {
     try {
         // The whole file becomes a tree before anything of the current one is touched.
         BrickPtr opened = read_project_file(path.toStdString());

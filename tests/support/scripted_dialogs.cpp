@@ -12,7 +12,7 @@ QString take(std::deque<QString>& queue) {
 
 }  // namespace
 
-bool ScriptedDialogs::question(QWidget*, const QString& title, const QString& text) {
+bool ScriptedDialogs::question(QWidget*, const QString& title, const QString& text, bool) {
     boxes.push_back({"question", title, text});
     if (answers.empty()) return false;
     const bool yes = answers.front();

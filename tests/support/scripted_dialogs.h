@@ -30,7 +30,7 @@ public:
     QString last_suffix, last_initial_name;
     bool browser_starts = true;      // what openUrl() answers
 
-    bool question(QWidget*, const QString& title, const QString& text) override;
+    bool question(QWidget*, const QString& title, const QString& text, bool yes_is_default = false) override;
     void information(QWidget*, const QString& title, const QString& text) override;
     void error(QWidget*, const QString& title, const QString& text) override;
     QString getOpenFileName(QWidget*, const QStringList& filters) override;

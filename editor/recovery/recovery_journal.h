@@ -1,0 +1,85 @@
+#pragma once
+// The recovery journal: while the page has unsaved changes, a copy of the
+// tree in the project-file format sits in a file of its own in the user's
+// data folder, written about half a second after a change. A save, an open
+// that leaves the page clean, or a close with nothing unsaved removes it.
+// After a crash, a kill or a close with unsaved work, the next start offers
+// it back (see recovery_offer.h).
+//
+// Each running editor owns its file through a lock file beside it, so two
+// editors never take each other's file, and the file of an editor that died
+// is recognised by its stale lock.
+//
+// Writing never holds the interface for the size of the page: the editor
+// forks, and the child process, which sees the tree exactly as it was at the
+// fork (copy-on-write), writes the file atomically and exits. The interface
+// thread pays for the fork alone.
+
+#include <memory>
+#include <sys/types.h>
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace tovani {
+
+class Document;
+
+class RecoveryJournal : public QObject {
+    Q_OBJECT
+
+public:
+    // Journals `doc` into a new file of `folder` (made if missing).
+    RecoveryJournal(Document& doc, const QString& folder, QObject* parent = nullptr);
+    ~RecoveryJournal() override;
+
+    // The editor's recovery folder in the user's data folder.
+    static QString default_folder();
+    // Journal files that end in this suffix; their locks add ".lock".
+    static QString suffix() { return QStringLiteral(".brick"); }
+
+    const QString& folder() const { return folder_; }
+    const QString& path() const { return path_; }
+
+    // Continues in a recovered file (its lock already held by `lock`)
+    // instead of a file of its own: nothing is removed until the page is
+    // saved.
+    void adopt(const QString& path, std::unique_ptr<QLockFile> lock);
+
+    // Writes the journal now, on this thread, and waits for a write in
+    // progress (at the close of the editor).
+    void write_now();
+    // Whether a write is under way; the time the last one took on the
+    // interface thread, in milliseconds.
+    bool writing() const { return writer_ > 0; }
+    double last_snapshot_ms() const { return last_snapshot_ms_; }
+
+    // At the close: removes the file when nothing is unsaved, else writes it.
+    void close();
+
+Q_SIGNALS:
+    // A write finished and the file is complete.
+    void written();
+
+private:
+    void changed();
+    void write_soon();
+    void start_write();
+    void poll_writer();
+    void remove_file();
+
+    Document& doc_;
+    QString folder_;
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+    QTimer delay_;
+    QTimer poll_;
+    pid_t writer_ = 0;
+    bool dirty_ = false;
+    bool remove_after_write_ = false;
+    double last_snapshot_ms_ = 0;
+};
+
+}  // namespace tovani
