@@ -4,8 +4,10 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include "editor/ui/message_boxes.h"
 #include "editor/ui/path_probe.h"
@@ -94,6 +96,13 @@ FileChooser::FileChooser(QWidget* parent, const Request& request, const QString&
     setLabelText(Accept, save ? QStringLiteral("保存") : QStringLiteral("打开"));
     setLabelText(Reject, QStringLiteral("取消"));
     reroute_typed_name();
+    // Room for whole names, types and dates in the detail view.
+    resize(760, 460);
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics = details->fontMetrics();
+        details->header()->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("Tovani 工程")) + 16);
+        details->header()->resizeSection(3, metrics.horizontalAdvance(QStringLiteral("2000-00-00 00:00")) + 16);
+    }
 }
 
 QLineEdit* FileChooser::name_edit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }

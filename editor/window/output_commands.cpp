@@ -20,7 +20,7 @@ void MainWindow::preview() {
     write_text_file_atomically(path.toStdString(), page);
     if (!dialogs_->openUrl(QUrl::fromLocalFile(path)))
         dialogs_->information(this, QStringLiteral("无法打开浏览器"),
-                              QStringLiteral("没有能打开的浏览器。网页已经写到：\n%1\n可以用浏览器手动打开这个文件。").arg(path));
+                              QStringLiteral("没能打开浏览器。网页已经写到：\n%1\n可以用浏览器手动打开这个文件。").arg(path));
 }
 
 void MainWindow::export_html() {
