@@ -61,6 +61,7 @@ RecoveryJournal::RecoveryJournal(Document& doc, const QString& folder, QObject* 
     connect(&doc_, &Document::treeChanged, this, &RecoveryJournal::changed);
     connect(&doc_, &Document::propertyChanged, this, &RecoveryJournal::changed);
     connect(&doc_, &Document::modifiedChanged, this, &RecoveryJournal::changed);
+    if (doc_.is_modified()) write_soon();
 }
 
 RecoveryJournal::~RecoveryJournal() {

@@ -50,13 +50,14 @@ void forget(Orphan& orphan) {
 
 bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, QWidget* parent) {
     std::vector<Orphan> found = orphans(journal);
+    // Files that cannot be read first, each with its message: never deleted
+    // silently, kept aside under a name that is not offered again.
+    std::vector<std::pair<Orphan*, BrickPtr>> readable;
     for (Orphan& orphan : found) {
         const QString path = orphan.file.absoluteFilePath();
-        BrickPtr tree;
         try {
-            tree = read_project_file(path.toStdString());
+            readable.emplace_back(&orphan, read_project_file(path.toStdString()));
         } catch (const std::exception& e) {
-            // Never deleted silently: kept aside, under a name that is not offered again.
             const QString aside = path + QStringLiteral(".unreadable-") +
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
             QFile::rename(path, aside);
@@ -64,17 +65,19 @@ bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, Q
             dialogs.error(parent, QStringLiteral("恢复失败"),
                           QStringLiteral("有一份没有保存的作品读不出来，已经把它放在：\n%1\n\n%2")
                               .arg(aside, QString::fromUtf8(e.what())));
-            continue;
         }
-        const QString when = orphan.file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    }
+    // Then the others, newest first, one question each.
+    for (auto& [orphan, tree] : readable) {
+        const QString when = orphan->file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         if (!dialogs.question(parent, QStringLiteral("恢复作品"),
                               QString::fromUtf8(RECOVERY_QUESTION) + QStringLiteral("\n（%1 的作品）").arg(when),
                               true)) {
-            forget(orphan);
+            forget(*orphan);
             continue;
         }
         doc.replace_root(std::move(tree), QStringLiteral("恢复作品"));
-        journal.adopt(path, std::move(orphan.lock));
+        journal.adopt(orphan->file.absoluteFilePath(), std::move(orphan->lock));
         return true;  // the others wait for the next start
     }
     return false;

@@ -5,6 +5,11 @@
 //   watchdog_probe message-box <seconds>  press "🗑 清空", leave its question
 //                                         open, answer no, close the window
 //   watchdog_probe test-crash             press "💥 测试崩溃" and accept its box
+//   watchdog_probe demo-then-wait         load the sample page, report the
+//                                         journal once written, then idle
+//   watchdog_probe demo-then-stall        the same, then stall the interface
+//   watchdog_probe recover <file>         answer the first box with Return,
+//                                         write the project text to <file>, close
 // Lines on standard output, flushed at once (the watchdog ends the process
 // without flushing):  stamp <last heartbeat>, box <title>|<text>, closed <time>.
 
@@ -18,6 +23,13 @@
 #include <functional>
 #include <thread>
 
+#include <QDir>
+#include <QKeyEvent>
+
+#include "editor/document/document.h"
+#include "editor/projects/project_file.h"
+#include "editor/projects/text_file.h"
+#include "editor/recovery/recovery_journal.h"
 #include "editor/watchdog/heartbeat.h"
 #include "editor/window/main_window.h"
 #include "editor/window/editor_main.h"
@@ -91,7 +103,24 @@ void report_stamps(std::function<double()> read_stamp) {
 }
 
 // One scenario, set up once the editor stands and before its event loop runs.
-void start_scenario(int argc, char** argv) {
+// Reports the recovery journal once it is written, then runs `then`.
+void after_journal(std::function<void()> then) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, [poll, then] {
+        const QDir folder(tovani::RecoveryJournal::default_folder());
+        const QStringList files = folder.entryList({QStringLiteral("*.brick")}, QDir::Files);
+        if (files.isEmpty())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        say(QStringLiteral("journal %1").arg(folder.filePath(files.first())));
+        then();
+    });
+    poll->start();
+}
+
+void start_scenario(tovani::MainWindow& window, int argc, char** argv) {
     if (argc < 2)
         fail("no mode");
     const char* mode = argv[1];
@@ -135,6 +164,30 @@ void start_scenario(int argc, char** argv) {
             crash->click();
             say(QStringLiteral("error the stall ended without the watchdog"));
         });
+    } else if (std::strcmp(mode, "demo-then-wait") == 0 || std::strcmp(mode, "demo-then-stall") == 0) {
+        const bool stall = std::strcmp(mode, "demo-then-stall") == 0;
+        QTimer::singleShot(100, &window, [&window, stall] {
+            window.load_demo();
+            after_journal([stall] {
+                if (stall)
+                    std::this_thread::sleep_for(std::chrono::seconds(8));
+            });
+        });
+    } else if (std::strcmp(mode, "recover") == 0) {
+        if (argc < 3)
+            fail("no output file");
+        const QString out = QString::fromLocal8Bit(argv[2]);
+        on_next_message_box([&window, out](QMessageBox* box) {
+            say(QStringLiteral("box %1|%2").arg(box->windowTitle(), box->text()));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+            QTimer::singleShot(200, &window, [&window, out] {
+                tovani::write_text_file_atomically(out.toStdString(),
+                                                   tovani::project_text(*window.document().root_brick()));
+                say(QStringLiteral("modified %1").arg(window.isWindowModified() ? 1 : 0));
+                close_main_window();
+            });
+        });
     } else {
         fail("unknown mode");
     }
@@ -144,5 +197,5 @@ void start_scenario(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // The editor's own start-up, then the scenario.
-    tovani::run_editor(argc, argv, [argc, argv](tovani::MainWindow&) { start_scenario(argc, argv); });
+    tovani::run_editor(argc, argv, [argc, argv](tovani::MainWindow& window) { start_scenario(window, argc, argv); });
 }

@@ -18,6 +18,9 @@
 #include <QThread>
 #include <optional>
 
+#include "editor/projects/demo_page.h"
+#include "editor/projects/project_file.h"
+#include "editor/projects/text_file.h"
 #include "editor/watchdog/watchdog.h"
 
 namespace {
@@ -74,6 +77,10 @@ protected:
         p.setProgram(probe_);
         p.setArguments(args);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The user's data folder (and so the recovery journal) of this test alone.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+        p.setProcessEnvironment(env);
         p.start();
         Outcome o;
         if (!p.waitForStarted(10000))
@@ -99,6 +106,31 @@ protected:
                 o.errors << rest;
         }
         return o;
+    }
+
+    // Starts the probe in `mode` and ends it with SIGKILL once it reports its
+    // recovery journal. Returns the journal's path, empty when none came.
+    QString kill_after_journal(const QString& mode) {
+        QProcess p;
+        p.setProgram(probe_);
+        p.setArguments({mode});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+        p.setProcessEnvironment(env);
+        p.start();
+        QString journal;
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray out;
+        while (journal.isEmpty() && clock.elapsed() < 20000 && p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(100);
+            out += p.readAllStandardOutput();
+            for (const QByteArray& line : out.split('\n'))
+                if (line.startsWith("journal ")) journal = QString::fromUtf8(line.mid(8));
+        }
+        p.kill();
+        p.waitForFinished(5000);
+        return journal;
     }
 
     // Waits up to `seconds` for a file to appear.
@@ -181,6 +213,38 @@ TEST_F(EditorProcess, OpenMessageBoxIsNotAStall) {
     EXPECT_EQ(o.boxes.size(), 1) << "the question was never shown";
     EXPECT_TRUE(o.closed_at.has_value());
     EXPECT_FALSE(QFile::exists(path("notice_started")));
+}
+
+// Unsaved work survives a kill: the next start asks, Return restores the
+// exact tree, still marked unsaved.
+TEST_F(EditorProcess, KilledEditorsWorkIsOfferedBackAndReturnRestoresIt) {
+    add_standin_notice();
+    const QString journal = kill_after_journal(QStringLiteral("demo-then-wait"));
+    ASSERT_FALSE(journal.isEmpty()) << "no journal was written";
+    EXPECT_TRUE(QFile::exists(journal));
+
+    const Outcome o = run({QStringLiteral("recover"), path("restored.brick")}, 30);
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.code, 0);
+    ASSERT_EQ(o.boxes.size(), 1);
+    EXPECT_TRUE(o.boxes[0].startsWith(QStringLiteral("恢复作品|上次没有保存的作品还在，要恢复吗？")))
+        << o.boxes[0].toStdString();
+    EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
+              tovani::project_text(*tovani::build_demo_tree()));
+    // Still unsaved work: the file stays until a save.
+    EXPECT_TRUE(QFile::exists(journal));
+}
+
+// A stall that the watchdog ends loses nothing that was journalled.
+TEST_F(EditorProcess, StalledEditorsWorkIsOfferedBack) {
+    add_standin_notice();
+    const Outcome stalled = run({QStringLiteral("demo-then-stall")}, 30);
+    ASSERT_TRUE(stalled.finished);
+    EXPECT_EQ(stalled.code, 1);
+    const Outcome o = run({QStringLiteral("recover"), path("restored.brick")}, 30);
+    ASSERT_EQ(o.boxes.size(), 1);
+    EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
+              tovani::project_text(*tovani::build_demo_tree()));
 }
 
 }  // namespace
