@@ -15,9 +15,10 @@ BUILD_PACKAGES=(
   fonts-wqy-microhei fonts-noto-color-emoji
   qt6-translations-l10n
 )
-# What the tests need besides: a private X server for the crash notice, and
-# Chromium driven from Node.js for the generated pages.
-TEST_PACKAGES=(xvfb xauth chromium nodejs npm)
+# What the tests need besides: a private X server for the crash notice,
+# Chromium driven from Node.js for the generated pages, and the desktop
+# tools that check the installed menu entry and file type.
+TEST_PACKAGES=(xvfb xauth chromium nodejs npm desktop-file-utils shared-mime-info xdg-utils)
 
 install_packages() {
   local missing=()

@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
 
 #include "bench/projects/mixed_tree.h"
 #include "editor/document/document.h"
+#include "editor/recovery/recovery_journal.h"
 #include "editor/window/editor_main.h"
 #include "editor/views/stage_view.h"
 #include "editor/window/main_window.h"
@@ -112,6 +116,37 @@ void BM_HistoryMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The recovery journal at 2,000 and 100,000 bricks: the time the interface
+// thread spends on a write (the fork of the writer), and how long after the
+// write starts the file is complete. A document without views, so the large
+// tree needs no cards.
+void BM_JournalWrite(benchmark::State& state) {
+    tovani::ExtensionRecords none;
+    tovani::Document document(none);
+    document.replace_root(tovani::bench::mixed_page(static_cast<std::size_t>(state.range(0))), QStringLiteral("打开工程"));
+    QTemporaryDir folder;
+    tovani::RecoveryJournal journal(document, folder.path());
+    tovani::Brick& brick = *document.root_brick()->slot("body")->back()->slot("body")->front();
+    double snapshot_ms = 0, complete_ms = 0;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QEventLoop loop;
+        QObject::connect(&journal, &tovani::RecoveryJournal::written, &loop, &QEventLoop::quit);
+        document.set_prop(brick, "text", "第" + std::to_string(++i) + "次", tovani::Document::PropEdit::Choice);
+        QElapsedTimer clock;
+        clock.start();
+        state.ResumeTiming();
+        loop.exec();  // the write starts half a second after the change
+        snapshot_ms += journal.last_snapshot_ms();
+        complete_ms += static_cast<double>(clock.elapsed()) - 500.0;
+    }
+    state.counters["bricks"] = static_cast<double>(document.root_brick()->subtree_size());
+    state.counters["interface_ms"] = snapshot_ms / static_cast<double>(state.iterations());
+    state.counters["complete_after_ms"] = complete_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_JournalWrite)->Arg(2000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

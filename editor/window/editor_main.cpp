@@ -28,20 +28,14 @@ void start_liveness(MainWindow& window) {
     window.document().set_heartbeat(&heartbeat->stamp());
 }
 
-namespace {
-
-// The project named on the command line (`tovani FILE.brick`), if any.
-QString project_argument() {
-    const QStringList args = QCoreApplication::arguments();
+QString project_argument(const QStringList& args) {
     for (qsizetype i = 1; i < args.size(); ++i)
         if (!args[i].startsWith(QLatin1Char('-'))) return args[i];
     return {};
 }
 
-}  // namespace
-
 void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& before_loop,
-                std::unique_ptr<Dialogs> dialogs) {
+                std::unique_ptr<Dialogs> dialogs, bool open_argument) {
     TovaniApplication application(argc, argv);
     // The user's data folder is named after the editor, whatever the program file is called.
     QCoreApplication::setApplicationName(QStringLiteral("tovani"));
@@ -53,9 +47,10 @@ void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& b
     window.show();
     // Once the loop runs (so the heartbeat ticks while a question waits): work
     // an earlier editor left unsaved, then the project named on the command line.
-    QTimer::singleShot(0, &window, guarded([&window, &journal] {
+    const QString project = open_argument ? project_argument(QCoreApplication::arguments()) : QString();
+    QTimer::singleShot(0, &window, guarded([&window, &journal, project] {
                            offer_recovery(window.document(), journal, window.dialogs(), &window);
-                           if (const QString path = project_argument(); !path.isEmpty()) window.open_path(path);
+                           if (!project.isEmpty()) window.open_path(project);
                        }));
     if (before_loop) before_loop(window);
     const int status = application.exec();

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include <QStringList>
+
 #include "editor/ui/dialogs.h"
 
 namespace tovani {
@@ -27,7 +29,13 @@ void start_liveness(MainWindow& window);
 // `before_loop` act on the window, runs the event loop and ends the process
 // with the loop's status. The end is immediate: the watchdog thread still
 // reads the heartbeat, so nothing may be torn down under it.
+// The first argument that is not an option (`tovani FILE.brick`) is opened
+// once the window stands, unless `open_argument` is false (test programs
+// whose arguments mean something else).
 [[noreturn]] void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& before_loop = {},
-                             std::unique_ptr<Dialogs> dialogs = nullptr);
+                             std::unique_ptr<Dialogs> dialogs = nullptr, bool open_argument = true);
+
+// The project a command line names: its first argument that is not an option.
+QString project_argument(const QStringList& args);
 
 }  // namespace tovani

@@ -9,7 +9,9 @@
 #include <QUrl>
 
 #include "editor/ui/callback_guard.h"
+#include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
+#include "editor/window/editor_main.h"
 #include "editor/projects/text_file.h"
 #include "ui_support.h"
 
@@ -217,6 +219,35 @@ TEST_F(CommandsTest, TheSamplePageReplacesTheTreeWithNewBricks) {
     win().load_demo();
     EXPECT_NE(doc().tree().root_brick(), first);
     EXPECT_EQ(project_text(*doc().tree().root_brick()), once);
+}
+
+}  // namespace
+}  // namespace tovani::testing
+
+namespace tovani::testing {
+namespace {
+
+// `tovani FILE.brick`: the first argument that is not an option is the
+// project; it opens like "📂 打开工程", and a bad file gets the usual box.
+TEST_F(CommandsTest, AProjectNamedOnTheCommandLineOpens) {
+    EXPECT_EQ(project_argument({"tovani", "作品.brick"}), "作品.brick");
+    EXPECT_EQ(project_argument({"tovani", "-style", "x.brick"}), "x.brick");
+    EXPECT_EQ(project_argument({"tovani"}), QString());
+
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.brick");
+    write_project_file(good.toStdString(), *build_demo_tree());
+    win().open_path(good);
+    EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree()));
+    EXPECT_FALSE(doc().is_modified());
+
+    doc().start_fresh();
+    const QString bad = dir.filePath("bad.brick");
+    write_text_file_atomically(bad.toStdString(), "不是工程");
+    win().open_path(bad);
+    ASSERT_EQ(dialogs().boxes.size(), 1u);
+    EXPECT_EQ(dialogs().boxes[0].title, "打开失败");
+    EXPECT_TRUE(doc().root_brick()->slot("body")->empty());
 }
 
 }  // namespace

@@ -197,5 +197,6 @@ void start_scenario(tovani::MainWindow& window, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // The editor's own start-up, then the scenario.
-    tovani::run_editor(argc, argv, [argc, argv](tovani::MainWindow& window) { start_scenario(window, argc, argv); });
+    tovani::run_editor(
+        argc, argv, [argc, argv](tovani::MainWindow& window) { start_scenario(window, argc, argv); }, nullptr, false);
 }
