@@ -149,7 +149,10 @@ void RecoveryJournal::write_now() {
 
 void RecoveryJournal::close() {
     write_now();
-    if (!doc_.is_modified()) remove_file();
+    if (doc_.is_modified()) return;
+    remove_file();
+    // The editor ends without tearing down: let go of the lock file now.
+    lock_->unlock();
 }
 
 void RecoveryJournal::remove_file() { QFile::remove(path_); }
