@@ -81,9 +81,10 @@ TEST_F(PaletteTest, ABlockThatCannotBeCreatedIsReportedAndChangesNothing) {
     EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
     EXPECT_EQ(doc().page(), page);
     EXPECT_FALSE(palette_view()->drag_type().has_value());
-    // The editor goes on working.
+    // The editor goes on working, and the next page clears the message.
     QTest::mouseClick(palette_label(QStringLiteral("段落")), Qt::LeftButton);
     EXPECT_EQ(doc().tree().root_brick()->slot("body")->size(), 1u);
+    EXPECT_EQ(win().hint()->text(), QStringLiteral("支持本地/线上扩展加载"));
 }
 
 TEST_F(PaletteTest, ExtensionTabListsRegisteredTypesInGrey) {

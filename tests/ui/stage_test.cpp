@@ -7,6 +7,9 @@
 
 #include "ui_support.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace tovani::testing {
 namespace {
 
@@ -185,6 +188,44 @@ TEST_F(StageTest, ABrickOfARemovedTypeShowsAsGreyCardAndCanBeRemoved) {
     EXPECT_NE(card_titled(QStringLiteral("段落")), nullptr);  // its children still show
     click_card_button(unknown, QStringLiteral("✕"));
     EXPECT_TRUE(page.slot("body")->empty());
+}
+
+}  // namespace
+}  // namespace tovani::testing
+
+namespace tovani::testing {
+namespace {
+
+bool shows_on_stage(CardFrame* card) {
+    QScrollArea* canvas = win().stage_view()->canvas();
+    const QRect in_view(card->mapTo(canvas->viewport(), QPoint(0, 0)), card->size());
+    return canvas->viewport()->rect().contains(in_view);
+}
+
+// The stage follows the user: an added brick scrolls into view, wherever it
+// lands; a new tree starts at the top.
+TEST_F(StageTest, AnAddedBrickScrollsIntoViewAndANewTreeStartsAtTheTop) {
+    QScrollBar* bar = win().stage_view()->canvas()->verticalScrollBar();
+    for (int i = 0; i < 40; ++i) doc().add_to_slot(*doc().root_brick(), "body", "p");
+    doc().select(*doc().root_brick());
+    bar->setValue(0);
+    settle();
+
+    doc().add_to_selected("h1");  // lands at the end of the long body
+    settle();
+    ASSERT_GT(bar->value(), 0);
+    EXPECT_TRUE(shows_on_stage(card_titled(QStringLiteral("大标题"))));
+
+    // Back at the top, a style lands in the last paragraph, far below.
+    doc().select(*body_child(39));
+    bar->setValue(0);
+    doc().add_to_selected("font-size");
+    settle();
+    EXPECT_TRUE(shows_on_stage(card_titled(QStringLiteral("文字大小"))));
+
+    win().load_demo();
+    settle();
+    EXPECT_EQ(bar->value(), 0);
 }
 
 }  // namespace
