@@ -146,6 +146,7 @@ TEST_F(PropertyTest, LongValuesAreShownAndStoredWhole) {
     auto* entry = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("图片")), QStringLiteral("图片地址")));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text().size(), static_cast<qsizetype>(address.size()));
+    EXPECT_EQ(entry->cursorPosition(), 0);  // the address shows its beginning
     entry->setFocus();
     entry->end(false);
     QTest::keyClicks(entry, QStringLiteral("B"));
