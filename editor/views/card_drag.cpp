@@ -142,6 +142,9 @@ std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global) const 
 
     std::optional<Target> accepting;
     for (QWidget* w = hit; w && w != stage_; w = w->parentWidget()) {
+        // Over its own card nothing is offered: the brick cannot go inside
+        // itself, and a place around it would be no move at all.
+        if (auto* card = qobject_cast<CardFrame*>(w); card && card->brick() == brick_.get()) return std::nullopt;
         auto* frame = qobject_cast<SlotFrame*>(w);
         if (!frame || !frame->brick() || !may_land(*brick_, *frame->brick(), frame->slot_name())) continue;
         // The gap: after every card whose middle lies above the pointer.
