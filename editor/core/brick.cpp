@@ -53,6 +53,25 @@ std::size_t Brick::index_in_parent() const {
     return list->size();
 }
 
+BrickPtr Brick::deep_copy() const {
+    auto copy = std::make_shared<Brick>(Token{});
+    copy->btype = btype;
+    copy->props = props;
+    copy->slots.reserve(slots.size());
+    for (const auto& [name, children] : slots) {
+        BrickList copies;
+        copies.reserve(children.size());
+        for (const BrickPtr& child : children) {
+            BrickPtr c = child->deep_copy();
+            c->parent = copy.get();
+            c->parent_slot = name;
+            copies.push_back(std::move(c));
+        }
+        copy->slots.set(name, std::move(copies));
+    }
+    return copy;
+}
+
 std::size_t Brick::subtree_size() const {
     std::size_t n = 1;
     for (const auto& [name, children] : slots)

@@ -45,6 +45,10 @@ struct Brick : std::enable_shared_from_this<Brick> {
     // Position in the parent's slot list; 0 for a brick without a parent.
     std::size_t index_in_parent() const;
 
+    // A deep copy, unattached: the same type, properties and slots in their
+    // order (also those the catalogue does not declare), back links inside.
+    BrickPtr deep_copy() const;
+
     // Number of bricks in the subtree, this one included.
     std::size_t subtree_size() const;
 

@@ -51,6 +51,16 @@ void BrickTree::move_within(Brick& child, std::size_t index) {
     list->insert(list->begin() + static_cast<long>(index), std::move(moving));
 }
 
+void BrickTree::move_to(Brick& child, Brick& parent, const std::string& slot, std::size_t index) {
+    if (!parent.slots.contains(slot))
+        throw TovaniError("积木「" + parent.display_name() + "」没有名为 " + slot + " 的槽");
+    Brick* selected = selected_;
+    BrickPtr taken = take(child);
+    if (!taken) return;
+    insert(parent, slot, index, std::move(taken));
+    selected_ = selected;
+}
+
 void BrickTree::replace_root(BrickPtr new_root) {
     new_root->parent = nullptr;
     new_root->parent_slot.reset();

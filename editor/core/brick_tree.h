@@ -11,6 +11,7 @@
 // `_`-free convenience edits below (`add_to_slot` and friends) plan and
 // apply at once, for programs without an undo history.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -62,6 +63,10 @@ public:
     // Where a palette block lands relative to the selection. Throws
     // TovaniError when the block cannot be created.
     PlacementPlan plan_add_to_selected(const std::string& btype) const;
+    // Where a pasted subtree lands: the same rules as a palette block of its
+    // type, with the subtree itself in place of a new brick. A `page` fits
+    // nowhere. Throws TovaniError when the catalogue lacks its type.
+    PlacementPlan plan_paste(BrickPtr subtree) const;
     Brick* find_ancestor_or_first(Brick& target, const std::string& btype) const;
 
     // ---- primitives: each keeps back links and the selection valid ----
@@ -74,6 +79,9 @@ public:
     BrickPtr take(Brick& child);
     // Moves `child` to `index` among its siblings.
     void move_within(Brick& child, std::size_t index);
+    // Takes `child` out of its slot and puts it at `index` of `slot` of
+    // `parent` (an index among the children without it). The selection stays.
+    void move_to(Brick& child, Brick& parent, const std::string& slot, std::size_t index);
     void set_selected(Brick& brick) { selected_ = &brick; }
     // Replaces the whole tree (clear, open, sample page); the new root is selected.
     void replace_root(BrickPtr new_root);
@@ -96,6 +104,9 @@ public:
     bool contains(const Brick& brick) const { return root_->contains(&brick); }
 
 private:
+    // The placement rules for a block of `btype`; `make` gives the brick once
+    // its place is known.
+    PlacementPlan plan_place(const std::string& btype, const std::function<BrickPtr()>& make) const;
     std::vector<std::string> names_in_root_slot(const char* slot, const char* type) const;
 
     BrickPtr root_;

@@ -2,6 +2,7 @@
 // selection. The first rule that applies decides.
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include "editor/core/brick_tree.h"
@@ -50,28 +51,48 @@ Brick* BrickTree::find_ancestor_or_first(Brick& target, const std::string& btype
 }
 
 PlacementPlan BrickTree::plan_add_to_selected(const std::string& btype) const {
-    const BlockDef* block = find_block(btype);
-    if (!block) throw TovaniError("未知的积木类型：" + btype);
-    const std::string& cat = block->cat;
+    if (!find_block(btype)) throw TovaniError("未知的积木类型：" + btype);
+    return plan_place(btype, [&btype] { return Brick::create(btype); });
+}
+
+PlacementPlan BrickTree::plan_paste(BrickPtr subtree) const {
+    if (!find_block(subtree->btype)) throw TovaniError("未知的积木类型：" + subtree->btype);
+    if (subtree->btype == "page") return Notice{"放不进去", "「我的页面」不能放进别的积木里。"};
+    subtree->parent = nullptr;
+    subtree->parent_slot.reset();
+    return plan_place(subtree->btype, [&subtree] { return std::move(subtree); });
+}
+
+PlacementPlan BrickTree::plan_place(const std::string& btype, const std::function<BrickPtr()>& make) const {
+    const std::string& cat = find_block(btype)->cat;
     Brick& sel = *selected_;
     const BlockDef* sel_def = find_block(sel.btype);
     if (!sel_def) return missing_type(sel);
 
+    // The brick is made only once a place is found, so a block that fits
+    // nowhere is never created.
+    const auto into = [&make](Brick& parent, const std::string& slot) {
+        if (!parent.slots.contains(slot))
+            throw TovaniError("积木「" + parent.display_name() + "」没有名为 " + slot + " 的槽");
+        BrickPtr child = make();
+        Brick* added = child.get();
+        return Insertion{&parent, slot, std::move(child), added};
+    };
+
     // 1. The selection's own slots.
     for (const auto& slot : sel_def->slots)
-        if (slot.allows(cat)) return plan_add_to_slot(sel, slot.name, btype);
+        if (slot.allows(cat)) return into(sel, slot.name);
 
     // 2, 3. Definitions go to the page's own slots.
-    if (btype == "define-anim") return plan_add_to_slot(*root_, "animations", btype);
-    if (btype == "define-func") return plan_add_to_slot(*root_, "functions", btype);
+    if (btype == "define-anim") return into(*root_, "animations");
+    if (btype == "define-func") return into(*root_, "functions");
 
     // 4. Style: the nearest brick on the way up with an appearance slot.
     if (cat == "样式") {
         for (Brick* b = &sel; b; b = b->parent) {
             const BlockDef* def = find_block(b->btype);
             if (!def) return missing_type(*b);
-            if (const SlotDef* style = def->slot("style"); style && style->allows("样式"))
-                return plan_add_to_slot(*b, "style", btype);
+            if (const SlotDef* style = def->slot("style"); style && style->allows("样式")) return into(*b, "style");
         }
         return will_not_fit();
     }
@@ -82,9 +103,9 @@ PlacementPlan BrickTree::plan_add_to_selected(const std::string& btype) const {
             const BlockDef* def = find_block(b->btype);
             if (!def) return missing_type(*b);
             for (const auto& slot : def->slots)
-                if (is_action_slot(slot.name) && slot.allows("动作")) return plan_add_to_slot(*b, slot.name, btype);
+                if (is_action_slot(slot.name) && slot.allows("动作")) return into(*b, slot.name);
         }
-        return plan_add_to_slot(*root_, "onload", btype);
+        return into(*root_, "onload");
     }
 
     // 6. Everything else by type, creating containers where needed. A missing
@@ -92,25 +113,25 @@ PlacementPlan BrickTree::plan_add_to_selected(const std::string& btype) const {
     // and a failing creation leaves the tree as it was.
     for (const auto& rule : kContainers) {
         if (btype != rule.block) continue;
-        BrickPtr child = Brick::create(btype);
-        Brick* added = child.get();
         if (Brick* container = find_ancestor_or_first(sel, std::string(rule.container)))
-            return Insertion{container, std::string(rule.slot), std::move(child), added};
+            return into(*container, std::string(rule.slot));
         BrickPtr made = Brick::create(std::string(rule.container));
+        BrickPtr child = make();
+        Brick* added = child.get();
         made->append_child(std::string(rule.slot), std::move(child));
         return Insertion{root_.get(), "body", std::move(made), added};
     }
     if (btype == "td") {
-        BrickPtr cell = Brick::create(btype);
-        Brick* added = cell.get();
-        if (Brick* row = find_ancestor_or_first(sel, "tr")) return Insertion{row, "cells", std::move(cell), added};
+        if (Brick* row = find_ancestor_or_first(sel, "tr")) return into(*row, "cells");
         BrickPtr table = Brick::create("table");
         BrickPtr new_row = Brick::create("tr");
+        BrickPtr cell = make();
+        Brick* added = cell.get();
         new_row->append_child("cells", std::move(cell));
         table->append_child("rows", std::move(new_row));
         return Insertion{root_.get(), "body", std::move(table), added};
     }
-    return plan_add_to_slot(*root_, "body", btype);
+    return into(*root_, "body");
 }
 
 }  // namespace tovani

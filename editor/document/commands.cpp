@@ -31,6 +31,9 @@ void DocumentCommand::insert(Brick& parent, const std::string& slot, std::size_t
 }
 BrickPtr DocumentCommand::take(Brick& child) { return doc_.take(child); }
 void DocumentCommand::move_within(Brick& child, std::size_t index) { doc_.move_within(child, index); }
+void DocumentCommand::move_to_slot(Brick& child, Brick& parent, const std::string& slot, std::size_t index) {
+    doc_.move_to_slot(child, parent, slot, index);
+}
 void DocumentCommand::write_prop(Brick& brick, const std::string& key, const std::string& value) {
     doc_.write_prop(brick, key, value);
 }
@@ -41,8 +44,8 @@ void DocumentCommand::select(Brick& brick) { doc_.set_selected(brick); }
 // ---- InsertBrickCommand ----
 
 InsertBrickCommand::InsertBrickCommand(Document& doc, BrickPtr parent, std::string slot, std::size_t index,
-                                       BrickPtr subtree, BrickPtr select)
-    : DocumentCommand(doc, QStringLiteral("添加积木")),
+                                       BrickPtr subtree, BrickPtr select, const QString& text)
+    : DocumentCommand(doc, text),
       parent_(std::move(parent)),
       slot_(std::move(slot)),
       index_(index),
@@ -77,6 +80,22 @@ MoveBrickCommand::MoveBrickCommand(Document& doc, BrickPtr brick, std::size_t to
 void MoveBrickCommand::apply() { move_within(*brick_, to_); }
 
 void MoveBrickCommand::revert() { move_within(*brick_, from_); }
+
+// ---- MoveToCommand ----
+
+MoveToCommand::MoveToCommand(Document& doc, BrickPtr brick, BrickPtr parent, std::string slot, std::size_t index)
+    : DocumentCommand(doc, QStringLiteral("移动积木")),
+      brick_(std::move(brick)),
+      from_parent_(brick_->parent->shared_from_this()),
+      from_slot_(brick_->parent_slot.value_or(std::string())),
+      from_index_(brick_->index_in_parent()),
+      to_parent_(std::move(parent)),
+      to_slot_(std::move(slot)),
+      to_index_(index) {}
+
+void MoveToCommand::apply() { move_to_slot(*brick_, *to_parent_, to_slot_, to_index_); }
+
+void MoveToCommand::revert() { move_to_slot(*brick_, *from_parent_, from_slot_, from_index_); }
 
 // ---- SetPropCommand ----
 

@@ -30,6 +30,7 @@ protected:
     void insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child);
     BrickPtr take(Brick& child);
     void move_within(Brick& child, std::size_t index);
+    void move_to_slot(Brick& child, Brick& parent, const std::string& slot, std::size_t index);
     void write_prop(Brick& brick, const std::string& key, const std::string& value);
     void swap_root(BrickPtr root);
     BrickPtr current_root() const;
@@ -47,7 +48,7 @@ private:
 class InsertBrickCommand : public DocumentCommand {
 public:
     InsertBrickCommand(Document& doc, BrickPtr parent, std::string slot, std::size_t index, BrickPtr subtree,
-                       BrickPtr select);
+                       BrickPtr select, const QString& text = QStringLiteral("添加积木"));
 
 protected:
     void apply() override;
@@ -89,6 +90,26 @@ private:
     BrickPtr brick_;
     std::size_t from_;
     std::size_t to_;
+};
+
+// A brick with its subtree into another place, in its slot or another one.
+class MoveToCommand : public DocumentCommand {
+public:
+    // `index` counts the children of the target slot without the brick.
+    MoveToCommand(Document& doc, BrickPtr brick, BrickPtr parent, std::string slot, std::size_t index);
+
+protected:
+    void apply() override;
+    void revert() override;
+
+private:
+    BrickPtr brick_;
+    BrickPtr from_parent_;
+    std::string from_slot_;
+    std::size_t from_index_;
+    BrickPtr to_parent_;
+    std::string to_slot_;
+    std::size_t to_index_;
 };
 
 class SetPropCommand : public DocumentCommand {

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "editor/core/brick_moves.h"
 #include "editor/core/errors.h"
 #include "editor/document/commands.h"
 #include "editor/extensions/run_budget.h"
 #include "editor/generator/page_generator.h"
+#include "editor/projects/project_file.h"
 #include "editor/watchdog/watchdog.h"
 
 namespace tovani {
@@ -28,11 +30,11 @@ Document::~Document() {
 
 // ---- edits ----
 
-void Document::push_insertion(Insertion insertion) {
+void Document::push_insertion(Insertion insertion, const QString& step) {
     Brick& parent = *insertion.parent;
     const std::size_t index = parent.slot(insertion.slot)->size();
     undo_stack_.push(new InsertBrickCommand(*this, parent.shared_from_this(), insertion.slot, index,
-                                            std::move(insertion.subtree), insertion.select->shared_from_this()));
+                                            std::move(insertion.subtree), insertion.select->shared_from_this(), step));
 }
 
 void Document::add_to_slot(Brick& parent, const std::string& slot, const std::string& btype) {
@@ -70,6 +72,44 @@ void Document::move(Brick& brick, int delta) {
     if (!tree_.contains(brick)) return;
     if (const auto to = moved_index(brick, delta))
         undo_stack_.push(new MoveBrickCommand(*this, brick.shared_from_this(), *to));
+}
+
+bool Document::move_to(Brick& brick, Brick& target, const std::string& slot, std::size_t gap) {
+    if (!tree_.contains(brick) || !tree_.contains(target)) return false;
+    const std::optional<Landing> landing = plan_move(brick, target, slot, gap);
+    if (!landing) return false;
+    undo_stack_.push(new MoveToCommand(*this, brick.shared_from_this(), landing->parent->shared_from_this(),
+                                       landing->slot, landing->index));
+    return true;
+}
+
+void Document::paste(const std::string& text) {
+    const QString title = QStringLiteral("粘贴");
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        Q_EMIT refused(title, QStringLiteral("剪贴板里没有积木。"));
+        return;
+    }
+    std::optional<PlacementPlan> plan;
+    try {
+        plan = tree_.plan_paste(parse_brick_text(text));
+    } catch (const TovaniError& e) {
+        Q_EMIT refused(title, QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (auto* notice = std::get_if<Notice>(&*plan)) {
+        Q_EMIT refused(qs(notice->title), qs(notice->text));
+        return;
+    }
+    push_insertion(std::get<Insertion>(std::move(*plan)), QStringLiteral("粘贴积木"));
+}
+
+void Document::duplicate(Brick& brick) {
+    if (!brick.parent || !brick.parent_slot || !tree_.contains(brick)) return;
+    BrickPtr copy = brick.deep_copy();
+    Brick* select = copy.get();
+    undo_stack_.push(new InsertBrickCommand(*this, brick.parent->shared_from_this(), *brick.parent_slot,
+                                            brick.index_in_parent() + 1, std::move(copy), select->shared_from_this(),
+                                            QStringLiteral("创建副本")));
 }
 
 void Document::set_prop(Brick& brick, const std::string& key, const std::string& value, PropEdit how) {
@@ -145,6 +185,16 @@ BrickPtr Document::take(Brick& child) {
 void Document::move_within(Brick& child, std::size_t index) {
     tree_.move_within(child, index);
     Q_EMIT treeChanged(child.parent, qs(child.parent_slot.value_or(std::string())));
+}
+
+void Document::move_to_slot(Brick& child, Brick& parent, const std::string& slot, std::size_t index) {
+    Brick* old_parent = child.parent;
+    const std::string old_slot = child.parent_slot.value_or(std::string());
+    tree_.move_to(child, parent, slot, index);
+    // Both slots are in their new state before anyone looks: the stage can
+    // then carry the card over instead of drawing it again.
+    if (old_parent && (old_parent != &parent || old_slot != slot)) Q_EMIT treeChanged(old_parent, qs(old_slot));
+    Q_EMIT treeChanged(&parent, qs(slot));
 }
 
 void Document::write_prop(Brick& brick, const std::string& key, const std::string& value) {

@@ -52,6 +52,15 @@ public:
     void add_to_selected(const std::string& btype);
     void remove(Brick& brick);  // not the root
     void move(Brick& brick, int delta);
+    // Moves `brick` with its subtree into gap `gap` of `slot` of `target`
+    // (0 before the first child). Nothing happens where it may not land
+    // (brick_moves.h) or where it already is; returns whether it moved.
+    bool move_to(Brick& brick, Brick& target, const std::string& slot, std::size_t gap);
+    // Puts the brick of a copied text (the project form of one subtree) by
+    // smart placement. A text that is not a brick is refused with a notice.
+    void paste(const std::string& text);
+    // A copy of `brick` right after it in its slot, selected. Not the root.
+    void duplicate(Brick& brick);
 
     enum class PropEdit {
         Typing,  // consecutive keystrokes in one entry merge into one step
@@ -99,11 +108,12 @@ private:
     void insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child);
     BrickPtr take(Brick& child);
     void move_within(Brick& child, std::size_t index);
+    void move_to_slot(Brick& child, Brick& parent, const std::string& slot, std::size_t index);
     void write_prop(Brick& brick, const std::string& key, const std::string& value);
     void swap_root(BrickPtr root);
     void set_selected(Brick& brick);
 
-    void push_insertion(Insertion insertion);
+    void push_insertion(Insertion insertion, const QString& step = QStringLiteral("添加积木"));
     std::string generate(const Brick& root) const;
 
     const ExtensionRecords& extensions_;

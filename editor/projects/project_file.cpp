@@ -259,7 +259,7 @@ namespace {
 
 // The reading of every text the quick reader declines: through the JSON
 // library's value, with every check in the order the user's message depends on.
-BrickPtr parse_carefully(std::string_view text) {
+BrickPtr read_any_brick(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))
         throw ProjectError("文件开头带有字节顺序标记（BOM），工程文件必须是不带 BOM 的 UTF-8");
     if (!unicode::is_valid_utf8(text)) throw ProjectError("文件不是 UTF-8 编码的文字");
@@ -275,7 +275,11 @@ BrickPtr parse_carefully(std::string_view text) {
         throw ProjectError("内容不是有效的 JSON（有超出范围的数字）");
     }
 
-    BrickPtr root = deserialize(data, nullptr, std::nullopt);
+    return deserialize(data, nullptr, std::nullopt);
+}
+
+BrickPtr parse_carefully(std::string_view text) {
+    BrickPtr root = read_any_brick(text);
     if (root->btype != "page")
         throw ProjectError("最外层的积木必须是「我的页面」（page），这个文件里是" + brick_words(root->btype));
     return root;
@@ -287,6 +291,8 @@ BrickPtr parse_project_text(std::string_view text) {
     if (BrickPtr root = quick_read_project_text(text)) return root;
     return parse_carefully(text);
 }
+
+BrickPtr parse_brick_text(std::string_view text) { return read_any_brick(text); }
 
 BrickPtr read_project_file(const std::string& path) {
     if (BrickPtr root = quick_read_project_file(path)) return root;

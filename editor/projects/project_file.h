@@ -57,7 +57,12 @@ std::string project_text(const Brick& root);
 // at the root). Throws ProjectError.
 BrickPtr parse_project_text(std::string_view text);
 
-// File forms of the two above. Reading throws ProjectError (a missing or
+// One brick and its subtree from a text in the same form (a copied brick):
+// the checks of parse_project_text with the same messages, but any known
+// type may stand at the top. Throws ProjectError.
+BrickPtr parse_brick_text(std::string_view text);
+
+// File forms of project_text and parse_project_text. Reading throws ProjectError (a missing or
 // unreadable file included); writing is atomic and throws TovaniError naming
 // the path, leaving an existing file as it was.
 BrickPtr read_project_file(const std::string& path);

@@ -1,6 +1,7 @@
 #include "editor/views/palette_label.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "editor/views/palette_view.h"
 #include "editor/ui/callback_guard.h"
@@ -34,6 +35,24 @@ void PaletteLabel::mouseMoveEvent(QMouseEvent* event) {
 void PaletteLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QLabel::mouseReleaseEvent(event);
     run_guarded([&] { palette_.drag_end(); });
+}
+
+}  // namespace tovani
+
+namespace tovani {
+
+void PaletteLabel::set_chosen(bool chosen) {
+    if (chosen_ == chosen) return;
+    chosen_ = chosen;
+    update();
+}
+
+void PaletteLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!chosen_) return;
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(0x2C, 0x3E, 0x50), 3));
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
 }
 
 }  // namespace tovani

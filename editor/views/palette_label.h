@@ -17,8 +17,12 @@ public:
     PaletteLabel(PaletteView& palette, std::string btype, const QString& text, const QColor& background, QWidget* parent);
 
     const std::string& btype() const { return btype_; }
+    // The search result that Return would add: outlined.
+    bool chosen() const { return chosen_; }
+    void set_chosen(bool chosen);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -26,6 +30,7 @@ protected:
 private:
     PaletteView& palette_;
     std::string btype_;
+    bool chosen_ = false;
 };
 
 }  // namespace tovani

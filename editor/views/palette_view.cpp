@@ -2,12 +2,16 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "editor/core/block_search.h"
 #include "editor/core/catalogue.h"
+#include "editor/core/unicode.h"
 #include "editor/document/document.h"
 #include "editor/extensions/extensions.h"
 #include "editor/ui/callback_guard.h"
@@ -41,11 +45,58 @@ std::vector<PaletteEntry> palette_entries(const ExtensionRecords& extensions, co
     return entries;
 }
 
+std::vector<PaletteEntry> search_entries(const std::string& query) {
+    std::vector<PaletteEntry> entries;
+    for (const std::string& btype : search_blocks(query)) {
+        const BlockDef* def = find_block(btype);
+        entries.push_back({btype, def->label, category_colour(def->cat)});
+    }
+    return entries;
+}
+
+// The search field keeps the keys that steer the results; the window's
+// stage keys would otherwise take Up and Down.
+class SearchField : public QLineEdit {
+public:
+    explicit SearchField(PaletteView& palette, QWidget* parent) : QLineEdit(parent), palette_(palette) {
+        setPlaceholderText(QStringLiteral("搜索积木…"));
+        setClearButtonEnabled(true);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Escape || key == Qt::Key_Return ||
+                key == Qt::Key_Enter) {
+                event->accept();
+                return true;
+            }
+        }
+        return QLineEdit::event(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Up: return run_guarded([this] { palette_.choose_result(-1); });
+        case Qt::Key_Down: return run_guarded([this] { palette_.choose_result(1); });
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return run_guarded([this] { palette_.add_chosen_result(); });
+        case Qt::Key_Escape: return run_guarded([this] { palette_.end_search(); });
+        default: QLineEdit::keyPressEvent(event);
+        }
+    }
+
+private:
+    PaletteView& palette_;
+};
+
 }  // namespace
 
 PaletteView::PaletteView(Document& doc, Extensions& extensions, QWidget* parent)
     : QWidget(parent), doc_(doc), extensions_(extensions) {
     auto* layout = column(this);
+    build_search();
+    layout->addWidget(search_->parentWidget());
     build_catbar();
     layout->addWidget(catbar_);
 
@@ -93,19 +144,55 @@ void PaletteView::build_catbar() {
     cat_layout->addStretch(1);
 }
 
+void PaletteView::build_search() {
+    auto* holder = new QWidget(this);
+    auto* holder_layout = column(holder, 4 + 2, 4, 4 + 2, 2);
+    search_ = new SearchField(*this, holder);
+    holder_layout->addWidget(search_);
+    connect(search_, &QLineEdit::textChanged, this, guarded([this](const QString&) {
+                chosen_ = searching() ? 0 : -1;
+                render_palette();
+            }));
+}
+
+bool PaletteView::searching() const { return !unicode::trim(search_->text().toStdString()).empty(); }
+
+void PaletteView::choose_result(int step) {
+    const QList<PaletteLabel*> labels = palette_->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly);
+    if (!searching() || labels.isEmpty()) return;
+    chosen_ = std::clamp(chosen_ + step, 0, static_cast<int>(labels.size()) - 1);
+    for (int i = 0; i < labels.size(); ++i) labels[i]->set_chosen(i == chosen_);
+    pal_canvas_->ensureWidgetVisible(labels[chosen_]);
+}
+
+void PaletteView::add_chosen_result() {
+    const QList<PaletteLabel*> labels = palette_->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly);
+    if (!searching() || chosen_ < 0 || chosen_ >= labels.size()) return;
+    doc_.add_to_selected(labels[chosen_]->btype());
+}
+
+void PaletteView::end_search() { search_->clear(); }
+
 void PaletteView::choose_category(const QString& category) {
     cat_var_ = category;
     for (QAbstractButton* button : cat_group_->buttons())
         if (button->text() == category) button->setChecked(true);
-    render_palette();
+    // A tab ends a search; clearing the field draws the tab's blocks.
+    if (!search_->text().isEmpty())
+        search_->clear();
+    else
+        render_palette();
 }
 
 void PaletteView::render_palette() {
     remove_child_widgets(palette_);
     QLayout* layout = palette_->layout();
-    for (const auto& entry : palette_entries(extensions_.records(), cat_var_.toStdString())) {
+    const auto entries = searching() ? search_entries(search_->text().toStdString())
+                                     : palette_entries(extensions_.records(), cat_var_.toStdString());
+    for (const auto& entry : entries) {
         auto* label = new PaletteLabel(*this, entry.btype, QStringLiteral("  ") + QString::fromStdString(entry.label),
                                        QColor(QString::fromStdString(entry.colour)), palette_);
+        if (searching()) label->set_chosen(layout->count() == chosen_);
         // Labels do not scroll the palette: only the canvas background does.
         label->installEventFilter(wheel_sink_);
         layout->addWidget(label);

@@ -1,7 +1,9 @@
 #pragma once
-// The palette: the category tabs and, below them, the blocks of the chosen
-// category as coloured labels. A click on a label, or a drag that ends
-// anywhere, places the block next to the selection by smart placement.
+// The palette: a search field, the category tabs and, below them, the blocks
+// of the chosen category as coloured labels. A click on a label, or a drag
+// that ends anywhere, places the block next to the selection by smart
+// placement. Text in the search field lists the matching blocks of every
+// category instead; Up/Down choose one, Return adds it, Esc goes back.
 
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QLineEdit;
 class QMouseEvent;
 class QRadioButton;
 class QScrollArea;
@@ -31,6 +34,15 @@ public:
     void choose_category(const QString& category);
     void render_palette();
 
+    // The search field above the tabs, and the result chosen by Up/Down
+    // (-1 when the palette shows a category).
+    QLineEdit* search_field() const { return search_; }
+    int chosen_result() const { return chosen_; }
+    // Moves the chosen result by `step`; Return adds it as a click would.
+    void choose_result(int step);
+    void add_chosen_result();
+    void end_search();
+
     // The tab bar and the scrolling list below it.
     QWidget* catbar() const { return catbar_; }
     QWidget* palette_area() const { return palette_area_; }
@@ -49,12 +61,16 @@ public:
 
 private:
     void build_catbar();
+    void build_search();
+    bool searching() const;
     void on_extensions_changed();
     void clear_drag_ghost();
 
     Document& doc_;
     Extensions& extensions_;
     QString cat_var_ = QStringLiteral("结构");
+    QLineEdit* search_ = nullptr;
+    int chosen_ = -1;
     QWidget* catbar_ = nullptr;
     QButtonGroup* cat_group_ = nullptr;
     QRadioButton* cat_ext_btn_ = nullptr;  // "扩展", hidden until an extension registers

@@ -8,11 +8,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "editor/core/brick_moves.h"
 #include "editor/core/catalogue.h"
 #include "editor/document/document.h"
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/layouts.h"
 #include "editor/ui/wheel_redirect.h"
+#include "editor/views/brick_clipboard.h"
+#include "editor/views/card_drag.h"
 #include "editor/views/scrolling_canvas.h"
 #include "editor/views/stage_view.h"
 #include "editor/views/stage_widgets.h"
@@ -27,6 +30,11 @@ QString padded_title(const QString& text) { return QStringLiteral("  ") + text +
 // Cards of the root have 4 px at the sides, every other card 12 px.
 int card_margin(int depth) { return std::max(4, depth * 12); }
 
+QString warning_of(const Brick& brick) {
+    const auto note = misplacement(brick);
+    return note ? QString::fromStdString(*note) : QString();
+}
+
 }  // namespace
 
 StageView::StageView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
@@ -39,6 +47,7 @@ StageView::StageView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc
     wheel_ = new WheelRedirect([this](int delta) { scroll_by_wheel(canvas_, delta); }, this);
     canvas_->viewport()->installEventFilter(wheel_);
     layout->addWidget(canvas_);
+    drag_ = new CardDrag(doc_, canvas_, stage_, this);
 
     connect(&doc_, &Document::treeChanged, this,
             [this](Brick* parent, const QString& slot) { on_tree_changed(parent, slot.toStdString()); });
@@ -53,6 +62,9 @@ CardFrame* StageView::card_of(const Brick* brick) const {
 }
 
 void StageView::refresh() {
+    if (drag_) drag_->cancel();  // its brick may have no card any more
+    for (auto& [brick, card] : parked_) card->deleteLater();
+    parked_.clear();
     QLayout* layout = stage_->layout();
     std::vector<QWidget*> old_cards;
     for (QObject* child : stage_->children())
@@ -118,10 +130,17 @@ void StageView::update_slot(Brick& parent, const std::string& slot) {
     for (const BrickPtr& child : *list) wanted[child.get()] = true;
     for (const auto& [brick, card] : drawn) {
         if (wanted.count(brick)) continue;
-        forget(card);
         layout->removeWidget(card);
         card->hide();
         card->setParent(nullptr);
+        // A brick that moved to another slot takes its card along: the other
+        // slot's update picks it up.
+        if (doc_.tree().contains(*brick)) {
+            parked_[brick] = card;
+            QMetaObject::invokeMethod(this, &StageView::drop_parked, Qt::QueuedConnection);
+            continue;
+        }
+        forget(card);
         card->deleteLater();  // it may hold the widget whose event led here
     }
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -129,10 +148,18 @@ void StageView::update_slot(Brick& parent, const std::string& slot) {
         const auto found = drawn.find(&child);
         CardFrame* card = found != drawn.end() ? found->second : nullptr;
         if (!card) {
-            render_brick(frame, child, 1);
-            card = cards_.at(&child);
-            bind_wheel(card);
+            if (const auto parked = parked_.find(&child); parked != parked_.end()) {
+                card = parked->second;
+                parked_.erase(parked);
+                card->setParent(frame);
+                layout->insertWidget(static_cast<int>(i), card);
+            } else {
+                render_brick(frame, child, 1);
+                card = cards_.at(&child);
+                bind_wheel(card);
+            }
         }
+        if (CardHead* head = card->head()) head->set_warning(warning_of(child));
         const int at = static_cast<int>(i);
         if (layout->indexOf(card) != at) {
             layout->removeWidget(card);
@@ -159,6 +186,14 @@ void StageView::forget(CardFrame* card) {
             if (QWidget* editor = editors_.value(entry); editor && c->isAncestorOf(editor)) editors_.remove(entry);
         }
     }
+}
+
+void StageView::drop_parked() {
+    for (auto& [brick, card] : parked_) {
+        forget(card);
+        card->deleteLater();
+    }
+    parked_.clear();
 }
 
 void StageView::on_selection_changed(Brick* from, Brick* to) {
@@ -208,12 +243,14 @@ void StageView::render_brick(QWidget* parent, Brick& brick, int depth) {
     const BrickPtr self = brick.shared_from_this();
 
     auto* card = new CardFrame(parent, category, &brick == &doc_.selected(), card_margin(depth), 3);
-    card->set_brick(&brick);
+    card->set_brick(&brick, this);
     parent->layout()->addWidget(card);
     cards_[&brick] = card;
 
     auto* head = new CardHead(card, padded_title(QString::fromStdString(def->label)), category,
                               [this, self] { doc_.select(*self); }, order_buttons(doc_, self));
+    head->set_warning(warning_of(brick));
+    card->set_head(head);
     card->layout()->addWidget(head);
 
     for (const PropDef& prop : def->props) render_prop(card, brick, prop.key, prop.label, prop.kind);
@@ -226,17 +263,19 @@ void StageView::render_brick(QWidget* parent, Brick& brick, int depth) {
 void StageView::render_unknown_brick(QWidget* parent, Brick& brick, int depth) {
     const BrickPtr self = brick.shared_from_this();
     auto* card = new CardFrame(parent, UNKNOWN_GREY, &brick == &doc_.selected(), card_margin(depth), 3);
-    card->set_brick(&brick);
+    card->set_brick(&brick, this);
     parent->layout()->addWidget(card);
     cards_[&brick] = card;
 
     auto* head = new CardHead(card, padded_title(QStringLiteral("未知积木 ") + QString::fromStdString(brick.btype)),
                               UNKNOWN_GREY, [this, self] { doc_.select(*self); }, order_buttons(doc_, self));
+    card->set_head(head);
     card->layout()->addWidget(head);
 
     // Its slots as the brick holds them; with no definition there is nothing to offer in an add menu.
     for (const auto& [name, children] : brick.slots) {
         auto* frame = new SlotFrame(card, QStringLiteral(" ") + QString::fromStdString(name), 10, 3, false);
+        frame->set_slot(&brick, name);
         card->layout()->addWidget(frame);
         slot_frames_.insert({&brick, QString::fromStdString(name)}, frame);
         for (const BrickPtr& child : children) render_brick(frame, *child, 1);
@@ -247,6 +286,7 @@ void StageView::render_slot(QWidget* parent, Brick& brick, const std::string& sl
                             const std::vector<std::string>& allowed) {
     const BrickPtr self = brick.shared_from_this();
     auto* frame = new SlotFrame(parent, QStringLiteral(" ") + QString::fromStdString(slot_label), 10, 3, true);
+    frame->set_slot(&brick, slot_name);
     // The menu opens by the frame, which outlives its own click.
     frame->set_add_command(
         [this, self, frame, slot_name, allowed] { show_add_menu(frame, *self, slot_name, allowed); });
@@ -275,6 +315,38 @@ void StageView::show_add_menu(QWidget* widget, Brick& brick, const std::string& 
     if (auto* frame = qobject_cast<SlotFrame*>(widget)) origin = widget->mapToGlobal(frame->frame_rect().topLeft());
     menu->popup(QPoint(origin.x(), origin.y() + 20));
 }
+
+void StageView::show_card_menu(Brick& brick, const QPoint& global) {
+    if (!doc_.tree().contains(brick)) return;
+    doc_.select(brick);
+    auto* menu = new QMenu(window());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const BrickPtr self = brick.shared_from_this();
+    const auto add = [&](const QString& text, const QKeySequence& keys, std::function<void()> run) {
+        QAction* action = menu->addAction(text);
+        // Shown as a reminder; the window's own keys do the work.
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        connect(action, &QAction::triggered, this, guarded([run](bool) { run(); }));
+    };
+    const bool root = !brick.parent;
+    if (!root) {
+        add(QStringLiteral("复制"), QKeySequence(Qt::CTRL | Qt::Key_C), [self] { copy_brick(*self); });
+        add(QStringLiteral("剪切"), QKeySequence(Qt::CTRL | Qt::Key_X), [this, self] { cut_brick(doc_, *self); });
+    }
+    add(QStringLiteral("粘贴"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { paste_brick(doc_); });
+    if (!root) {
+        add(QStringLiteral("创建副本"), QKeySequence(Qt::CTRL | Qt::Key_D), [this, self] { doc_.duplicate(*self); });
+        add(QStringLiteral("删除"), QKeySequence(Qt::Key_Delete), [this, self] { doc_.remove(*self); });
+    }
+    menu->popup(global);
+}
+
+void StageView::drag_begin(Brick& brick, const QPoint& press) { drag_->begin(brick, press); }
+void StageView::drag_motion(const QPoint& global) { drag_->motion(global); }
+void StageView::drag_end(const QPoint& global) { drag_->finish(global); }
+bool StageView::dragging() const { return drag_->active(); }
 
 std::vector<Brick*> StageView::stage_order() const {
     std::vector<Brick*> order;

@@ -15,17 +15,19 @@
 #include <QWidget>
 
 #include "editor/core/brick.h"
+#include "editor/views/stage_widgets.h"
 
 class QScrollArea;
 
 namespace tovani {
 
+class CardDrag;
 class CardFrame;
 class SlotFrame;
 class Document;
 class WheelRedirect;
 
-class StageView : public QWidget {
+class StageView : public QWidget, private CardGestures {
     Q_OBJECT
 
 public:
@@ -51,7 +53,19 @@ public:
     // Bricks in the order their cards are drawn, for keyboard selection.
     std::vector<Brick*> stage_order() const;
 
+    // The card menu (复制, 剪切, 粘贴, 创建副本, 删除; the page only 粘贴) at
+    // `global`; it selects the brick first, so a paste lands next to it.
+    void show_card_menu(Brick& brick, const QPoint& global) override;
+    // The drag of a card, while one is under way.
+    CardDrag* card_drag() const { return drag_; }
+
 private:
+    // CardGestures: the drag of a card.
+    void drag_begin(Brick& brick, const QPoint& press) override;
+    void drag_motion(const QPoint& global) override;
+    void drag_end(const QPoint& global) override;
+    bool dragging() const override;
+
     void render_brick(QWidget* parent, Brick& brick, int depth);
     void render_unknown_brick(QWidget* parent, Brick& brick, int depth);
     void render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
@@ -66,6 +80,8 @@ private:
     void update_slot(Brick& parent, const std::string& slot);
     // Drops a card and the cards inside it from the maps.
     void forget(CardFrame* card);
+    // Deletes the cards that left a slot for a place that is not drawn.
+    void drop_parked();
     void on_selection_changed(Brick* from, Brick* to);
     void on_property_changed(Brick* brick, const QString& key);
 
@@ -73,6 +89,9 @@ private:
     QScrollArea* canvas_ = nullptr;
     QWidget* stage_ = nullptr;
     WheelRedirect* wheel_ = nullptr;
+    CardDrag* drag_ = nullptr;
+    // Cards whose brick moved to another slot, between the two slots' updates.
+    std::unordered_map<const Brick*, CardFrame*> parked_;
     std::unordered_map<const Brick*, CardFrame*> cards_;
     QHash<QPair<const Brick*, QString>, QPointer<QWidget>> slot_frames_;
     // The editor of each drawn property, to show a value the history put back.

@@ -2,7 +2,11 @@
 
 #include <limits>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -60,12 +64,20 @@ void CardFrame::paintEvent(QPaintEvent*) {
     painter.fillRect(outer.adjusted(3, 3, -3, -3), CARD_BODY);
 }
 
+void CardFrame::contextMenuEvent(QContextMenuEvent* event) {
+    if (!gestures_ || !brick_) return QWidget::contextMenuEvent(event);
+    event->accept();
+    run_guarded([&] { gestures_->show_card_menu(*brick_, event->globalPos()); });
+}
+
 // ---- CardHead ----
 
 namespace {
 constexpr int HEAD_MARGIN_X = 6;
 constexpr int HEAD_MARGIN_Y = 4;
 constexpr int BUTTON_GAP = 2;  // 1 px on each side of every button
+const QString WARNING_MARK = QStringLiteral("⚠");
+const QColor WARNING_ORANGE(0xE6, 0x7E, 0x22);
 }  // namespace
 
 CardHead::CardHead(QWidget* parent, const QString& title, const QColor& title_colour, std::function<void()> on_select,
@@ -100,10 +112,39 @@ QRect CardHead::button_rect(int i) const {
     return {x, HEAD_MARGIN_Y, w, row_height()};
 }
 
+QRect CardHead::warning_rect() const {
+    if (warning_.isEmpty()) return {};
+    const QRect title = title_rect();
+    const int w = QFontMetrics(title_font()).horizontalAdvance(WARNING_MARK) + 4;
+    return {title.right() + 1 + 4, title.top(), w, title.height()};
+}
+
+void CardHead::set_warning(const QString& warning) {
+    if (warning_ == warning) return;
+    warning_ = warning;
+    updateGeometry();
+    update();
+}
+
 QSize CardHead::sizeHint() const {
     const int n = button_count();
     const int group = n ? n * button_width() + (n - 1) * BUTTON_GAP + 2 : 0;
-    return {HEAD_MARGIN_X + title_rect().width() + 8 + group + HEAD_MARGIN_X, HEAD_MARGIN_Y * 2 + row_height()};
+    const int mark = warning_.isEmpty() ? 0 : warning_rect().width() + 4;
+    return {HEAD_MARGIN_X + title_rect().width() + mark + 8 + group + HEAD_MARGIN_X, HEAD_MARGIN_Y * 2 + row_height()};
+}
+
+CardFrame* CardHead::card() const { return qobject_cast<CardFrame*>(parentWidget()); }
+
+bool CardHead::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (!warning_.isEmpty() && warning_rect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), warning_, this, warning_rect());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 int CardHead::button_at(const QPoint& pos) const {
@@ -126,6 +167,10 @@ void CardHead::paintEvent(QPaintEvent*) {
     painter.setFont(title_font());
     painter.setPen(Qt::white);
     painter.drawText(title_box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title_);
+    if (!warning_.isEmpty()) {
+        painter.setPen(WARNING_ORANGE);
+        painter.drawText(warning_rect(), Qt::AlignCenter, WARNING_MARK);
+    }
     painter.setFont(font());
     for (int i = 0; i < button_count(); ++i) {
         const QRect box = button_rect(i);
@@ -145,11 +190,39 @@ void CardHead::mousePressEvent(QMouseEvent* event) {
     }
     // The space between the buttons belongs to the button group: no selection there.
     if (in_button_group(pos)) return;
+    drag_armed_ = true;
+    drag_started_ = false;
+    press_global_ = event->globalPosition().toPoint();
     run_guarded(on_select_);
+}
+
+void CardHead::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || !drag_armed_) return QWidget::mouseMoveEvent(event);
+    CardFrame* frame = card();
+    CardGestures* gestures = frame ? frame->gestures() : nullptr;
+    if (!gestures || !frame->brick()) return;
+    const QPoint global = event->globalPosition().toPoint();
+    if (!drag_started_) {
+        // A short wobble of the hand is still a click.
+        if ((global - press_global_).manhattanLength() < QApplication::startDragDistance()) return;
+        drag_started_ = true;
+        run_guarded([&] { gestures->drag_begin(*frame->brick(), press_global_); });
+    }
+    // After Esc the rest of the gesture does nothing.
+    if (gestures->dragging()) run_guarded([&] { gestures->drag_motion(global); });
 }
 
 void CardHead::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    if (drag_armed_) {
+        const bool started = drag_started_;
+        drag_armed_ = drag_started_ = false;
+        CardFrame* frame = card();
+        CardGestures* gestures = frame ? frame->gestures() : nullptr;
+        if (started && gestures && gestures->dragging())
+            run_guarded([&] { gestures->drag_end(event->globalPosition().toPoint()); });
+        return;
+    }
     const int pressed = pressed_button_;
     pressed_button_ = -1;
     if (pressed < 0) return;

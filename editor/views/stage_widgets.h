@@ -5,6 +5,7 @@
 // nested standard widgets; only property editors are standard widgets.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QComboBox>
@@ -14,6 +15,22 @@
 namespace tovani {
 
 struct Brick;
+class CardHead;
+
+// What the gestures on the cards ask of the stage: one object serves every
+// card, so a card stores a pointer, not a set of callbacks.
+class CardGestures {
+public:
+    virtual ~CardGestures() = default;
+    // A right click on the card of `brick`.
+    virtual void show_card_menu(Brick& brick, const QPoint& global) = 0;
+    // A card's title was pressed at `press` and dragged; the gesture goes on
+    // with motion and ends with drag_end, or with the stage's own cancel.
+    virtual void drag_begin(Brick& brick, const QPoint& press) = 0;
+    virtual void drag_motion(const QPoint& global) = 0;
+    virtual void drag_end(const QPoint& global) = 0;
+    virtual bool dragging() const = 0;
+};
 
 // A card: `margin_x`/`margin_y` outside, a 3 px border in `border`, then the
 // light body that holds the head, the property rows and the slot frames in
@@ -25,17 +42,26 @@ public:
     CardFrame(QWidget* parent, const QColor& colour, bool selected, int margin_x, int margin_y);
     QColor border() const;
     void set_selected(bool selected);
-    // The brick the card shows.
-    const Brick* brick() const { return brick_; }
-    void set_brick(const Brick* brick) { brick_ = brick; }
+    // The brick the card shows, and who handles the card's gestures.
+    Brick* brick() const { return brick_; }
+    void set_brick(Brick* brick, CardGestures* gestures) {
+        brick_ = brick;
+        gestures_ = gestures;
+    }
+    CardGestures* gestures() const { return gestures_; }
+    CardHead* head() const { return head_; }
+    void set_head(CardHead* head) { head_ = head; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QColor colour_;
     bool selected_;
-    const Brick* brick_ = nullptr;
+    Brick* brick_ = nullptr;
+    CardGestures* gestures_ = nullptr;
+    CardHead* head_ = nullptr;
     int margin_x_;
     int margin_y_;
 };
@@ -43,7 +69,9 @@ private:
 // A card's head row: the title on its category colour at the left and, for
 // every brick but the page, the buttons "↑", "↓", "✕" at the right. A left
 // press on the row or the title selects; a button runs its command when
-// clicked; a press between the buttons does nothing.
+// clicked; a press between the buttons does nothing. Pressing the row and
+// moving the pointer drags the card (through its CardFrame's gestures). A
+// brick in the wrong kind of parent shows a warning mark after the title.
 class CardHead : public QWidget {
     Q_OBJECT
 public:
@@ -64,16 +92,23 @@ public:
     int button_count() const { return static_cast<int>(buttons_.size()); }
     QString button_text(int i) const { return buttons_[i].text; }
     QRect button_rect(int i) const;
+    // The warning of a misplaced brick ("列表项要放在列表里"), empty when it sits well.
+    QString warning() const { return warning_; }
+    void set_warning(const QString& warning);
+    QRect warning_rect() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    CardFrame* card() const;
     int button_at(const QPoint& pos) const;
     bool in_button_group(const QPoint& pos) const;
     int button_width() const;
@@ -84,6 +119,11 @@ private:
     std::function<void()> on_select_;
     std::vector<Button> buttons_;
     int pressed_button_ = -1;
+    QString warning_;
+    // A press that may become a drag, and whether it did.
+    bool drag_armed_ = false;
+    bool drag_started_ = false;
+    QPoint press_global_;
 };
 
 // A slot's frame: an outer margin, a 2 px groove around a light grey area,
@@ -97,6 +137,13 @@ public:
     SlotFrame(QWidget* parent, const QString& title, int margin_x, int margin_y, bool has_add_button);
     void set_add_command(std::function<void()> on_add) { on_add_ = std::move(on_add); }
     QString title() const { return title_; }
+    // The slot the frame shows: its brick and name.
+    Brick* brick() const { return brick_; }
+    const std::string& slot_name() const { return slot_name_; }
+    void set_slot(Brick* brick, std::string name) {
+        brick_ = brick;
+        slot_name_ = std::move(name);
+    }
     // The groove's outer rectangle, in the widget's coordinates.
     QRect frame_rect() const;
     // The add button's face; empty when the frame has none.
@@ -112,6 +159,8 @@ private:
     int margin_x_;
     int margin_y_;
     bool has_add_button_;
+    Brick* brick_ = nullptr;
+    std::string slot_name_;
     std::function<void()> on_add_;
     bool add_pressed_ = false;
 };

@@ -24,6 +24,7 @@
 #include "editor/ui/dialogs.h"
 #include "editor/ui/layouts.h"
 #include "editor/ui/widget_style.h"
+#include "editor/views/brick_clipboard.h"
 #include "editor/views/code_pane.h"
 #include "editor/views/palette_view.h"
 #include "editor/views/stage_view.h"
@@ -197,6 +198,11 @@ void MainWindow::add_keyboard_commands() {
         {QKeySequence(Qt::Key_Down), [](MainWindow& w) { w.select_neighbour(1); }},
         {QKeySequence(Qt::Key_Left), [](MainWindow& w) { w.select_parent(); }},
         {QKeySequence(Qt::Key_Right), [](MainWindow& w) { w.select_first_child(); }},
+        // The page itself is never copied, cut or duplicated; pasting next to it is fine.
+        {QKeySequence(Qt::CTRL | Qt::Key_C), [](MainWindow& w) { if (w.doc_->selected().parent) copy_brick(w.doc_->selected()); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), [](MainWindow& w) { cut_brick(*w.doc_, w.doc_->selected()); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), [](MainWindow& w) { paste_brick(*w.doc_); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_D), [](MainWindow& w) { w.doc_->duplicate(w.doc_->selected()); }},
     };
     for (const StageKey& key : STAGE_KEYS) {
         auto* shortcut = new QShortcut(key.keys, this);

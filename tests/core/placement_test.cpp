@@ -191,8 +191,52 @@ TEST_P(PlacementTest, BlockLandsWhereTheRulesSay) {
     }
 }
 
+// A pasted subtree follows the very same rules as a palette block of its
+// type, and lands whole: the brick itself (not a copy), its children kept.
+TEST_P(PlacementTest, PastedSubtreeLandsLikeAPaletteBlock) {
+    const Case& c = GetParam();
+    SCOPED_TRACE(c.description);
+    BrickTree palette_tree, paste_tree;
+    Named n1{{"page", palette_tree.root_brick().get()}}, n2{{"page", paste_tree.root_brick().get()}};
+    c.setup(palette_tree, n1);
+    c.setup(paste_tree, n2);
+    const PlacementPlan by_palette = palette_tree.plan_add_to_selected(c.block);
+
+    BrickPtr subtree = Brick::create(c.block);
+    subtree->props.set("mark", "kept");
+    if (subtree->slot("style")) subtree->append_child("style", Brick::create("bold"));
+    const std::string subtree_picture = testing::picture(*subtree);
+    Brick* pasted = subtree.get();
+    const PlacementPlan by_paste = paste_tree.plan_paste(std::move(subtree));
+
+    ASSERT_EQ(by_palette.index(), by_paste.index());
+    if (const auto* notice = std::get_if<Notice>(&by_paste)) {
+        EXPECT_EQ(notice->text, std::get<Notice>(by_palette).text);
+        return;
+    }
+    paste_tree.apply(std::get<Insertion>(by_paste));
+    palette_tree.apply(std::get<Insertion>(by_palette));
+    EXPECT_EQ(&paste_tree.selected(), pasted);
+    EXPECT_EQ(testing::picture(*pasted), subtree_picture);
+    EXPECT_EQ(testing::broken_links(*paste_tree.root_brick()), "");
+    // Same place: the same tree once the pasted brick's extras are set aside.
+    const Insertion& placed = std::get<Insertion>(by_palette);
+    EXPECT_EQ(placed.select->parent_slot, pasted->parent_slot);
+    EXPECT_EQ(placed.select->parent->btype, pasted->parent->btype);
+    EXPECT_EQ(placed.select->index_in_parent(), pasted->index_in_parent());
+    EXPECT_EQ(palette_tree.root_brick()->subtree_size() + pasted->subtree_size() - 1,
+              paste_tree.root_brick()->subtree_size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, PlacementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+
+TEST(PlacementFallbackTest, APastedPageFitsNowhere) {
+    BrickTree tree;
+    const PlacementPlan plan = tree.plan_paste(Brick::create("page"));
+    ASSERT_TRUE(std::holds_alternative<Notice>(plan));
+    EXPECT_EQ(tree.root_brick()->slot("body")->size(), 0u);
+}
 
 TEST(PlacementFallbackTest, ABrickOfARemovedTypeTakesNothing) {
     register_block_type("gone", {EXTENSION_CAT, "走了", {}, {{"kids", "孩子", {"结构"}}}}, {});

@@ -178,6 +178,8 @@ struct Refusal {
     std::string message;  // a part of the message the user sees
 };
 
+std::string nested_divs(int bricks);
+
 TEST(ProjectRead, RefusesWithAClearMessage) {
     const std::vector<Refusal> cases = {
         {"byte order mark", std::string("\xEF\xBB\xBF") + kPageWithParagraph, "字节顺序标记"},
@@ -217,6 +219,36 @@ TEST(ProjectRead, RefusesWithAClearMessage) {
         } catch (const ProjectError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
+        // A copied brick is read with the same refusals, except that any type may stand at the top.
+        if (std::string(c.name) == "root not a page") continue;
+        try {
+            parse_brick_text(c.text);
+            ADD_FAILURE() << "accepted as a brick";
+        } catch (const ProjectError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(BrickText, ASubtreeReadsBackByteForByte) {
+    BrickPtr button = Brick::create("button");
+    button->props.set("text", "点我 \"引号\"");
+    button->append_child("onclick", Brick::create("alert"));
+    button->append_child("style", Brick::create("bold"));
+    const std::string text = project_text(*button);
+    BrickPtr again = parse_brick_text(text);
+    EXPECT_EQ(project_text(*again), text);
+    EXPECT_EQ(again->parent, nullptr);
+    EXPECT_EQ(broken_links(*again), "");
+    // Nesting counts from the copied brick.
+    const std::string deep = nested_divs(MAX_BRICK_DEPTH + 1);
+    const std::string inner = deep.substr(deep.find("[") + 1, deep.rfind("]") - deep.find("[") - 1);
+    EXPECT_EQ(parse_brick_text(inner)->subtree_size(), static_cast<std::size_t>(MAX_BRICK_DEPTH));
+    try {
+        parse_brick_text(R"({"btype": "div", "slots": {"body": [)" + inner + "]}}");
+        ADD_FAILURE() << "accepted";
+    } catch (const ProjectError& e) {
+        EXPECT_NE(std::string(e.what()).find("超过了 200 层"), std::string::npos) << e.what();
     }
 }
 

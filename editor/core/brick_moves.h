@@ -1,0 +1,41 @@
+#pragma once
+// Rules for bricks that change place as a whole: a card dragged to another
+// slot, a copy of a subtree, and the containers that some bricks need to
+// make sense in the page.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/core/brick.h"
+
+namespace tovani {
+
+// Whether `brick` may land in slot `slot` of `target`: the slot accepts the
+// brick's category (the rule of the slot menus) and `target` is not the brick
+// nor lies in its subtree. False for types the catalogue lacks.
+bool may_land(const Brick& brick, const Brick& target, std::string_view slot);
+
+// A place in the tree: `index` counts the slot's children without the brick
+// that is going there.
+struct Landing {
+    Brick* parent = nullptr;
+    std::string slot;
+    std::size_t index = 0;
+};
+
+// The move of `brick` into the gap `gap` of `slot` of `target` (0 before the
+// first child, the slot's size after the last), or nothing when it may not
+// land there or would stay where it is.
+std::optional<Landing> plan_move(const Brick& brick, Brick& target, const std::string& slot, std::size_t gap);
+
+// Whether a brick of `btype` is at home in a brick of `parent_btype`: list
+// items in lists, rows in tables, cells in rows, options in drop-down lists;
+// every other type anywhere.
+bool well_placed(std::string_view btype, std::string_view parent_btype);
+
+// Where the brick belongs when its parent is the wrong kind ("列表项要放在列表里"),
+// or nothing when it sits well (or has no parent).
+std::optional<std::string> misplacement(const Brick& brick);
+
+}  // namespace tovani

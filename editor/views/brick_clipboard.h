@@ -1,0 +1,23 @@
+#pragma once
+// Bricks on the system clipboard: a copied brick and its subtree travel in
+// the project file's form, under the editor's own MIME type and as plain
+// text, so another editor (or a text editor) can take them.
+
+#include "editor/core/brick.h"
+
+namespace tovani {
+
+class Document;
+
+inline constexpr const char* BRICK_MIME_TYPE = "application/x-tovani-brick";
+
+// Puts `brick` and its subtree on the clipboard. False (and the clipboard
+// as it was) when the brick cannot be written.
+bool copy_brick(const Brick& brick);
+// Copies, then removes the brick as one undo step. Not the root.
+void cut_brick(Document& doc, Brick& brick);
+// Places the clipboard's brick next to the selection; anything else is
+// refused with a notice.
+void paste_brick(Document& doc);
+
+}  // namespace tovani

@@ -1,0 +1,77 @@
+#pragma once
+// Dragging a card to another place on the stage. While the pointer moves,
+// an overlay over the stage marks where the brick would land: a line
+// between two cards, or a whole empty slot. Only slots that accept the
+// brick's category and lie outside its own subtree are offered; among the
+// nested slots under the pointer the innermost one where the brick is at
+// home (a list item in a list, …) wins, else the innermost that accepts it.
+// Near the top or bottom edge the stage scrolls. Esc, or a release where
+// nothing is marked, ends the drag with no change. No card is redrawn while
+// the drag lasts.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QTimer>
+
+#include "editor/core/brick.h"
+
+class QScrollArea;
+class QWidget;
+
+namespace tovani {
+
+class Document;
+class DropMark;
+class SlotFrame;
+
+class CardDrag : public QObject {
+    Q_OBJECT
+
+public:
+    // `stage` is the widget of the cards inside `canvas`.
+    CardDrag(Document& doc, QScrollArea* canvas, QWidget* stage, QObject* parent);
+    ~CardDrag() override;
+
+    // Where the dragged brick would land.
+    struct Target {
+        QPointer<SlotFrame> frame;
+        Brick* parent = nullptr;
+        std::string slot;
+        std::size_t gap = 0;  // 0 before the first card, the count after the last
+    };
+
+    void begin(Brick& brick, const QPoint& global);
+    void motion(const QPoint& global);
+    // Moves the brick to the marked place, if any.
+    void finish(const QPoint& global);
+    void cancel();
+    bool active() const { return brick_ != nullptr; }
+    const std::optional<Target>& target() const { return target_; }
+    // The mark over the stage, shown while a place is marked.
+    QWidget* mark() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::optional<Target> target_at(const QPoint& global) const;
+    void show_target();
+    void scroll_near_edge();
+    void end();
+
+    Document& doc_;
+    QScrollArea* canvas_;
+    QWidget* stage_;
+    DropMark* mark_;
+    BrickPtr brick_;
+    QPoint last_global_;
+    std::optional<Target> target_;
+    QTimer scroll_timer_;
+};
+
+}  // namespace tovani

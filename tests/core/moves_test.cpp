@@ -1,0 +1,155 @@
+// Moving a subtree, copying it, flagging bricks outside their containers,
+// and finding blocks by name.
+#include <gtest/gtest.h>
+
+#include "editor/core/block_search.h"
+#include "editor/core/brick_moves.h"
+#include "editor/core/brick_tree.h"
+#include "editor/core/catalogue.h"
+#include "tests/support/tree_picture.h"
+
+namespace tovani {
+namespace {
+
+using testing::picture;
+
+Brick& put(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
+    tree.add_to_slot(parent, slot, btype);
+    return tree.selected();
+}
+
+// page.body: [div{body: [h1, p]}, ul{items: [li]}, button{onclick: [alert]}]
+struct Fixture {
+    BrickTree tree;
+    Brick& page = *tree.root_brick();
+    Brick& div = put(tree, page, "body", "div");
+    Brick& h1 = put(tree, div, "body", "h1");
+    Brick& p = put(tree, div, "body", "p");
+    Brick& ul = put(tree, page, "body", "ul");
+    Brick& li = put(tree, ul, "items", "li");
+    Brick& button = put(tree, page, "body", "button");
+    Brick& alert = put(tree, button, "onclick", "alert");
+};
+
+TEST(MovesTest, WhereABrickMayLand) {
+    Fixture f;
+    struct Row {
+        const char* what;
+        Brick& brick;
+        Brick& target;
+        const char* slot;
+        bool may;
+    } rows[] = {
+        {"structure into a box", f.button, f.div, "body", true},
+        {"structure into a list's items", f.p, f.ul, "items", true},
+        {"into its own slot", f.div, f.div, "body", false},
+        {"into its own subtree", f.page, f.div, "body", false},
+        {"structure into an action slot", f.p, f.button, "onclick", false},
+        {"structure into a style slot", f.h1, f.p, "style", false},
+        {"action into the page's onload", f.alert, f.page, "onload", true},
+        {"action into a box's body", f.alert, f.div, "body", false},
+        {"a slot the type lacks", f.h1, f.div, "nothing", false},
+    };
+    for (const Row& r : rows) EXPECT_EQ(may_land(r.brick, r.target, r.slot), r.may) << r.what;
+}
+
+TEST(MovesTest, PlannedIndexCountsTheSlotWithoutTheBrick) {
+    Fixture f;
+    // Gaps of the page's body: 0 | div 1 | ul 2 | button 3.
+    EXPECT_FALSE(plan_move(f.div, f.page, "body", 0)) << "before itself: no move";
+    EXPECT_FALSE(plan_move(f.div, f.page, "body", 1)) << "after itself: no move";
+    auto to_end = plan_move(f.div, f.page, "body", 3);
+    ASSERT_TRUE(to_end);
+    EXPECT_EQ(to_end->index, 2u);
+    auto first = plan_move(f.button, f.page, "body", 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->index, 0u);
+    auto into_div = plan_move(f.button, f.div, "body", 1);
+    ASSERT_TRUE(into_div);
+    EXPECT_EQ(into_div->parent, &f.div);
+    EXPECT_EQ(into_div->index, 1u);
+    EXPECT_EQ(plan_move(f.button, f.div, "body", 99)->index, 2u) << "a gap past the end is the end";
+    EXPECT_FALSE(plan_move(f.div, f.div, "body", 0)) << "inside itself";
+    EXPECT_FALSE(plan_move(f.page, f.div, "body", 0)) << "the root never moves";
+}
+
+TEST(MovesTest, MoveToKeepsSubtreeLinksAndSelection) {
+    Fixture f;
+    f.tree.set_selected(f.alert);
+    const std::string button_picture = picture(f.button);
+    f.tree.move_to(f.button, f.div, "body", 0);
+    EXPECT_EQ(f.div.slot("body")->front().get(), &f.button);
+    EXPECT_EQ(picture(f.button), button_picture);
+    EXPECT_EQ(&f.tree.selected(), &f.alert) << "a move inside the subtree keeps the selection";
+    EXPECT_EQ(testing::broken_links(f.page), "");
+    EXPECT_EQ(f.page.slot("body")->size(), 2u);
+}
+
+TEST(MovesTest, BricksOutsideTheirContainersAreFlagged) {
+    BrickTree tree;
+    Brick& page = *tree.root_brick();
+    Brick& ul = put(tree, page, "body", "ul");
+    Brick& table = put(tree, page, "body", "table");
+    Brick& tr = put(tree, table, "rows", "tr");
+    Brick& select = put(tree, page, "body", "select");
+    struct Row {
+        Brick& parent;
+        const char* slot;
+        const char* btype;
+        std::optional<std::string> note;
+    } rows[] = {
+        {ul, "items", "li", std::nullopt},
+        {page, "body", "li", "列表项要放在列表里"},
+        {table, "rows", "tr", std::nullopt},
+        {ul, "items", "tr", "表格行要放在表格里"},
+        {tr, "cells", "td", std::nullopt},
+        {table, "rows", "td", "单元格要放在表格行里"},
+        {select, "options", "option", std::nullopt},
+        {page, "body", "option", "选项要放在下拉选择里"},
+        {ul, "items", "p", std::nullopt},
+    };
+    for (const Row& r : rows) {
+        Brick& b = put(tree, r.parent, r.slot, r.btype);
+        EXPECT_EQ(misplacement(b), r.note) << r.btype << " in " << r.parent.btype;
+        EXPECT_EQ(well_placed(r.btype, r.parent.btype), !r.note);
+    }
+    EXPECT_EQ(misplacement(page), std::nullopt);
+}
+
+TEST(MovesTest, DeepCopyIsEqualAndIndependent) {
+    Fixture f;
+    f.button.props.set("text", "点我");
+    f.button.props.set("hand-written", "kept");  // a property the catalogue lacks
+    put(f.tree, f.button, "style", "bold");
+    const BrickPtr copy = f.button.deep_copy();
+    EXPECT_EQ(picture(*copy), picture(f.button));
+    EXPECT_EQ(copy->parent, nullptr);
+    EXPECT_EQ(testing::broken_links(*copy), "");
+    EXPECT_NE(copy->slot("onclick")->front().get(), &f.alert);
+    copy->slot("onclick")->front()->props.set("msg", "changed");
+    EXPECT_NE(picture(*copy), picture(f.button));
+}
+
+TEST(SearchTest, FindsByLabelOrTypeInEveryCategory) {
+    register_block_type("ext-card", {EXTENSION_CAT, "卡片", {}, {}}, {});
+    const auto labels = [](std::string_view query) {
+        std::vector<std::string> out;
+        for (const auto& btype : search_blocks(query)) out.push_back(find_block(btype)->label);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(labels("选"), (V{"下拉选择", "选项"}));
+    EXPECT_EQ(labels("BUTTON"), (V{"按钮"}));
+    EXPECT_EQ(labels("ｂｕｔｔｏｎ"), (V{"按钮"})) << "full-width letters";
+    EXPECT_EQ(labels("　h1　"), (V{"大标题"})) << "ideographic spaces at the ends";
+    EXPECT_EQ(labels("卡"), (V{"卡片"})) << "extension blocks";
+    EXPECT_EQ(labels("define-"), (V{"定义动画", "定义函数"}));
+    EXPECT_EQ(labels("颜色"), (V{"文字颜色", "背景颜色", "改自己颜色"})) << "across categories";
+    EXPECT_TRUE(labels("我的页面").empty()) << "the page is no block to add";
+    EXPECT_TRUE(labels("   ").empty());
+    EXPECT_TRUE(labels("没有这种").empty());
+    reset_catalogue();
+}
+
+}  // namespace
+}  // namespace tovani

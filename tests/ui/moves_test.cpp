@@ -1,0 +1,533 @@
+// Moving cards by drag and drop, the card menu, the clipboard between two
+// editors, the block search and the warnings on misplaced bricks, through
+// real mouse and key events.
+#include <functional>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QTest>
+#include <QUndoStack>
+
+#include "editor/projects/project_file.h"
+#include "editor/views/brick_clipboard.h"
+#include "editor/views/card_drag.h"
+#include "tree_picture.h"
+#include "ui_support.h"
+
+namespace tovani::testing {
+namespace {
+
+// A tall window, so every card of the small pages below is in view and the
+// pointer stays away from the edges that scroll; active, for the keys.
+class MovesTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        win().resize(1280, 1900);
+        win().activateWindow();
+        QApplication::setActiveWindow(&win());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&win()));
+        settle();
+    }
+    void TearDown() override {
+        QApplication::clipboard()->clear();
+        win().resize(1280, 800);
+        UiTest::TearDown();
+    }
+};
+
+// Types only: "div(body:[br]) hr" for the page's body.
+std::string shape(const BrickList& list) {
+    std::string out;
+    for (const BrickPtr& b : list) {
+        if (!out.empty()) out += " ";
+        out += b->btype;
+        std::string inner;
+        for (const auto& [name, children] : b->slots)
+            if (!children.empty()) inner += (inner.empty() ? "" : ",") + name + ":[" + shape(children) + "]";
+        if (!inner.empty()) out += "(" + inner + ")";
+    }
+    return out;
+}
+std::string body_shape() { return shape(*doc().root_brick()->slot("body")); }
+std::string tree_picture() { return picture(*doc().root_brick()); }
+
+CardFrame* card_of(const Brick& b) { return win().stage_view()->card_of(&b); }
+SlotFrame* slot_frame(const Brick& b, const char* title) {
+    for (SlotFrame* frame : slot_frames(card_of(b)))
+        if (frame->title() == QStringLiteral(" ") + QString::fromUtf8(title)) return frame;
+    return nullptr;
+}
+
+// The mouse as the window system gives it: press, motion and release go to
+// the window, which hands them to the pressed widget while the button is down.
+QPoint in_window(QWidget* w, QPoint p) { return w->mapTo(&win(), p); }
+void press_at(QWidget* w, QPoint p) { QTest::mousePress(win().windowHandle(), Qt::LeftButton, {}, in_window(w, p)); }
+void move_to(QWidget* w, QPoint p) { QTest::mouseMove(win().windowHandle(), in_window(w, p)); }
+void release_at(QWidget* w, QPoint p) {
+    QTest::mouseRelease(win().windowHandle(), Qt::LeftButton, {}, in_window(w, p));
+    settle();
+}
+
+// Presses the title of `card`, moves past the drag distance and then to
+// `to` in `over`; releases there unless told not to.
+void drag_card(CardFrame* card, QWidget* over, QPoint to, bool release = true) {
+    CardHead* head = card_head(card);
+    const QPoint start = head->title_rect().center();
+    press_at(head, start);
+    move_to(head, start + QPoint(3, 12));
+    move_to(over, to);
+    if (release) release_at(over, to);
+    settle();
+}
+
+// page.body: [div{body: [br]}, hr, section{}], page.onload: [alert]
+struct Page {
+    Brick* div;
+    Brick* br;
+    Brick* hr;
+    Brick* section;
+    Brick* alert;
+};
+Page build_page() {
+    Brick& page = *doc().root_brick();
+    doc().add_to_slot(page, "body", "div");
+    Page p{};
+    p.div = &doc().selected();
+    doc().add_to_slot(*p.div, "body", "br");
+    p.br = &doc().selected();
+    doc().add_to_slot(page, "body", "hr");
+    p.hr = &doc().selected();
+    doc().add_to_slot(page, "body", "section");
+    p.section = &doc().selected();
+    doc().add_to_slot(page, "onload", "alert");
+    p.alert = &doc().selected();
+    doc().undo_stack()->clear();
+    settle();
+    return p;
+}
+
+struct DragCase {
+    const char* name;
+    // The card to drag, and the widget and point to let go of it.
+    std::function<void(const Page&)> gesture;
+    const char* body_after;  // the page's body afterwards; "" for no change
+};
+
+const DragCase DRAGS[] = {
+    {"into another slot",
+     [](const Page& p) {
+         SlotFrame* body = slot_frame(*p.div, "里面放");
+         drag_card(card_of(*p.hr), body, body->add_button_rect().center());
+     },
+     "div(body:[br hr]) section"},
+    {"before a sibling",
+     [](const Page& p) {
+         CardHead* head = card_head(card_of(*p.div));
+         drag_card(card_of(*p.section), head, head->title_rect().center());
+     },
+     "section div(body:[br]) hr"},
+    {"after a sibling",
+     [](const Page& p) {
+         CardFrame* hr = card_of(*p.hr);
+         drag_card(card_of(*p.div), hr, QPoint(hr->width() / 2, hr->height() - 6));
+     },
+     "hr div(body:[br]) section"},
+    {"into an empty slot",
+     [](const Page& p) {
+         SlotFrame* body = slot_frame(*p.section, "里面放");
+         drag_card(card_of(*p.hr), body, body->frame_rect().center());
+     },
+     "div(body:[br]) section(body:[hr])"},
+    {"out of a box to the end of the page",
+     [](const Page& p) {
+         CardFrame* section = card_of(*p.section);
+         drag_card(card_of(*p.br), section, QPoint(section->width() / 2, section->height() - 8));
+     },
+     "div hr section br"},
+    {"refused: into its own subtree",
+     [](const Page& p) {
+         SlotFrame* body = slot_frame(*p.div, "里面放");
+         drag_card(card_of(*p.div), body, body->add_button_rect().center(), false);
+         EXPECT_FALSE(win().stage_view()->card_drag()->target().has_value()) << "nothing offered";
+         EXPECT_FALSE(win().stage_view()->card_drag()->mark()->isVisible());
+         release_at(body, body->add_button_rect().center());
+     },
+     ""},
+    {"refused: a slot of another category",
+     [](const Page& p) {
+         SlotFrame* body = slot_frame(*p.section, "里面放");
+         drag_card(card_of(*p.alert), body, body->frame_rect().center());
+     },
+     ""},
+    {"refused: outside any slot",
+     [](const Page& p) { drag_card(card_of(*p.hr), palette_label(QStringLiteral("段落")), QPoint(10, 10)); }, ""},
+    {"Esc",
+     [](const Page& p) {
+         SlotFrame* body = slot_frame(*p.section, "里面放");
+         drag_card(card_of(*p.hr), body, body->frame_rect().center(), false);
+         EXPECT_TRUE(win().stage_view()->card_drag()->target().has_value()) << "the empty slot is offered";
+         QTest::keyClick(&win(), Qt::Key_Escape);
+         EXPECT_FALSE(win().stage_view()->card_drag()->active());
+         release_at(body, body->frame_rect().center());
+     },
+     ""},
+};
+
+TEST_F(MovesTest, DragMovesThroughRealMouseEventsAndOneUndoRestores) {
+    for (const DragCase& c : DRAGS) {
+        SCOPED_TRACE(c.name);
+        doc().start_fresh();
+        const Page p = build_page();
+        const std::string before = tree_picture();
+        const std::string shape_before = body_shape();
+
+        c.gesture(p);
+        EXPECT_FALSE(win().stage_view()->card_drag()->active());
+        EXPECT_FALSE(win().stage_view()->card_drag()->mark()->isVisible());
+        EXPECT_EQ(broken_links(*doc().root_brick()), "");
+        if (!*c.body_after) {
+            EXPECT_EQ(tree_picture(), before);
+            EXPECT_EQ(doc().undo_stack()->count(), 0);
+            continue;
+        }
+        EXPECT_EQ(body_shape(), c.body_after);
+        EXPECT_EQ(doc().undo_stack()->count(), 1) << "one move is one step";
+        // The stage shows the tree: every card under its brick's parent's card.
+        for (const Brick* b : win().stage_view()->stage_order()) {
+            CardFrame* card = card_of(*b);
+            ASSERT_NE(card, nullptr) << b->btype;
+            if (b->parent) EXPECT_TRUE(card_of(*b->parent)->isAncestorOf(card)) << b->btype;
+        }
+        doc().undo_stack()->undo();
+        settle();
+        EXPECT_EQ(tree_picture(), before);
+        EXPECT_EQ(body_shape(), shape_before);
+    }
+}
+
+TEST_F(MovesTest, AShortPressStillJustSelects) {
+    const Page p = build_page();
+    const std::string before = tree_picture();
+    CardHead* head = card_head(card_of(*p.hr));
+    press_at(head, head->title_rect().center());
+    move_to(head, head->title_rect().center() + QPoint(1, 1));
+    release_at(head, head->title_rect().center() + QPoint(1, 1));
+    EXPECT_EQ(&doc().selected(), p.hr);
+    EXPECT_EQ(tree_picture(), before);
+    EXPECT_EQ(doc().undo_stack()->count(), 0);
+}
+
+TEST_F(MovesTest, AButtonWithActionsAndStylesMovesWholeAndCtrlZMovesItBack) {
+    const Page p = build_page();
+    Brick& page = *doc().root_brick();
+    doc().add_to_slot(page, "body", "button");
+    Brick& button = doc().selected();
+    doc().add_to_slot(button, "onclick", "alert");
+    doc().set_prop(doc().selected(), "msg", "你好", Document::PropEdit::Choice);
+    doc().add_to_slot(button, "style", "bold");
+    doc().add_to_slot(button, "style", "bg-color");
+    doc().set_prop(button, "text", "点我", Document::PropEdit::Choice);
+    doc().undo_stack()->clear();
+    settle();
+    const std::string before = tree_picture();
+    const std::string saved_button = project_text(button);
+
+    SlotFrame* target = slot_frame(*p.section, "里面放");
+    drag_card(card_of(button), target, target->frame_rect().center());
+    ASSERT_EQ(button.parent, p.section);
+    EXPECT_EQ(project_text(button), saved_button);
+    EXPECT_EQ(&doc().selected(), &button);
+    EXPECT_NE(page_html().find("点我"), std::string::npos);
+
+    win().stage_view()->setFocus();
+    QTest::keyClick(&win(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(tree_picture(), before);
+    EXPECT_EQ(button.parent, &page);
+    EXPECT_TRUE(card_of(page)->isAncestorOf(card_of(button)));
+}
+
+TEST_F(MovesTest, TheIndicatorPrefersTheRightContainer) {
+    // A row dragged over a cell: the cell's row would take it, the table is where it belongs.
+    Brick& page = *doc().root_brick();
+    doc().add_to_slot(page, "body", "table");
+    Brick& table = doc().selected();
+    doc().add_to_slot(table, "rows", "tr");
+    Brick& row = doc().selected();
+    doc().add_to_slot(row, "cells", "td");
+    Brick& cell = doc().selected();
+    doc().add_to_slot(page, "body", "tr");
+    Brick& loose = doc().selected();
+    settle();
+    EXPECT_EQ(card_head(card_of(loose))->warning(), QStringLiteral("表格行要放在表格里"));
+    EXPECT_EQ(card_head(card_of(row))->warning(), QString());
+
+    CardHead* cell_head = card_head(card_of(cell));
+    drag_card(card_of(loose), cell_head, cell_head->title_rect().center(), false);
+    const auto& target = win().stage_view()->card_drag()->target();
+    ASSERT_TRUE(target.has_value());
+    EXPECT_EQ(target->parent, &table);
+    EXPECT_EQ(target->slot, "rows");
+    EXPECT_TRUE(win().stage_view()->card_drag()->mark()->isVisible());
+    release_at(cell_head, cell_head->title_rect().center());
+    EXPECT_EQ(loose.parent, &table);
+    EXPECT_EQ(card_head(card_of(loose))->warning(), QString()) << "the moved card follows its new place";
+}
+
+TEST_F(MovesTest, MisplacedBricksAreFlaggedAndThePageStaysAsItIs) {
+    const struct {
+        const char* btype;
+        const char* warning;
+    } cases[] = {{"li", "列表项要放在列表里"}, {"tr", "表格行要放在表格里"}, {"td", "单元格要放在表格行里"},
+                 {"option", "选项要放在下拉选择里"}, {"p", ""}};
+    for (const auto& c : cases) {
+        doc().start_fresh();
+        doc().add_to_slot(*doc().root_brick(), "body", c.btype);
+        settle();
+        CardHead* head = card_head(card_of(doc().selected()));
+        EXPECT_EQ(head->warning(), QString::fromUtf8(c.warning)) << c.btype;
+        EXPECT_EQ(head->warning_rect().isEmpty(), !*c.warning);
+        // The page is generated as before: the tag where the brick is.
+        EXPECT_NE(doc().page().find(std::string("<") + c.btype), std::string::npos) << c.btype;
+    }
+}
+
+// ---- clipboard ----
+
+void press_on_stage(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
+    win().stage_view()->setFocus();
+    QTest::keyClick(&win(), key, mods);
+    settle();
+}
+
+Brick& build_button() {
+    doc().add_to_slot(*doc().root_brick(), "body", "button");
+    Brick& button = doc().selected();
+    doc().set_prop(button, "text", "提交 \"表单\"", Document::PropEdit::Choice);
+    doc().add_to_slot(button, "onclick", "get-input");
+    doc().add_to_slot(button, "style", "bold");
+    doc().add_to_slot(*doc().root_brick(), "body", "input");
+    doc().set_prop(doc().selected(), "name", "名字", Document::PropEdit::Choice);
+    doc().select(button);
+    doc().undo_stack()->clear();
+    settle();
+    return button;
+}
+
+TEST_F(MovesTest, CopyInOneEditorAndPasteInAnotherGivesTheSameSubtree) {
+    Brick& button = build_button();
+    press_on_stage(Qt::Key_C);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QString::fromLatin1(BRICK_MIME_TYPE)).toStdString(), project_text(button));
+    EXPECT_EQ(data->text().toStdString(), project_text(button));
+    EXPECT_EQ(doc().undo_stack()->count(), 0) << "copying is no edit";
+
+    // A second editor's document takes it through the real clipboard.
+    Document other(win().extensions().records());
+    paste_brick(other);
+    ASSERT_EQ(other.root_brick()->slot("body")->size(), 1u);
+    EXPECT_EQ(project_text(*other.root_brick()->slot("body")->front()), project_text(button));
+    EXPECT_EQ(&other.selected(), other.root_brick()->slot("body")->front().get());
+    other.undo_stack()->undo();
+    EXPECT_TRUE(other.root_brick()->slot("body")->empty());
+
+    // Plain text from elsewhere (another program) is read the same way.
+    QApplication::clipboard()->setText(QString::fromStdString(project_text(button)));
+    paste_brick(other);
+    EXPECT_EQ(project_text(*other.root_brick()->slot("body")->front()), project_text(button));
+
+    // In the same editor, Ctrl+V places it by smart placement: a structure
+    // block next to a selected button goes to the end of the page's body.
+    press_on_stage(Qt::Key_V);
+    const BrickList& body = *doc().root_brick()->slot("body");
+    ASSERT_EQ(body.size(), 3u);
+    EXPECT_EQ(project_text(*body.back()), project_text(button));
+    EXPECT_NE(body.back().get(), &button);
+    EXPECT_EQ(&doc().selected(), body.back().get());
+    EXPECT_EQ(doc().undo_stack()->count(), 1);
+}
+
+TEST_F(MovesTest, PastingAnythingButABrickIsRefusedAndChangesNothing) {
+    build_button();
+    const std::string before = tree_picture();
+    std::string deep;
+    for (int i = 0; i < MAX_BRICK_DEPTH + 1; ++i) deep += R"({"btype": "div", "slots": {"body": [)";
+    deep += R"({"btype": "br"})";
+    for (int i = 0; i < MAX_BRICK_DEPTH + 1; ++i) deep += "]}}";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+        bool as_brick_type = false;  // raw bytes under the editor's own type
+    } cases[] = {
+        {"plain words", "你好，世界", "剪贴板里不是积木：内容不是有效的 JSON"},
+        {"JSON that is no brick", R"({"name": "x"})", "剪贴板里不是积木：积木节点缺少 btype"},
+        {"an unknown type", R"({"btype": "rocket"})", "剪贴板里不是积木：未知的积木类型：rocket"},
+        {"too deep", deep, "剪贴板里不是积木：积木一层套一层，超过了 200 层"},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"btype\": \"p\"}", "剪贴板里不是积木：文件开头带有字节顺序标记", true},
+        {"not UTF-8", "{\"btype\": \"p\", \"props\": {\"text\": \"caf\xE9\"}}", "剪贴板里不是积木：文件不是 UTF-8", true},
+        {"nothing", "", "剪贴板里没有积木"},
+        {"a whole page", R"({"btype": "page"})", "「我的页面」不能放进别的积木里"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().boxes.clear();
+        if (c.as_brick_type) {
+            auto* data = new QMimeData();
+            data->setData(QString::fromLatin1(BRICK_MIME_TYPE), QByteArray::fromStdString(c.text));
+            QApplication::clipboard()->setMimeData(data);
+        } else {
+            QApplication::clipboard()->setText(QString::fromStdString(c.text));
+        }
+        press_on_stage(Qt::Key_V);
+        ASSERT_EQ(dialogs().boxes.size(), 1u);
+        EXPECT_EQ(dialogs().boxes[0].kind, QStringLiteral("information"));
+        EXPECT_TRUE(dialogs().boxes[0].text.startsWith(QString::fromUtf8(c.says))) << dialogs().boxes[0].text.toStdString();
+        EXPECT_EQ(tree_picture(), before);
+        EXPECT_EQ(doc().undo_stack()->count(), 0);
+    }
+    EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("放不进去"));
+}
+
+TEST_F(MovesTest, DuplicateAndCutAreOneStepEach) {
+    Brick& button = build_button();
+    const std::string original = project_text(button);
+    press_on_stage(Qt::Key_D);
+    const BrickList& body = *doc().root_brick()->slot("body");
+    ASSERT_EQ(body.size(), 3u);
+    EXPECT_EQ(body[0].get(), &button);
+    EXPECT_EQ(project_text(*body[1]), original) << "right after the original, names kept as they are";
+    EXPECT_EQ(&doc().selected(), body[1].get());
+    EXPECT_EQ(body[2]->btype, "input");
+    EXPECT_EQ(doc().undo_stack()->count(), 1);
+
+    press_on_stage(Qt::Key_X);
+    EXPECT_EQ(body.size(), 2u);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), original);
+    EXPECT_EQ(doc().undo_stack()->count(), 2);
+    doc().undo_stack()->undo();
+    doc().undo_stack()->undo();
+    EXPECT_EQ(body.size(), 2u);
+    EXPECT_EQ(project_text(*body[0]), original);
+
+    // The page is never duplicated or cut.
+    doc().select(*doc().root_brick());
+    const int steps = doc().undo_stack()->index();
+    press_on_stage(Qt::Key_D);
+    press_on_stage(Qt::Key_X);
+    EXPECT_EQ(doc().undo_stack()->index(), steps);
+}
+
+QStringList menu_of(CardFrame* card) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 8), card->mapToGlobal(QPoint(20, 8)));
+    QApplication::sendEvent(card_head(card), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QStringList texts;
+    if (!menu) return texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    return texts;
+}
+
+void choose_in_menu(const QString& text) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions())
+        if (a->text() == text) a->trigger();
+    menu->close();
+    settle();
+}
+
+TEST_F(MovesTest, TheCardMenuOffersTheCommandsAndThePageOnlyPaste) {
+    Brick& button = build_button();
+    EXPECT_EQ(menu_of(card_of(*doc().root_brick())), QStringList{QStringLiteral("粘贴")});
+    choose_in_menu(QStringLiteral("粘贴"));  // an empty clipboard: a notice, nothing else
+    EXPECT_EQ(doc().undo_stack()->count(), 0);
+
+    doc().select(*doc().root_brick());
+    EXPECT_EQ(menu_of(card_of(button)), (QStringList{QStringLiteral("复制"), QStringLiteral("剪切"), QStringLiteral("粘贴"),
+                                                    QStringLiteral("创建副本"), QStringLiteral("删除")}));
+    EXPECT_EQ(&doc().selected(), &button) << "the right click selects the card";
+    choose_in_menu(QStringLiteral("复制"));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), project_text(button));
+    menu_of(card_of(button));
+    choose_in_menu(QStringLiteral("创建副本"));
+    EXPECT_EQ(doc().root_brick()->slot("body")->size(), 3u);
+    menu_of(card_of(doc().selected()));
+    choose_in_menu(QStringLiteral("删除"));
+    EXPECT_EQ(doc().root_brick()->slot("body")->size(), 2u);
+}
+
+// ---- search ----
+
+// Typing as a keyboard would, also for characters without a key code.
+void type_text(QWidget* field, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+QStringList shown_labels() {
+    QStringList out;
+    for (PaletteLabel* label : palette_labels()) out << label->text().trimmed();
+    return out;
+}
+
+TEST_F(MovesTest, SearchFiltersEveryCategoryAndReturnAdds) {
+    QLineEdit* field = palette_view()->search_field();
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("搜索积木…"));
+    const struct {
+        const char* query;
+        QStringList labels;
+    } cases[] = {
+        {"选", {QStringLiteral("下拉选择"), QStringLiteral("选项")}},
+        {"ALERT", {QStringLiteral("弹窗")}},
+        {"ｂｒ", {QStringLiteral("换行")}},
+        {"动画", {QStringLiteral("应用动画"), QStringLiteral("定义动画")}},
+        {"没有这个", {}},
+    };
+    for (const auto& c : cases) {
+        field->clear();
+        field->setFocus();
+        type_text(field, QString::fromUtf8(c.query));
+        EXPECT_EQ(shown_labels(), c.labels) << c.query;
+    }
+
+    // Down chooses the second result; Return adds it, like a click.
+    field->clear();
+    type_text(field, QStringLiteral("选"));
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(palette_view()->chosen_result(), 1);
+    EXPECT_TRUE(palette_labels()[1]->chosen());
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(palette_view()->chosen_result(), 1) << "stays on the last";
+    QTest::keyClick(field, Qt::Key_Up);
+    QTest::keyClick(field, Qt::Key_Up);
+    EXPECT_EQ(palette_view()->chosen_result(), 0);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(doc().root_brick()->slot("body")->size(), 1u);
+    EXPECT_EQ(body_child(0)->btype, "option");
+    EXPECT_EQ(doc().undo_stack()->count(), 1);
+
+    // Esc shows the chosen category again.
+    palette_view()->choose_category(QStringLiteral("样式"));
+    type_text(field, QStringLiteral("按"));
+    EXPECT_EQ(shown_labels(), QStringList{QStringLiteral("按钮")});
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(shown_labels().size(), 12);
+    EXPECT_EQ(shown_labels().front(), QStringLiteral("文字颜色"));
+    EXPECT_EQ(palette_view()->chosen_result(), -1);
+}
+
+}  // namespace
+}  // namespace tovani::testing
