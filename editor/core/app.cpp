@@ -4,7 +4,6 @@
 #include <thread>
 
 #include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -12,6 +11,7 @@
 #include "editor/core/wheel_redirect.h"
 #include "editor/extensions/run_budget.h"
 #include "editor/generator/page_generator.h"
+#include "editor/preview/right_pane.h"
 #include "editor/watchdog/watchdog.h"
 
 namespace tovani {
@@ -68,7 +68,7 @@ void App::_update_code() {
                                                : std::nullopt);
     std::string page = generate_page(*tree.root_brick(), extensions);
     _current_html = std::move(page);
-    code->setPlainText(QString::fromStdString(_current_html));
+    right_pane->show_page(_current_html);
 }
 
 namespace {

@@ -31,6 +31,7 @@ class QWidget;
 
 namespace tovani {
 
+class RightPane;
 class WheelRedirect;
 class WheelSink;
 
@@ -69,7 +70,8 @@ public:
     bool _ext_panel_built = false;
     QScrollArea* canvas = nullptr;
     QWidget* stage = nullptr;
-    QPlainTextEdit* code = nullptr;
+    QPlainTextEdit* code = nullptr;      // the code pane, in right_pane
+    RightPane* right_pane = nullptr;     // the tabs "代码" / "预览"
 
     Dialogs& dialogs() { return *dialogs_; }
     void set_dialogs(std::unique_ptr<Dialogs> dialogs);

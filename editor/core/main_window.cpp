@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -17,6 +16,7 @@
 #include "editor/core/fonts.h"
 #include "editor/core/widget_style.h"
 #include "editor/core/wheel_redirect.h"
+#include "editor/preview/right_pane.h"
 
 namespace tovani {
 
@@ -162,15 +162,13 @@ void App::_build_ui() {
     canvas->viewport()->installEventFilter(stage_wheel_);
     middle_layout->addWidget(canvas, 1);
 
-    // Right: generated code. Editable, but nothing ever reads it back.
+    // Right: the generated code, and the page live in the tab beside it.
     auto* right = new QFrame(split);
     auto* right_layout = column(right);
     right_layout->addWidget(pane_title(QStringLiteral("生成的代码（自动，不用管）"), right));
-    auto* code_holder = new QWidget(right);
-    auto* code_layout = column(code_holder, 4, 0, 4, 6);
-    code = new CodePane(code_holder);
-    code_layout->addWidget(code);
-    right_layout->addWidget(code_holder, 1);
+    right_pane = new RightPane(dialogs(), right);
+    code = right_pane->code();
+    right_layout->addWidget(right_pane, 1);
 
     split->addWidget(left);
     split->addWidget(middle);
