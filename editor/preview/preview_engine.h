@@ -21,7 +21,7 @@ class PreviewEngine {
 public:
     // Called on the interface thread.
     struct Events {
-        std::function<void()> loaded;  // a page finished loading
+        std::function<void(bool ok)> finished;  // a load ended; false when cut short or failed
         std::function<void()> failed;  // the page's process crashed or stopped answering
     };
 

@@ -20,6 +20,9 @@ public:
     // A click, key or touch in the view: navigations soon after it are the
     // user's and open in the browser.
     void note_user_input() { last_input_.start(); }
+    // A new page replaces the shown one: input on the old one does not let
+    // the new one go elsewhere as it opens.
+    void page_loading() { last_input_.invalidate(); }
     // True while a box of the page waits for the user; the page's process
     // waits with it, so it must not be taken for hung.
     bool in_dialog() const { return dialogs_open_ > 0; }

@@ -24,6 +24,23 @@ QString engine_module_path() {
     return QStringLiteral(TOVANI_PREVIEW_ENGINE_BUILT);
 }
 
+// Drops Qt WebEngine's advice to share OpenGL contexts from the start while
+// it lives; every other message goes where it went before.
+class QuietEngineWarnings {
+public:
+    QuietEngineWarnings() { previous_ = qInstallMessageHandler(&filter); }
+    ~QuietEngineWarnings() { qInstallMessageHandler(previous_); }
+    QuietEngineWarnings(const QuietEngineWarnings&) = delete;
+    QuietEngineWarnings& operator=(const QuietEngineWarnings&) = delete;
+
+private:
+    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.contains(QLatin1String("AA_ShareOpenGLContexts"))) return;
+        if (previous_) previous_(type, context, text);
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
 }  // namespace
 
 const QString PreviewView::FAILURE_TEXT = QStringLiteral("预览出错了，改一下积木会重新加载");
@@ -52,20 +69,30 @@ void PreviewView::show_page(const QString& html) {
 }
 
 void PreviewView::schedule() {
-    if (!engine_ || !isVisible() || load_timer_.isActive()) return;
-    // At once after a quiet spell; otherwise when the interval is up.
-    const qint64 since = since_load_.isValid() ? since_load_.elapsed() : MIN_LOAD_INTERVAL_MS;
-    load_timer_.start(int(std::max<qint64>(0, MIN_LOAD_INTERVAL_MS - since)));
+    if (!engine_ || !isVisible() || !page_waiting_ || load_timer_.isActive()) return;
+    // At once after a quiet spell; otherwise when the interval is up, or
+    // when the running load may be cut short.
+    const qint64 since = since_load_.isValid() ? since_load_.elapsed() : MAX_LOAD_WAIT_MS;
+    const qint64 wait = (load_running_ ? MAX_LOAD_WAIT_MS : MIN_LOAD_INTERVAL_MS) - since;
+    load_timer_.start(int(std::max<qint64>(0, wait)));
 }
 
 void PreviewView::load_waiting_page() {
-    if (!engine_ || !page_waiting_) return;
-    if (!isVisible()) return;  // loads when shown again
+    if (!engine_ || !page_waiting_ || !isVisible()) return;  // loads when shown again
     since_load_.start();
+    load_running_ = true;
     page_waiting_ = false;
     stack_->setCurrentWidget(engine_->view());
     engine_->load(waiting_.toUtf8());
     waiting_.clear();
+}
+
+void PreviewView::load_ended() {
+    load_running_ = false;
+    // A page that came while the last one loaded need not wait for the
+    // cut-short deadline any longer.
+    load_timer_.stop();
+    schedule();
 }
 
 void PreviewView::showEvent(QShowEvent* event) {
@@ -75,6 +102,9 @@ void PreviewView::showEvent(QShowEvent* event) {
 }
 
 void PreviewView::start_engine() {
+    // Qt WebEngine warns that it was not set up before the application
+    // object: on purpose, as that would cost every start-up.
+    const QuietEngineWarnings quiet;
     QLibrary module(engine_module_path());
     auto create = reinterpret_cast<CreatePreviewEngine>(module.resolve(CREATE_PREVIEW_ENGINE));
     if (!create) {
@@ -85,8 +115,14 @@ void PreviewView::start_engine() {
     // The module stays loaded for the life of the process (QLibrary never
     // unloads on its own).
     PreviewEngine::Events events;
-    events.loaded = [this] { Q_EMIT page_loaded(); };
-    events.failed = [this] { show_failure(FAILURE_TEXT); };
+    events.finished = [this](bool ok) {
+        load_ended();
+        if (ok) Q_EMIT page_loaded();
+    };
+    events.failed = [this] {
+        show_failure(FAILURE_TEXT);
+        load_ended();
+    };
     engine_.reset(create(this, dialogs_, std::move(events)));
     stack_->addWidget(engine_->view());
     stack_->setCurrentWidget(engine_->view());

@@ -25,9 +25,11 @@ class PreviewView : public QWidget {
 public:
     // Text shown in place of the page after its process crashed or hung.
     static const QString FAILURE_TEXT;
-    // At most one load per this many milliseconds; a burst of changes ends
-    // in one load of the newest page.
+    // At most one load per this many milliseconds, and none while the last
+    // one runs (for up to MAX_LOAD_WAIT_MS): a burst of changes ends in one
+    // load of the newest page, and a slow page is not cut short again and again.
     static constexpr int MIN_LOAD_INTERVAL_MS = 250;
+    static constexpr int MAX_LOAD_WAIT_MS = 2000;
 
     PreviewView(Dialogs& dialogs, QWidget* parent);
     ~PreviewView() override;
@@ -58,6 +60,7 @@ private:
     void start_engine();
     void schedule();
     void load_waiting_page();
+    void load_ended();
     void show_failure(const QString& text);
 
     Dialogs& dialogs_;
@@ -70,6 +73,7 @@ private:
     bool page_waiting_ = false;
     QTimer load_timer_;
     QElapsedTimer since_load_;    // since the last load began
+    bool load_running_ = false;
 };
 
 }  // namespace tovani

@@ -2,6 +2,7 @@
 // page's own address, and the watch on the page's process. The editor loads
 // this module the first time "预览" is shown.
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -20,15 +21,57 @@
 #include "editor/preview/preview_engine.h"
 #include "editor/preview/preview_page.h"
 
+// Qt's own first step of the web engine (exported, without a public header):
+// the OpenGL context that the web views share. It runs beside the application
+// object's construction when Qt WebEngine is linked into the program; here it
+// runs when the module is first used, as the engine cannot start without it.
+namespace QtWebEngineCore {
+void initialize();
+}
+
 namespace tovani {
 namespace {
 
 // How often the page's process is asked whether it still answers, and how
-// long an answer may take before the page counts as hung (an endless loop).
-constexpr int PING_INTERVAL_MS = 1000;
-constexpr qint64 HUNG_AFTER_MS = 3000;
+// long it may go without answering before the page counts as hung (an
+// endless loop). Any answer counts, also a late one to an older question:
+// it shows that the page's thread runs.
+constexpr int PING_INTERVAL_MS = 500;
+constexpr qint64 HUNG_AFTER_MS = 4000;
 
-const QString SCROLL_SCRIPT = QStringLiteral("tovani-keep-scroll");
+// Keeps the scroll position from one page to the next inside the page's
+// process, with no round trip: the page going away notes where it was, the
+// next one scrolls there once parsed (before pictures arrive, so it does not
+// flash at the top) and again once loaded, when pictures and fonts may have
+// moved things, unless the user took over in between. It runs in a world of its own,
+// so the page's scripts neither see nor disturb it.
+const QString KEEP_SCROLL_SCRIPT = QStringLiteral(R"((() => {
+  // Each load is a reload of the same address, which the engine would
+  // scroll by its own, different rule.
+  history.scrollRestoration = 'manual';
+  const key = 'tovani-preview-scroll';
+  addEventListener('pagehide', () => {
+    try { sessionStorage.setItem(key, JSON.stringify([scrollX, scrollY])); } catch (e) {}
+  });
+  let aim = null;
+  try { aim = JSON.parse(sessionStorage.getItem(key) || 'null'); } catch (e) {}
+  if (!aim) return;
+  const restore = () => { if (aim) scrollTo(aim[0], aim[1]); };
+  for (const type of ['wheel', 'keydown', 'mousedown', 'touchstart'])
+    addEventListener(type, () => { aim = null; }, {capture: true, once: true});
+  addEventListener('DOMContentLoaded', restore, {once: true});
+  addEventListener('load', restore, {once: true});
+})();)");
+
+QWebEngineScript keep_scroll_script() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("tovani-keep-scroll"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(KEEP_SCROLL_SCRIPT);
+    return script;
+}
 
 class WebPreview final : public QObject, public PreviewEngine {
 public:
@@ -45,8 +88,7 @@ protected:
 
 private:
     void load_now();
-    void keep_scroll(const QPointF& at);
-    void forget_ping();
+    void forget_pings();
     void ping();
     void on_terminated(QWebEnginePage::RenderProcessTerminationStatus status);
 
@@ -58,13 +100,11 @@ private:
 
     QByteArray waiting_page_;  // held back while a box of the page is open
     bool page_waiting_ = false;
-    bool loading_ = false;     // between our load and its end
     bool has_page_ = false;    // a page is shown (or loading) in a live process
-    QPointF scroll_;           // where the page shown last was scrolled to
 
     QTimer ping_timer_;
-    QElapsedTimer ping_sent_;  // valid while a ping waits for its answer
-    quint64 ping_round_ = 0;   // answers of older rounds are ignored
+    QElapsedTimer unanswered_;  // since the oldest unanswered ping; invalid when none
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for answers after the end
 };
 
 WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events) : events_(std::move(events)) {
@@ -79,27 +119,20 @@ WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events) : event
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);  // typing on the stage goes on
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    page_->scripts().insert(keep_scroll_script());
 
     view_ = new QWebEngineView(parent);
     view_->setPage(page_);
     view_->setContextMenuPolicy(Qt::NoContextMenu);  // its entries would navigate or save
     view_->installEventFilter(this);                  // the view's input widget comes later
 
-    connect(page_, &QWebEnginePage::loadStarted, this, [this] { forget_ping(); });
-    connect(page_, &QWebEnginePage::loadProgress, this, [this](int) { forget_ping(); });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) {
-        forget_ping();
-        if (!loading_) return;
-        loading_ = false;
-        // Again, now that pictures have their sizes: the page may be taller.
-        page_->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(scroll_.x()).arg(scroll_.y()),
-                             QWebEngineScript::ApplicationWorld);
-        if (events_.loaded) events_.loaded();
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (events_.finished) events_.finished(ok);
     });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { on_terminated(status); });
     connect(page_, &PreviewPage::dialogs_closed, this, [this] {
-        forget_ping();
+        forget_pings();
         if (page_waiting_) load_now();
     });
 
@@ -109,7 +142,7 @@ WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events) : event
 }
 
 WebPreview::~WebPreview() {
-    ping_round_ = ~quint64(0);
+    *alive_ = false;
     delete view_;
     delete page_;  // before its profile
 }
@@ -122,30 +155,12 @@ void WebPreview::load(const QByteArray& html) {
 }
 
 void WebPreview::load_now() {
-    // While our last load runs, its page has not scrolled yet: keep the old aim.
-    if (has_page_ && !loading_) keep_scroll(page_->scrollPosition());
     scheme_->set_page(waiting_page_);
     waiting_page_.clear();
     page_waiting_ = false;
-    loading_ = true;
     has_page_ = true;
+    page_->page_loading();
     page_->load(PageScheme::page_url());
-}
-
-void WebPreview::keep_scroll(const QPointF& at) {
-    scroll_ = at;
-    // As soon as the new page is parsed, before pictures arrive, so it does
-    // not flash at the top.
-    QWebEngineScriptCollection& scripts = page_->scripts();
-    for (const QWebEngineScript& old : scripts.find(SCROLL_SCRIPT)) scripts.remove(old);
-    if (at.isNull()) return;
-    QWebEngineScript script;
-    script.setName(SCROLL_SCRIPT);
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(QStringLiteral("window.scrollTo(%1, %2);").arg(at.x()).arg(at.y()));
-    scripts.insert(script);
 }
 
 void WebPreview::evaluate(const QString& script, std::function<void(const QVariant&)> done) {
@@ -175,36 +190,30 @@ bool WebPreview::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void WebPreview::forget_ping() {
-    ++ping_round_;
-    ping_sent_.invalidate();
-}
+void WebPreview::forget_pings() { unanswered_.invalidate(); }
 
 void WebPreview::ping() {
     if (!has_page_ || page_->in_dialog()) return;
-    if (ping_sent_.isValid()) {
-        if (ping_sent_.elapsed() < HUNG_AFTER_MS) return;
+    if (unanswered_.isValid() && unanswered_.elapsed() >= HUNG_AFTER_MS) {
         // Hung: end the page's process (never wait for it). The page reports
         // the end through renderProcessTerminated, as for a crash.
-        forget_ping();
+        forget_pings();
         const qint64 pid = page_->renderProcessPid();
         if (pid > 0 && pid != qint64(getpid())) ::kill(pid_t(pid), SIGKILL);
         else on_terminated(QWebEnginePage::KilledTerminationStatus);
         return;
     }
-    ping_sent_.start();
-    const quint64 round = ++ping_round_;
-    page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [this, round](const QVariant&) {
-        if (round == ping_round_) ping_sent_.invalidate();
-    });
+    if (!unanswered_.isValid()) unanswered_.start();
+    page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                         [this, alive = alive_](const QVariant&) {
+                             if (*alive) forget_pings();
+                         });
 }
 
 void WebPreview::on_terminated(QWebEnginePage::RenderProcessTerminationStatus status) {
     if (status == QWebEnginePage::NormalTerminationStatus) return;
-    forget_ping();
+    forget_pings();
     has_page_ = false;
-    loading_ = false;
-    scroll_ = {};
     if (events_.failed) events_.failed();
 }
 
@@ -219,6 +228,7 @@ extern "C" Q_DECL_EXPORT tovani::PreviewEngine* tovani_create_preview_engine_v1(
         // Chromium refuses to run as root inside its sandbox; ordinary users keep it.
         if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        QtWebEngineCore::initialize();
         tovani::PageScheme::register_scheme();
     }
     return new tovani::WebPreview(parent, dialogs, std::move(events));
