@@ -6,12 +6,14 @@
 //   bench/startup/startup.sh build/bench/bin/startup_probe 10
 //
 // With --preview it then loads the sample page, opens "预览" and, once the
-// page shows, prints the time that took and the memory of the editor and of
-// the web engine's processes (after a settling second):
-//   preview_ms=... editor_rss_kb=... engine_rss_kb=... total_pss_kb=...
+// page shows, prints the time that took, the longest the interface thread
+// stayed away from its event loop meanwhile, and the memory of the editor and of the web
+// engine's processes (after a settling second):
+//   preview_ms=... longest_stall_ms=... editor_rss_kb=... engine_rss_kb=... total_pss_kb=...
 // With --latency N it goes on to change the sample page's heading N times,
 // 400 ms apart, and prints per change the time until the preview's page has
-// the new heading (dom_ms) and until its load finished (loaded_ms).
+// the new heading (dom_ms) and until its load finished (loaded_ms), and the
+// part of it spent in the editor itself (edit_ms: generation and code pane).
 // Run on a display (xvfb-run) with QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu there.
 #include <algorithm>
 #include <cstdio>
@@ -85,14 +87,15 @@ void report_start_and_maybe_quit(bool quit) {
     if (quit) std::_Exit(0);
 }
 
-void report_memory(double preview_ms) {
+void report_memory(double preview_ms, double blocked_ms) {
     long engine_rss = 0, pss = field_kb(QStringLiteral("/proc/self/smaps_rollup"), "Pss:");
     for (int pid : descendants()) {
         engine_rss += field_kb(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
         pss += field_kb(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
     }
-    std::printf("preview_ms=%.1f editor_rss_kb=%ld engine_rss_kb=%ld total_pss_kb=%ld processes=%zu\n", preview_ms,
-                status_kb("VmRSS:"), engine_rss, pss, descendants().size() + 1);
+    std::printf("preview_ms=%.1f longest_stall_ms=%.1f editor_rss_kb=%ld engine_rss_kb=%ld total_pss_kb=%ld "
+                "processes=%zu\n",
+                preview_ms, blocked_ms, status_kb("VmRSS:"), engine_rss, pss, descendants().size() + 1);
     std::fflush(stdout);
 }
 
@@ -109,7 +112,7 @@ struct Latency {
     tovani::App* app = nullptr;
     int left = 0;
     int round = 0;
-    std::vector<double> dom, loaded;
+    std::vector<double> edit, dom, loaded;  // ms after the change: edit done, page has it, load ended
 
     void next() {
         if (left-- == 0) return finish();
@@ -124,6 +127,7 @@ struct Latency {
         });
         clock->start();
         app->_set_prop(*app->tree.root_brick()->slot("body")->at(0), "text", text.toStdString());
+        edit.push_back(clock->nsecsElapsed() / 1e6);
         poll_page(view, QStringLiteral("document.querySelector('h1') && document.querySelector('h1').textContent"),
                   text, [this, clock, view] {
                       dom.push_back(clock->nsecsElapsed() / 1e6);
@@ -138,9 +142,11 @@ struct Latency {
 
     void finish() {
         for (std::size_t i = 0; i < dom.size(); ++i)
-            std::printf("change %zu: dom_ms=%.1f loaded_ms=%.1f\n", i + 1, dom[i], i < loaded.size() ? loaded[i] : -1.0);
-        std::printf("latency median: dom_ms=%.1f loaded_ms=%.1f max dom_ms=%.1f (%zu changes)\n", median(dom),
-                    median(loaded), dom.empty() ? -1.0 : *std::max_element(dom.begin(), dom.end()), dom.size());
+            std::printf("change %zu: edit_ms=%.1f dom_ms=%.1f loaded_ms=%.1f\n", i + 1, edit[i], dom[i],
+                        i < loaded.size() ? loaded[i] : -1.0);
+        std::printf("latency median: edit_ms=%.1f dom_ms=%.1f loaded_ms=%.1f max dom_ms=%.1f (%zu changes)\n",
+                    median(edit), median(dom), median(loaded),
+                    dom.empty() ? -1.0 : *std::max_element(dom.begin(), dom.end()), dom.size());
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -149,14 +155,27 @@ struct Latency {
 void open_preview(tovani::App& app, int changes) {
     app.load_demo();
     auto* view = app.right_pane->preview();
+    // The longest time the interface thread stays away from its loop while
+    // the engine starts and the page loads.
+    auto* beat = new QTimer(view);
+    auto last_beat = std::make_shared<QElapsedTimer>();
+    auto longest = std::make_shared<double>(0);
+    QObject::connect(beat, &QTimer::timeout, view, [last_beat, longest] {
+        *longest = std::max(*longest, last_beat->nsecsElapsed() / 1e6);
+        last_beat->start();
+    });
+    last_beat->start();
+    beat->start(1);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     app.right_pane->tabs()->setCurrentIndex(tovani::RightPane::PreviewTab);
     poll_page(view, QStringLiteral("document.querySelector('button') && document.querySelector('button').textContent"),
-              QStringLiteral("问好"), [&app, clock, view, changes] {
+              QStringLiteral("问好"), [&app, clock, view, changes, beat, longest] {
                   const double preview_ms = clock->nsecsElapsed() / 1e6;
-                  QTimer::singleShot(1000, view, [&app, preview_ms, changes] {
-                      report_memory(preview_ms);
+                  const double blocked_ms = *longest;
+                  beat->stop();
+                  QTimer::singleShot(1000, view, [&app, preview_ms, blocked_ms, changes] {
+                      report_memory(preview_ms, blocked_ms);
                       if (changes <= 0) std::_Exit(0);
                       auto* latency = new Latency;
                       latency->app = &app;

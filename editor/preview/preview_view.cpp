@@ -44,6 +44,7 @@ private:
 }  // namespace
 
 const QString PreviewView::FAILURE_TEXT = QStringLiteral("预览出错了，改一下积木会重新加载");
+const QString PreviewView::STARTING_TEXT = QStringLiteral("正在打开预览…");
 
 PreviewView::PreviewView(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
     stack_ = new QStackedLayout(this);
@@ -97,11 +98,18 @@ void PreviewView::load_ended() {
 
 void PreviewView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!engine_ && !engine_failed_) start_engine();
+    if (!engine_ && !engine_failed_ && !engine_starting_) {
+        // Starting the engine keeps the interface busy for most of a second:
+        // let the chosen tab paint its note first.
+        engine_starting_ = true;
+        show_message(STARTING_TEXT);
+        QTimer::singleShot(START_DELAY_MS, this, [this] { run_guarded([this] { start_engine(); }); });
+    }
     schedule();
 }
 
 void PreviewView::start_engine() {
+    engine_starting_ = false;
     // Qt WebEngine warns that it was not set up before the application
     // object: on purpose, as that would cost every start-up.
     const QuietEngineWarnings quiet;
@@ -109,7 +117,7 @@ void PreviewView::start_engine() {
     auto create = reinterpret_cast<CreatePreviewEngine>(module.resolve(CREATE_PREVIEW_ENGINE));
     if (!create) {
         engine_failed_ = true;
-        show_failure(QStringLiteral("预览用不了：没有找到网页引擎。\n") + module.errorString());
+        show_message(QStringLiteral("预览用不了：没有找到网页引擎。\n") + module.errorString());
         return;
     }
     // The module stays loaded for the life of the process (QLibrary never
@@ -120,20 +128,23 @@ void PreviewView::start_engine() {
         if (ok) Q_EMIT page_loaded();
     };
     events.failed = [this] {
-        show_failure(FAILURE_TEXT);
+        show_message(FAILURE_TEXT);
         load_ended();
     };
     engine_.reset(create(this, dialogs_, std::move(events)));
     stack_->addWidget(engine_->view());
     stack_->setCurrentWidget(engine_->view());
+    schedule();
 }
 
-void PreviewView::show_failure(const QString& text) {
+void PreviewView::show_message(const QString& text) {
     message_->setText(text);
     stack_->setCurrentWidget(message_);
 }
 
-bool PreviewView::showing_failure() const { return stack_->currentWidget() == message_; }
+bool PreviewView::showing_failure() const {
+    return stack_->currentWidget() == message_ && message_->text() == FAILURE_TEXT;
+}
 
 void PreviewView::evaluate(const QString& script, std::function<void(const QVariant&)> done) {
     if (!engine_) {

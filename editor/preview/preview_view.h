@@ -25,11 +25,14 @@ class PreviewView : public QWidget {
 public:
     // Text shown in place of the page after its process crashed or hung.
     static const QString FAILURE_TEXT;
+    // Text shown while the web engine starts, the first time the tab is shown.
+    static const QString STARTING_TEXT;
     // At most one load per this many milliseconds, and none while the last
     // one runs (for up to MAX_LOAD_WAIT_MS): a burst of changes ends in one
     // load of the newest page, and a slow page is not cut short again and again.
     static constexpr int MIN_LOAD_INTERVAL_MS = 250;
     static constexpr int MAX_LOAD_WAIT_MS = 2000;
+    static constexpr int START_DELAY_MS = 30;
 
     PreviewView(Dialogs& dialogs, QWidget* parent);
     ~PreviewView() override;
@@ -61,10 +64,11 @@ private:
     void schedule();
     void load_waiting_page();
     void load_ended();
-    void show_failure(const QString& text);
+    void show_message(const QString& text);
 
     Dialogs& dialogs_;
     std::unique_ptr<PreviewEngine> engine_;
+    bool engine_starting_ = false;
     bool engine_failed_ = false;  // the module could not be loaded
     QStackedLayout* stack_ = nullptr;
     QLabel* message_ = nullptr;

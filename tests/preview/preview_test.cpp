@@ -24,6 +24,7 @@
 #include "editor/core/code_pane.h"
 #include "editor/preview/preview_view.h"
 #include "editor/preview/right_pane.h"
+#include "http_stub.h"
 #include "ui_support.h"
 
 namespace tovani::testing {
@@ -259,7 +260,7 @@ TEST_F(PreviewTest, LinksAndGotoOpenInTheBrowserAndThePreviewStays) {
     EXPECT_TRUE(dialogs().boxes.empty());
 }
 
-TEST_F(PreviewTest, ThePageCannotReadLocalFiles) {
+TEST_F(PreviewTest, LoadsWebPicturesButNoLocalFiles) {
     open_preview();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -267,30 +268,27 @@ TEST_F(PreviewTest, ThePageCannotReadLocalFiles) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(picture));
+    QFile png(picture);
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray png_bytes = png.readAll();
     const QString secret = dir.filePath(QStringLiteral("secret.txt"));
     QFile file(secret);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("secret");
     file.close();
+    // The same picture from a web server.
+    HttpStub server;
+    server.route(QStringLiteral("/web.png"), {200, png_bytes});
 
-    const QString local_picture = QUrl::fromLocalFile(picture).toString();
-    const QString local_text = QUrl::fromLocalFile(secret).toString();
     BrickPtr root = Brick::create("page");
-    root->append_child("body", brick("img", {{"src", local_picture.toStdString()}}));
+    root->append_child("body", brick("img", {{"src", server.url(QStringLiteral("/web.png")).toStdString()}}));
+    root->append_child("body", brick("img", {{"src", QUrl::fromLocalFile(picture).toString().toStdString()}}));
     show_tree(root);
-    ASSERT_TRUE(shows(QStringLiteral("document.querySelectorAll('img').length"), 1));
+    ASSERT_TRUE(shows(QStringLiteral("document.querySelectorAll('img').length"), 2));
+    EXPECT_TRUE(shows(QStringLiteral("Array.from(document.images, i => i.complete ? i.naturalWidth : -1).join()"),
+                      QStringLiteral("8,0")));
 
-    // The picture does not load; the same picture as data does.
-    EXPECT_TRUE(shows(QStringLiteral("(() => { const i = document.querySelector('img'); "
-                                     "return i.complete ? String(i.naturalWidth) : 'loading'; })()"),
-                      QStringLiteral("0")));
-    QFile png(picture);
-    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
-    start(QStringLiteral("new Promise((ok, no) => { const i = new Image(); i.onload = () => ok(i.width); "
-                         "i.onerror = no; i.src = 'data:image/png;base64,%1'; })")
-              .arg(QString::fromLatin1(png.readAll().toBase64())));
-    EXPECT_TRUE(shows(QStringLiteral("window.outcome"), 8));
-
+    const QString local_text = QUrl::fromLocalFile(secret).toString();
     for (const QString& read : {QStringLiteral("fetch('%1').then(r => r.text())"),
                                 QStringLiteral("new Promise((ok, no) => { const x = new XMLHttpRequest(); "
                                                "x.onload = () => ok(x.responseText); x.onerror = no; "
