@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -17,6 +16,7 @@
 #include <QWebEngineView>
 
 #include "editor/core/dialogs.h"
+#include "editor/preview/keep_scroll.h"
 #include "editor/preview/page_scheme.h"
 #include "editor/preview/preview_engine.h"
 #include "editor/preview/preview_page.h"
@@ -38,40 +38,6 @@ namespace {
 // it shows that the page's thread runs.
 constexpr int PING_INTERVAL_MS = 500;
 constexpr qint64 HUNG_AFTER_MS = 4000;
-
-// Keeps the scroll position from one page to the next inside the page's
-// process, with no round trip: the page going away notes where it was, the
-// next one scrolls there once parsed (before pictures arrive, so it does not
-// flash at the top) and again once loaded, when pictures and fonts may have
-// moved things, unless the user took over in between. It runs in a world of its own,
-// so the page's scripts neither see nor disturb it.
-const QString KEEP_SCROLL_SCRIPT = QStringLiteral(R"((() => {
-  // Each load is a reload of the same address, which the engine would
-  // scroll by its own, different rule.
-  history.scrollRestoration = 'manual';
-  const key = 'tovani-preview-scroll';
-  addEventListener('pagehide', () => {
-    try { sessionStorage.setItem(key, JSON.stringify([scrollX, scrollY])); } catch (e) {}
-  });
-  let aim = null;
-  try { aim = JSON.parse(sessionStorage.getItem(key) || 'null'); } catch (e) {}
-  if (!aim) return;
-  const restore = () => { if (aim) scrollTo(aim[0], aim[1]); };
-  for (const type of ['wheel', 'keydown', 'mousedown', 'touchstart'])
-    addEventListener(type, () => { aim = null; }, {capture: true, once: true});
-  addEventListener('DOMContentLoaded', restore, {once: true});
-  addEventListener('load', restore, {once: true});
-})();)");
-
-QWebEngineScript keep_scroll_script() {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("tovani-keep-scroll"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(KEEP_SCROLL_SCRIPT);
-    return script;
-}
 
 class WebPreview final : public QObject, public PreviewEngine {
 public:
