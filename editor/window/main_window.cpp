@@ -25,6 +25,7 @@
 #include "editor/ui/layouts.h"
 #include "editor/ui/widget_style.h"
 #include "editor/views/brick_clipboard.h"
+#include "editor/preview/right_pane.h"
 #include "editor/views/code_pane.h"
 #include "editor/views/palette_view.h"
 #include "editor/views/stage_view.h"
@@ -82,7 +83,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 
     connect(doc_, &Document::modifiedChanged, this, &QWidget::setWindowModified);
     connect(doc_, &Document::pageGenerated, this, [this] {
-        code_->setPlainText(QString::fromStdString(doc_->page()));
+        right_->show_page(doc_->page());
         clear_failure();
     });
     connect(doc_, &Document::generationFailed, this, &MainWindow::show_failure);
@@ -96,7 +97,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
                 stage_->refresh();
                 doc_->regenerate();
             }));
-    code_->setPlainText(QString::fromStdString(doc_->page()));
+    right_->show_page(doc_->page());
 }
 
 MainWindow::~MainWindow() = default;
@@ -146,15 +147,14 @@ QWidget* MainWindow::build_panes(QWidget* central) {
     stage_ = new StageView(*doc_, middle);
     middle_layout->addWidget(stage_, 1);
 
-    // Right: generated code. Editable, but nothing ever reads it back.
+    // Right: the generated code, and the page live in the tab beside it. The
+    // code is editable, but nothing ever reads it back.
     auto* right = new QFrame(split);
     auto* right_layout = column(right);
     right_layout->addWidget(pane_title(QStringLiteral("生成的代码（自动，不用管）"), right));
-    auto* code_holder = new QWidget(right);
-    auto* code_layout = column(code_holder, 4, 0, 4, 6);
-    code_ = new CodePane(code_holder);
-    code_layout->addWidget(code_);
-    right_layout->addWidget(code_holder, 1);
+    right_ = new RightPane(*dialogs_, right);
+    code_ = right_->code();
+    right_layout->addWidget(right_, 1);
 
     split->addWidget(left_);
     split->addWidget(middle);

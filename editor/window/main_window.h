@@ -23,6 +23,7 @@ class CodePane;
 class Document;
 class Extensions;
 class LeftPane;
+class RightPane;
 class StageView;
 
 class MainWindow : public QMainWindow {
@@ -39,6 +40,7 @@ public:
     LeftPane* left_pane() const { return left_; }
     StageView* stage_view() const { return stage_; }
     CodePane* code_pane() const { return code_; }
+    RightPane* right_pane() const { return right_; }
     QLabel* hint() const { return hint_; }
 
     // ---- toolbar commands ----
@@ -70,6 +72,7 @@ private:
     QLabel* hint_ = nullptr;
     LeftPane* left_ = nullptr;
     StageView* stage_ = nullptr;
+    RightPane* right_ = nullptr;
     CodePane* code_ = nullptr;
 };
 

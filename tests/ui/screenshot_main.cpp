@@ -1,15 +1,19 @@
-// Draws the main window with the sample page loaded into a PNG, for the
-// README. Not a test: run it by hand,
-//   QT_QPA_PLATFORM=offscreen ./build/tests/bin/ui_screenshot docs/screenshot.png
+// Draws the main window with the sample page loaded and shown in "预览" into
+// a PNG, for the README. Not a test: run it by hand on a display,
+//   xvfb-run -a -s "-screen 0 1280x800x24" env QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
+//       ./build/tests/bin/ui_screenshot docs/screenshot.png
 #include <cstdio>
 #include <cstdlib>
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTabBar>
 #include <QTimer>
 
 #include "editor/window/main_window.h"
 #include "editor/window/editor_main.h"
+#include "editor/preview/preview_view.h"
+#include "editor/preview/right_pane.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -22,8 +26,16 @@ int main(int argc, char** argv) {
     window.show();
     window.load_demo();
     int status = 1;
-    QTimer::singleShot(300, [&] {
+    auto shoot = [&] {
         status = window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+        application.quit();
+    };
+    // Once the page shows, after its heading's one-second animation.
+    QObject::connect(window.right_pane()->preview(), &tovani::PreviewView::page_loaded, &window,
+                     [&] { QTimer::singleShot(1500, &window, shoot); }, Qt::SingleShotConnection);
+    window.right_pane()->tabs()->setCurrentIndex(tovani::RightPane::PreviewTab);
+    QTimer::singleShot(30000, &window, [&] {
+        std::fprintf(stderr, "ui_screenshot: the preview did not load\n");
         application.quit();
     });
     application.exec();

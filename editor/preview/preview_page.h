@@ -1,0 +1,54 @@
+#pragma once
+// The page of the live preview. Its alerts become the editor's own message
+// boxes, and every navigation away from it goes to the system browser
+// instead, so the preview always stays on the page.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWebEnginePage>
+
+namespace tovani {
+
+class Dialogs;
+
+class PreviewPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    // `window` is the parent of the message boxes.
+    PreviewPage(QWebEngineProfile* profile, Dialogs& dialogs, QWidget* window, QObject* parent);
+
+    // A click, key or touch in the view: navigations soon after it are the
+    // user's and open in the browser.
+    void note_user_input() { last_input_.start(); }
+    // A new page replaces the shown one: input on the old one does not let
+    // the new one go elsewhere as it opens.
+    void page_loading() { last_input_.invalidate(); }
+    // True while a box of the page waits for the user; the page's process
+    // waits with it, so it must not be taken for hung.
+    bool in_dialog() const { return dialogs_open_ > 0; }
+
+Q_SIGNALS:
+    // The last open box of the page was closed.
+    void dialogs_closed();
+
+protected:
+    void javaScriptAlert(const QUrl& origin, const QString& text) override;
+    bool javaScriptConfirm(const QUrl& origin, const QString& text) override;
+    bool javaScriptPrompt(const QUrl& origin, const QString& text, const QString& value, QString* result) override;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
+
+private:
+    // Hands a web address the page wants to go to to the system browser, if
+    // the user asked for it; a page that moves on by itself (a "goto" when it
+    // opens) would otherwise open a browser window at every change.
+    void leave_for(const QUrl& url);
+    template <class F>
+    auto in_box(F show);
+
+    Dialogs& dialogs_;
+    QPointer<QWidget> window_;
+    QElapsedTimer last_input_;
+    int dialogs_open_ = 0;
+};
+
+}  // namespace tovani

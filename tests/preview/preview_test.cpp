@@ -1,0 +1,355 @@
+// The live preview in the right pane, in a real window with the real web
+// engine: started only when "预览" is first shown, showing the generated page
+// with its scripts, alerts and links routed through the editor's seams, and
+// never stalling the editor when the page's process loops or dies.
+//
+// Run under xvfb-run with QT_QPA_PLATFORM=xcb and
+// QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu (see CMakeLists.txt). The cases
+// share one editor and run in order: the first one sees the editor before
+// the preview was ever opened.
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "editor/views/code_pane.h"
+#include "editor/preview/preview_view.h"
+#include "editor/preview/right_pane.h"
+#include "http_stub.h"
+#include "ui_support.h"
+
+namespace tovani::testing {
+namespace {
+
+// Generous: a loaded two-core machine starts the engine in seconds.
+constexpr int WAIT_MS = 30000;
+
+RightPane& pane() { return *win().right_pane(); }
+PreviewView& preview() { return *pane().preview(); }
+
+bool engine_mapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+// Runs the event loop until `done` holds or `ms` have passed. A real loop,
+// not QTest::qWaitFor: the web engine's browser side runs its tasks in this
+// thread's loop, and qWaitFor's short sleeps between passes would slow
+// every load by seconds.
+bool wait_for(const std::function<bool()>& done, int ms = WAIT_MS) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        check.stop();  // `done` may wait itself
+        if (done()) loop.quit();
+        else check.start();
+    });
+    check.start(5);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// The result of `script` in the shown page; "(no answer)" when none came
+// soon (a page that is replaced may never answer).
+QVariant eval(const QString& script) {
+    auto result = std::make_shared<std::optional<QVariant>>();
+    preview().evaluate(script, [result](const QVariant& value) { *result = value; });
+    if (!wait_for([&] { return result->has_value(); }, 500)) return QStringLiteral("(no answer)");
+    return **result;
+}
+
+// Starts `promise` in the page; its outcome shows later in window.outcome.
+void start(const QString& promise) {
+    eval(QStringLiteral("window.outcome = 'waiting'; (%1).then(v => window.outcome = v, () => window.outcome = "
+                        "'refused'); 0")
+             .arg(promise));
+}
+
+// Waits until `script` gives `expected` in the shown page.
+::testing::AssertionResult shows(const QString& script, const QVariant& expected) {
+    QVariant last;
+    if (wait_for([&] { return (last = eval(script)) == expected; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << script.toStdString() << " gave " << last.toString().toStdString()
+                                         << ", not " << expected.toString().toStdString();
+}
+
+QString heading() { return QStringLiteral("document.querySelector('h1') && document.querySelector('h1').textContent"); }
+
+// Clicks the tab "预览" as a user does.
+void open_preview() {
+    QTabBar* tabs = pane().tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(RightPane::PreviewTab).center());
+    ASSERT_EQ(tabs->currentIndex(), int(RightPane::PreviewTab));
+    ASSERT_TRUE(wait_for([] { return preview().input_widget() != nullptr; }));
+}
+
+// A real mouse click on the centre of the page's element `selector`.
+void click(const QString& selector) {
+    const QVariant at = eval(QStringLiteral("(() => { const e = document.querySelector('%1'); e.scrollIntoView(); "
+                                            "const r = e.getBoundingClientRect(); "
+                                            "return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+                                 .arg(selector));
+    const QVariantList xy = at.toList();
+    ASSERT_EQ(xy.size(), 2) << selector.toStdString() << ": " << at.toString().toStdString();
+    QTest::mouseClick(preview().input_widget(), Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
+}
+
+BrickPtr brick(const std::string& btype, std::initializer_list<std::pair<std::string, std::string>> props = {}) {
+    BrickPtr made = Brick::create(btype);
+    for (const auto& [key, value] : props) made->props.set(key, value);
+    return made;
+}
+
+// Replaces the page with `root` and regenerates, as opening a project does.
+void show_tree(BrickPtr root) {
+    doc().replace_root(std::move(root), QStringLiteral("打开工程"));
+}
+
+// Each case shows the page it needs; only the recorded boxes start afresh.
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override { dialogs() = ScriptedDialogs(); }
+};
+
+TEST_F(PreviewTest, StartsOnTheCodeTabWithoutTheWebEngine) {
+    QTabBar* tabs = pane().tabs();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("代码"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("预览"));
+    EXPECT_EQ(tabs->currentIndex(), int(RightPane::CodeTab));
+    EXPECT_TRUE(win().code_pane()->isVisible());
+    EXPECT_FALSE(preview().isVisible());
+
+    // Pages generated so far are only remembered.
+    win().load_demo();
+    settle();
+    EXPECT_FALSE(preview().engine_started());
+    EXPECT_FALSE(engine_mapped());
+    EXPECT_EQ(win().code_pane()->toPlainText().toStdString(), doc().page());
+}
+
+TEST_F(PreviewTest, ShowsTheSamplePageWithItsScriptsAndAnimation) {
+    win().load_demo();
+    open_preview();
+    EXPECT_TRUE(preview().engine_started());
+    EXPECT_TRUE(engine_mapped());
+    EXPECT_FALSE(win().code_pane()->isVisible());
+
+    EXPECT_TRUE(shows(heading(), QStringLiteral("v7 新功能演示")));
+    EXPECT_TRUE(shows(QStringLiteral("document.querySelector('button').textContent"), QStringLiteral("问好")));
+    EXPECT_TRUE(shows(QStringLiteral("document.querySelector('input').placeholder"), QStringLiteral("输入你的名字")));
+    EXPECT_TRUE(shows(QStringLiteral("location.href"), QStringLiteral("tovani-preview://page/")));
+    // The heading's own animation runs in the page (on a fresh copy of the
+    // heading, so it is still running when asked).
+    EXPECT_TRUE(shows(QStringLiteral("(() => { const h = document.querySelector('h1'); const c = h.cloneNode(true); "
+                                     "h.replaceWith(c); return c.getAnimations().map(a => a.animationName).join(); })()"),
+                      QStringLiteral("fadeInUp")));
+    EXPECT_TRUE(shows(QStringLiteral("document.querySelector('h1').getAnimations().every(a => a.currentTime > 0)"),
+                      true));
+
+    // Back to the code: as it was.
+    QTabBar* tabs = pane().tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(RightPane::CodeTab).center());
+    EXPECT_TRUE(win().code_pane()->isVisible());
+    EXPECT_FALSE(preview().isVisible());
+    EXPECT_EQ(win().code_pane()->toPlainText().toStdString(), doc().page());
+}
+
+TEST_F(PreviewTest, TypingOnTheStageUpdatesThePreviewWithFewLoads) {
+    win().load_demo();
+    open_preview();
+    ASSERT_TRUE(shows(heading(), QStringLiteral("v7 新功能演示")));
+
+    CardFrame* card = card_titled(QStringLiteral("大标题"));
+    ASSERT_NE(card, nullptr);
+    auto* entry = qobject_cast<QLineEdit*>(prop_editor(card, QStringLiteral("文字")));
+    ASSERT_NE(entry, nullptr);
+    int loads = 0;
+    const auto counting = QObject::connect(&preview(), &PreviewView::page_loaded, [&loads] { ++loads; });
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Backspace);
+    // A burst of typing, a key every 20 ms: a few loads, ending on the last text.
+    QTest::keyClicks(entry, QStringLiteral("My first page"), {}, 20);
+    EXPECT_TRUE(shows(heading(), QStringLiteral("My first page")));
+    QObject::disconnect(counting);
+    EXPECT_GE(loads, 1);
+    EXPECT_LE(loads, 5);  // fourteen changes in about 300 ms
+
+    // The code tab got every change.
+    EXPECT_NE(win().code_pane()->toPlainText().indexOf(QStringLiteral("My first page")), -1);
+}
+
+TEST_F(PreviewTest, KeepsTheScrollPositionWhereTheNewPageAllows) {
+    open_preview();
+    BrickPtr root = Brick::create("page");
+    std::vector<BrickPtr> paragraphs;
+    for (int i = 0; i < 60; ++i) {
+        paragraphs.push_back(brick("p", {{"text", "paragraph " + std::to_string(i)}}));
+        root->append_child("body", paragraphs.back());
+    }
+    show_tree(root);
+    ASSERT_TRUE(shows(QStringLiteral("document.querySelectorAll('p').length"), 60));
+    ASSERT_TRUE(shows(QStringLiteral("window.scrollTo(0, 500), window.scrollY"), 500));
+
+    doc().set_prop(*paragraphs[0], "text", "first paragraph", Document::PropEdit::Choice);
+    EXPECT_TRUE(shows(QStringLiteral("document.querySelector('p').textContent"), QStringLiteral("first paragraph")));
+    EXPECT_TRUE(shows(QStringLiteral("window.scrollY"), 500));
+
+    // A page too short for that: as far down as it goes.
+    for (int i = 10; i < 60; ++i) doc().remove(*paragraphs[i]);
+    EXPECT_TRUE(shows(QStringLiteral("document.querySelectorAll('p').length"), 10));
+    EXPECT_TRUE(shows(QStringLiteral("window.scrollY === document.documentElement.scrollHeight - innerHeight"), true));
+}
+
+TEST_F(PreviewTest, InputAndButtonWorkAndTheAlertIsTheEditorsBox) {
+    win().load_demo();
+    open_preview();
+    ASSERT_TRUE(shows(heading(), QStringLiteral("v7 新功能演示")));
+
+    click(QStringLiteral("input"));
+    ASSERT_TRUE(shows(QStringLiteral("document.activeElement.tagName"), QStringLiteral("INPUT")));
+    QTest::keyClicks(preview().input_widget(), QStringLiteral("Lin"));
+    EXPECT_TRUE(shows(QStringLiteral("document.querySelector('input').value"), QStringLiteral("Lin")));
+
+    click(QStringLiteral("button"));
+    ASSERT_TRUE(wait_for([] { return !dialogs().boxes.empty(); }));
+    ASSERT_EQ(dialogs().boxes.size(), 1u);
+    EXPECT_EQ(dialogs().boxes[0].kind, QStringLiteral("information"));
+    EXPECT_EQ(dialogs().boxes[0].text, QStringLiteral("你好呀！"));
+    // The click read the input box into the page's variable first.
+    EXPECT_TRUE(shows(QStringLiteral("分数"), QStringLiteral("Lin")));
+    EXPECT_FALSE(preview().showing_failure());
+}
+
+TEST_F(PreviewTest, LinksAndGotoOpenInTheBrowserAndThePreviewStays) {
+    open_preview();
+    BrickPtr root = Brick::create("page");
+    // A page that moves on by itself when it opens: the user did not ask.
+    root->append_child("onload", brick("goto", {{"url", "https://example.com/on-open"}}));
+    root->append_child("body", brick("a", {{"text", "去看看"}, {"href", "https://example.com/link"}}));
+    BrickPtr button = brick("button", {{"text", "出发"}});
+    button->append_child("onclick", brick("goto", {{"url", "https://example.com/goto"}}));
+    root->append_child("body", button);
+    show_tree(root);
+    ASSERT_TRUE(shows(QStringLiteral("document.querySelector('a') && document.querySelector('a').textContent"),
+                      QStringLiteral("去看看")));
+
+    click(QStringLiteral("a"));
+    ASSERT_TRUE(wait_for([] { return dialogs().opened_urls.size() == 1; }));
+    click(QStringLiteral("button"));
+    ASSERT_TRUE(wait_for([] { return dialogs().opened_urls.size() == 2; }));
+    EXPECT_EQ(dialogs().opened_urls,
+              std::vector<QUrl>({QUrl(QStringLiteral("https://example.com/link")),
+                                 QUrl(QStringLiteral("https://example.com/goto"))}));
+
+    EXPECT_TRUE(shows(QStringLiteral("location.href"), QStringLiteral("tovani-preview://page/")));
+    EXPECT_TRUE(shows(QStringLiteral("document.querySelector('button').textContent"), QStringLiteral("出发")));
+    EXPECT_TRUE(dialogs().boxes.empty());
+}
+
+TEST_F(PreviewTest, LoadsWebPicturesButNoLocalFiles) {
+    open_preview();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("local.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    QFile png(picture);
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray png_bytes = png.readAll();
+    const QString secret = dir.filePath(QStringLiteral("secret.txt"));
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("secret");
+    file.close();
+    // The same picture from a web server.
+    HttpStub server;
+    server.route(QStringLiteral("/web.png"), {200, png_bytes});
+
+    BrickPtr root = Brick::create("page");
+    root->append_child("body", brick("img", {{"src", server.url(QStringLiteral("/web.png")).toStdString()}}));
+    root->append_child("body", brick("img", {{"src", QUrl::fromLocalFile(picture).toString().toStdString()}}));
+    show_tree(root);
+    ASSERT_TRUE(shows(QStringLiteral("document.querySelectorAll('img').length"), 2));
+    EXPECT_TRUE(shows(QStringLiteral("Array.from(document.images, i => i.complete ? i.naturalWidth : -1).join()"),
+                      QStringLiteral("8,0")));
+
+    const QString local_text = QUrl::fromLocalFile(secret).toString();
+    for (const QString& read : {QStringLiteral("fetch('%1').then(r => r.text())"),
+                                QStringLiteral("new Promise((ok, no) => { const x = new XMLHttpRequest(); "
+                                               "x.onload = () => ok(x.responseText); x.onerror = no; "
+                                               "x.open('GET', '%1'); x.send(); })")}) {
+        start(read.arg(local_text));
+        EXPECT_TRUE(shows(QStringLiteral("window.outcome"), QStringLiteral("refused"))) << read.toStdString();
+    }
+}
+
+TEST_F(PreviewTest, AHugePageShowsInFull) {
+    open_preview();
+    // Over the 2 MB of a page handed over as a data address.
+    QString html = QStringLiteral("<!DOCTYPE html><html><body>");
+    const QString line = QStringLiteral("<p>%1 这一段有一百来个字节，凑成一个很大的网页 0123456789 abcdefghij</p>\n");
+    const int paragraphs = 25000;
+    for (int i = 0; i < paragraphs; ++i) html += line.arg(i);
+    html += QStringLiteral("<h1>最后</h1></body></html>");
+    ASSERT_GT(html.toUtf8().size(), 2 * 1024 * 1024);
+    preview().show_page(html);
+    EXPECT_TRUE(shows(heading(), QStringLiteral("最后")));
+    EXPECT_TRUE(shows(QStringLiteral("document.querySelectorAll('p').length"), paragraphs));
+}
+
+TEST_F(PreviewTest, AnEndlessScriptLeavesTheEditorWorkingAndThePreviewRecovers) {
+    open_preview();
+    // A loop that never ends as the page opens: the page never finishes loading.
+    BrickPtr root = Brick::create("page");
+    BrickPtr loop = brick("repeat", {{"times", "1000000000000"}});
+    loop->append_child("body", brick("add-var", {{"name", "圈数"}, {"value", "1"}}));
+    root->append_child("onload", loop);
+    show_tree(root);
+
+    // The editor goes on (a stall would have the watchdog end this program):
+    // an edit reaches the code pane while the page loops.
+    doc().add_to_selected("p");
+    EXPECT_NE(win().code_pane()->toPlainText().indexOf(QStringLiteral("<p")), -1);
+    ASSERT_TRUE(wait_for([] { return preview().showing_failure(); }));
+    auto* message = preview().findChild<QLabel*>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), PreviewView::FAILURE_TEXT);
+
+    // The next page loads again.
+    win().load_demo();
+    EXPECT_TRUE(shows(heading(), QStringLiteral("v7 新功能演示")));
+    EXPECT_FALSE(preview().showing_failure());
+}
+
+TEST_F(PreviewTest, ACrashedPageProcessShowsTheMessageAndTheNextPageLoads) {
+    win().load_demo();
+    open_preview();
+    ASSERT_TRUE(shows(heading(), QStringLiteral("v7 新功能演示")));
+    const qint64 pid = preview().renderer_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(wait_for([] { return preview().showing_failure(); }));
+
+    doc().set_prop(*body_child(0), "text", "又好了", Document::PropEdit::Choice);
+    EXPECT_TRUE(shows(heading(), QStringLiteral("又好了")));
+    EXPECT_FALSE(preview().showing_failure());
+    EXPECT_NE(preview().renderer_pid(), pid);
+}
+
+}  // namespace
+}  // namespace tovani::testing
