@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "bench/generator/bench_trees.h"
+#include "tests/support/mixed_page.h"
 #include "editor/generator/page_generator.h"
 
 namespace {
@@ -35,7 +35,7 @@ namespace {
 
 void BM_GeneratePage(benchmark::State& state) {
     const long long before = g_live_bytes.load();
-    const tovani::BrickPtr page = tovani::bench::build_mixed_page(static_cast<std::size_t>(state.range(0)));
+    const tovani::BrickPtr page = tovani::trees::mixed_page(static_cast<std::size_t>(state.range(0)));
     const long long tree_bytes = g_live_bytes.load() - before;
     const std::size_t bricks = page->subtree_size();
     const tovani::ExtensionRecords no_extensions;

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/projects/mixed_tree.h"
+#include "tests/support/mixed_page.h"
 #include "editor/projects/project_file.h"
 
 extern char** environ;
@@ -21,7 +21,7 @@ namespace tovani {
 namespace {
 
 void BM_SerializeToText(benchmark::State& state) {
-    const BrickPtr page = bench::mixed_page(static_cast<std::size_t>(state.range(0)));
+    const BrickPtr page = trees::mixed_page(static_cast<std::size_t>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string text = project_text(*page);
@@ -36,7 +36,7 @@ void BM_SerializeToText(benchmark::State& state) {
 // Each iteration also hands the previous tree back to the heap, as opening
 // another project does.
 void BM_ParseText(benchmark::State& state) {
-    const BrickPtr page = bench::mixed_page(static_cast<std::size_t>(state.range(0)));
+    const BrickPtr page = trees::mixed_page(static_cast<std::size_t>(state.range(0)));
     const std::string text = project_text(*page);
     std::size_t tree_bytes = 0;
     for (auto _ : state) {
@@ -64,7 +64,7 @@ void BM_RenderProcess(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("tovani-render-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string project = (dir / "large.brick").string(), page = (dir / "large.html").string();
-    const BrickPtr tree = bench::mixed_page(static_cast<std::size_t>(state.range(0)));
+    const BrickPtr tree = trees::mixed_page(static_cast<std::size_t>(state.range(0)));
     write_project_file(project, *tree);
 
     std::string program = TOVANI_RENDER, out_flag = "-o";

@@ -11,7 +11,7 @@
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
 
-#include "bench/projects/mixed_tree.h"
+#include "tests/support/mixed_page.h"
 #include "editor/document/document.h"
 #include "editor/recovery/recovery_journal.h"
 #include "editor/window/editor_main.h"
@@ -27,7 +27,7 @@ tovani::Document& doc() { return editor->document(); }
 // About `count` bricks of a beginner's page, opened as a fresh tree.
 void open_tree(int count) {
     doc().start_fresh();
-    doc().replace_root(tovani::bench::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
+    doc().replace_root(tovani::trees::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
     doc().undo_stack()->clear();
 }
 
@@ -124,7 +124,7 @@ BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_JournalWrite(benchmark::State& state) {
     tovani::ExtensionRecords none;
     tovani::Document document(none);
-    document.replace_root(tovani::bench::mixed_page(static_cast<std::size_t>(state.range(0))), QStringLiteral("打开工程"));
+    document.replace_root(tovani::trees::mixed_page(static_cast<std::size_t>(state.range(0))), QStringLiteral("打开工程"));
     QTemporaryDir folder;
     tovani::RecoveryJournal journal(document, folder.path());
     tovani::Brick& brick = *document.root_brick()->slot("body")->back()->slot("body")->front();

@@ -22,6 +22,7 @@
 
 #include "editor/core/errors.h"
 #include "editor/core/unicode.h"
+#include "editor/projects/file_descriptor.h"
 #include "editor/projects/text_file.h"
 
 namespace tovani {
@@ -525,20 +526,6 @@ private:
     std::vector<BrickPtr> pending_;
     std::vector<std::pair<std::string, BrickList>> slots_;
     std::vector<std::pair<std::string, std::string>> props_;
-};
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 bool readable_kind(const struct stat& st) {

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "editor/core/errors.h"
+#include "editor/projects/file_descriptor.h"
 
 namespace tovani {
 namespace {
@@ -44,27 +45,6 @@ std::string reason_of(int err) {
 [[noreturn]] void fail_write(const std::string& path, int err) {
     throw TovaniError("写不了文件：" + path + "（" + reason_of(err) + "）");
 }
-
-// Closes a descriptor on every path out of a function.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the error of close itself (NFS reports late write errors there).
-    int close_checked() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 // Where the bytes really go: a symbolic link is replaced at its destination,
 // as editors usually do, rather than turned into a plain file.

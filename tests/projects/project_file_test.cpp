@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/core/catalogue.h"
+#include "tests/support/mixed_page.h"
 #include "tests/support/tree_picture.h"
 
 namespace tovani {
@@ -127,6 +128,15 @@ TEST(ProjectRead, EveryBlockTypeRoundTrips) {
         root->append_child("body", brick);
     }
     expect_round_trip(*root);
+}
+
+// A large page as a beginner builds it, every type in its usual place: the
+// quick reader and the writer agree with each other and with the JSON library.
+TEST(ProjectRead, ALargeMixedPageRoundTrips) {
+    const BrickPtr page = trees::mixed_page(2000);
+    const std::string text = project_text(*page);
+    EXPECT_EQ(text, serialize(*page).dump(2, ' ', false));
+    EXPECT_EQ(project_text(*parse_project_text(text)), text);
 }
 
 TEST(ProjectRead, ExtraSlotsAndPropsSurviveInTheirPlaces) {

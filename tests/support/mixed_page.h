@@ -1,14 +1,14 @@
 #pragma once
-// Realistic mixed page trees for benchmarks: every block type, in the kinds
-// of places the editor puts them. Header only, so other benchmarks (the
-// project file's, for one) can build the same trees.
+// A realistic page of any size, shared by the benchmarks and the tests:
+// every block type, in the kinds of places the editor puts them, with
+// Chinese texts and characters that need escaping. Header only.
 
 #include <cstddef>
 #include <string>
 
 #include "editor/core/brick.h"
 
-namespace tovani::bench {
+namespace tovani::trees {
 
 namespace detail {
 
@@ -100,7 +100,7 @@ inline std::size_t bricks_per_section() {
 
 // A page of about `bricks` bricks (never fewer): a page-load handler and as
 // many full sections as it takes.
-inline BrickPtr build_mixed_page(std::size_t bricks) {
+inline BrickPtr mixed_page(std::size_t bricks) {
     BrickPtr page = Brick::create("page");
     detail::add(page, "onload", detail::brick("set-var"));
     std::size_t count = 2;
@@ -108,4 +108,4 @@ inline BrickPtr build_mixed_page(std::size_t bricks) {
     return page;
 }
 
-}  // namespace tovani::bench
+}  // namespace tovani::trees
