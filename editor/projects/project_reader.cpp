@@ -412,24 +412,30 @@ private:
         return brick;
     }
 
-    void read_props(Brick& brick, const TypeInfo& type) {
+    // An object's members in order: `member` reads each value after its key.
+    template <class Member>
+    void read_members(Member&& member) {
         expect('{');
-        props_.clear();
         skip_ws();
         if (peek() == '}') {
             ++p_;
-        } else {
-            for (;;) {
-                expect('"');
-                std::string key(read_key());
-                expect(':');
-                props_.emplace_back(std::move(key), read_property_value());
-                skip_ws();
-                const char c = next_char();
-                if (c == '}') break;
-                if (c != ',') decline();
-            }
+            return;
         }
+        for (;;) {
+            expect('"');
+            std::string key(read_key());
+            expect(':');
+            member(std::move(key));
+            skip_ws();
+            const char c = next_char();
+            if (c == '}') return;
+            if (c != ',') decline();
+        }
+    }
+
+    void read_props(Brick& brick, const TypeInfo& type) {
+        props_.clear();
+        read_members([&](std::string key) { props_.emplace_back(std::move(key), read_property_value()); });
         // The file's own properties in file order (a repeated key keeps its
         // first place and its last value), then what the catalogue declares
         // and the file lacks.
@@ -446,25 +452,12 @@ private:
     }
 
     void read_slots(Brick& brick, const TypeInfo& type, int depth, int level) {
-        expect('{');
         const std::size_t first = slots_.size();
-        skip_ws();
-        if (peek() == '}') {
-            ++p_;
-        } else {
-            for (;;) {
-                expect('"');
-                std::string name(read_key());
-                expect(':');
-                expect('[');
-                BrickList children = read_children(&brick, name, depth + 1, level + 3);
-                slots_.emplace_back(std::move(name), std::move(children));
-                skip_ws();
-                const char c = next_char();
-                if (c == '}') break;
-                if (c != ',') decline();
-            }
-        }
+        read_members([&](std::string name) {
+            expect('[');
+            BrickList children = read_children(&brick, name, depth + 1, level + 3);
+            slots_.emplace_back(std::move(name), std::move(children));
+        });
         // A declared slot keeps its place; other names follow in file order.
         const OrderedMap<BrickList>& declared = type.defaults->slots;
         if (slots_.size() - first == declared.size() &&
