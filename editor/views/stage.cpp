@@ -1,5 +1,6 @@
 // The stage's cards and the refresh cycle.
 #include <algorithm>
+#include <unordered_set>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -126,8 +127,8 @@ void StageView::update_slot(Brick& parent, const std::string& slot) {
     std::unordered_map<const Brick*, CardFrame*> drawn;
     for (int i = 0; i < layout->count(); ++i)
         if (auto* card = qobject_cast<CardFrame*>(layout->itemAt(i)->widget())) drawn[card->brick()] = card;
-    std::unordered_map<const Brick*, bool> wanted;
-    for (const BrickPtr& child : *list) wanted[child.get()] = true;
+    std::unordered_set<const Brick*> wanted;
+    for (const BrickPtr& child : *list) wanted.insert(child.get());
     for (const auto& [brick, card] : drawn) {
         if (wanted.count(brick)) continue;
         layout->removeWidget(card);
@@ -176,15 +177,13 @@ void StageView::forget(CardFrame* card) {
     gone.prepend(card);
     for (CardFrame* c : gone) {
         const Brick* brick = c->brick();
-        if (const auto it = cards_.find(brick); it != cards_.end() && it->second == c) cards_.erase(it);
-        for (const auto& [name, children] : brick->slots) {
-            const QPair<const Brick*, QString> key{brick, QString::fromStdString(name)};
-            if (QWidget* frame = slot_frames_.value(key); frame && frame->parentWidget() == c) slot_frames_.remove(key);
-        }
-        for (const auto& [key, value] : brick->props) {
-            const QPair<const Brick*, QString> entry{brick, QString::fromStdString(key)};
-            if (QWidget* editor = editors_.value(entry); editor && c->isAncestorOf(editor)) editors_.remove(entry);
-        }
+        // A brick's slot frames and editors live in its card: they go with it,
+        // unless the brick has been drawn again elsewhere meanwhile.
+        const auto it = cards_.find(brick);
+        if (it == cards_.end() || it->second != c) continue;
+        cards_.erase(it);
+        for (const auto& [name, children] : brick->slots) slot_frames_.remove({brick, QString::fromStdString(name)});
+        for (const auto& [key, value] : brick->props) editors_.remove({brick, QString::fromStdString(key)});
     }
 }
 

@@ -102,6 +102,8 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
+CodePane* MainWindow::code_pane() const { return right_->code(); }
+
 QWidget* MainWindow::build_toolbar(QWidget* central) {
     auto* toolbar = new QWidget(central);
     auto* bar = new QHBoxLayout(toolbar);
@@ -153,7 +155,6 @@ QWidget* MainWindow::build_panes(QWidget* central) {
     auto* right_layout = column(right);
     right_layout->addWidget(pane_title(QStringLiteral("生成的代码（自动，不用管）"), right));
     right_ = new RightPane(*dialogs_, right);
-    code_ = right_->code();
     right_layout->addWidget(right_, 1);
 
     split->addWidget(left_);

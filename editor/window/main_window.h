@@ -39,7 +39,7 @@ public:
     Dialogs& dialogs() const { return *dialogs_; }
     LeftPane* left_pane() const { return left_; }
     StageView* stage_view() const { return stage_; }
-    CodePane* code_pane() const { return code_; }
+    CodePane* code_pane() const;
     RightPane* right_pane() const { return right_; }
     QLabel* hint() const { return hint_; }
 
@@ -73,7 +73,6 @@ private:
     LeftPane* left_ = nullptr;
     StageView* stage_ = nullptr;
     RightPane* right_ = nullptr;
-    CodePane* code_ = nullptr;
 };
 
 }  // namespace tovani
