@@ -177,6 +177,7 @@ BrickPtr Document::take(Brick& child) {
     const std::string slot = child.parent_slot.value_or(std::string());
     Brick* selected_before = &tree_.selected();
     BrickPtr taken = tree_.take(child);
+    Q_EMIT brickTaken(taken.get());
     Q_EMIT treeChanged(parent, qs(slot));
     if (&tree_.selected() != selected_before) Q_EMIT selectionChanged(selected_before, &tree_.selected());
     return taken;

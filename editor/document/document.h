@@ -91,6 +91,9 @@ Q_SIGNALS:
     // The children of `slot` of `parent` changed; a null parent means the
     // whole tree was replaced.
     void treeChanged(Brick* parent, const QString& slot);
+    // `brick` and its subtree left the tree (removed, cut, an insert undone);
+    // the history may bring them back. Sent before the treeChanged of its slot.
+    void brickTaken(Brick* brick);
     void selectionChanged(Brick* from, Brick* to);
     void propertyChanged(Brick* brick, const QString& key);
     void pageGenerated();

@@ -11,6 +11,7 @@
 
 #include "editor/core/brick_moves.h"
 #include "editor/core/catalogue.h"
+#include "editor/core/stage_order.h"
 #include "editor/document/document.h"
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/layouts.h"
@@ -38,7 +39,8 @@ QString warning_of(const Brick& brick) {
 
 }  // namespace
 
-StageView::StageView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
+StageView::StageView(Document& doc, QWidget* parent)
+    : QWidget(parent), doc_(doc), extents_([this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
     auto* layout = column(this);
     canvas_ = scrolling_canvas(QColor(QStringLiteral("#ececec")), this);
     stage_ = new QWidget();
@@ -47,14 +49,23 @@ StageView::StageView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc
     canvas_->setWidget(stage_);
     wheel_ = new WheelRedirect([this](int delta) { scroll_by_wheel(canvas_, delta); }, this);
     canvas_->viewport()->installEventFilter(wheel_);
+    canvas_->viewport()->installEventFilter(this);  // a new height brings other cards into reach
     layout->addWidget(canvas_);
+    // Before the drag's own handler: a drag that scrolls finds the cards drawn.
+    connect(canvas_->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded([this](int) { realise(); }));
     drag_ = new CardDrag(doc_, canvas_, stage_, this);
 
     connect(&doc_, &Document::treeChanged, this,
             [this](Brick* parent, const QString& slot) { on_tree_changed(parent, slot.toStdString()); });
+    connect(&doc_, &Document::brickTaken, this, [this](Brick* brick) { extents_.forget(*brick); });
     connect(&doc_, &Document::selectionChanged, this, &StageView::on_selection_changed);
     connect(&doc_, &Document::propertyChanged, this, &StageView::on_property_changed);
     refresh();
+}
+
+bool StageView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == canvas_->viewport() && event->type() == QEvent::Resize) run_guarded([this] { realise(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 CardFrame* StageView::card_of(const Brick* brick) const {
@@ -64,112 +75,188 @@ CardFrame* StageView::card_of(const Brick* brick) const {
 
 void StageView::refresh() {
     if (drag_) drag_->cancel();  // its brick may have no card any more
-    for (auto& [brick, card] : parked_) card->deleteLater();
-    parked_.clear();
-    QLayout* layout = stage_->layout();
-    std::vector<QWidget*> old_cards;
-    for (QObject* child : stage_->children())
-        if (child->isWidgetType()) old_cards.push_back(static_cast<QWidget*>(child));
-    auto old_map = std::move(cards_);
-    auto old_editors = std::move(editors_);
-    auto old_frames = std::move(slot_frames_);
-    cards_.clear();
-    editors_.clear();
-    slot_frames_.clear();
-
-    stage_->setUpdatesEnabled(false);
-    for (QWidget* card : old_cards) layout->removeWidget(card);
-    try {
-        render_brick(stage_, *doc_.root_brick(), 0);
-    } catch (...) {
-        // Keep the last complete drawing rather than half a new one.
-        const QObjectList children = stage_->children();
-        for (QObject* child : children)
-            if (child->isWidgetType() && std::find(old_cards.begin(), old_cards.end(), child) == old_cards.end())
-                delete child;
-        for (QWidget* card : old_cards) layout->addWidget(card);
-        cards_ = std::move(old_map);
-        editors_ = std::move(old_editors);
-        slot_frames_ = std::move(old_frames);
-        stage_->setUpdatesEnabled(true);
-        throw;
-    }
+    drop_parked();
     // The old drawing may hold the very widget whose event started this
     // refresh: take it off the stage now, delete it once that event is done.
-    for (QWidget* card : old_cards) {
+    for (CardFrame* card : stage_->findChildren<CardFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
+        stage_->layout()->removeWidget(card);
         card->hide();
         card->setParent(nullptr);
         card->deleteLater();
     }
-    // Shown now rather than at the next turn of the event loop, so the new
-    // drawing has its geometry as soon as the refresh returns.
-    for (QObject* child : stage_->children())
-        if (child->isWidgetType()) static_cast<QWidget*>(child)->show();
-    layout->activate();
-    stage_->setUpdatesEnabled(true);
+    cards_.clear();
+    editors_.clear();
+    slot_frames_.clear();
+    // The catalogue may have changed: every kind of card is measured again.
+    extents_.clear();
+    shapes_.clear();
 
-    bind_wheel(stage_);
+    Brick& root = *doc_.root_brick();
+    CardFrame* card = build_card(stage_, root, 0);
+    cards_[&root] = card;
+    stage_->layout()->addWidget(card);
+    card->show();
+    realise();
 }
 
 void StageView::on_tree_changed(Brick* parent, const std::string& slot) {
-    if (parent) return update_slot(*parent, slot);
-    refresh();
-    // A new tree (clear, open, the sample page) starts at the top.
-    canvas_->verticalScrollBar()->setValue(0);
+    if (!parent) {
+        refresh();
+        // A new tree (clear, open, the sample page) starts at the top.
+        canvas_->verticalScrollBar()->setValue(0);
+        return;
+    }
+    (void)slot;  // every drawn slot is checked; only the changed ones do work
+    extents_.changed(parent);
+    realise();
 }
 
-void StageView::update_slot(Brick& parent, const std::string& slot) {
-    auto* frame = qobject_cast<SlotFrame*>(slot_frames_.value({&parent, QString::fromStdString(slot)}).data());
-    const BrickList* list = parent.slot(slot);
-    if (!frame || !list) return refresh();  // not drawn as a slot of its own
-    auto* layout = static_cast<QBoxLayout*>(frame->layout());
+void StageView::realise() {
+    // Drawing resizes the stage, which may move the scrollbar and ask again.
+    if (realising_) {
+        realise_again_ = true;
+        return;
+    }
+    realising_ = true;
+    // Every card shown along the way would lay the whole stage out again, in
+    // states where a gap is not yet in place, and the scrollbar would jump:
+    // the stage's own layout waits until the pass is done.
+    QLayout* stage_layout = stage_->layout();
+    stage_layout->setEnabled(false);
+    const auto done = [&] {
+        stage_layout->setEnabled(true);
+        realising_ = false;
+    };
+    try {
+        do {
+            realise_again_ = false;
+            Brick& root = *doc_.root_brick();
+            CardFrame* card = card_of(&root);
+            if (!card) break;
+            const int view = canvas_->viewport()->height();
+            // A screenful and more on each side, so small scrolls find cards ready.
+            const int reach = std::max(2 * view, 1200);
+            const int top = canvas_->verticalScrollBar()->value();
+            realise_card(card, 0, top - reach, top + view + reach);
+            drop_parked();
+            // The new geometry now, so scrolling to a new card finds it in place.
+            stage_layout->setEnabled(true);
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            stage_layout->activate();
+            stage_layout->setEnabled(false);
+        } while (realise_again_);
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
 
-    std::unordered_map<const Brick*, CardFrame*> drawn;
-    for (int i = 0; i < layout->count(); ++i)
-        if (auto* card = qobject_cast<CardFrame*>(layout->itemAt(i)->widget())) drawn[card->brick()] = card;
-    std::unordered_set<const Brick*> wanted;
-    for (const BrickPtr& child : *list) wanted.insert(child.get());
-    for (const auto& [brick, card] : drawn) {
-        if (wanted.count(brick)) continue;
+void StageView::realise_card(CardFrame* card, int top, int from, int to) {
+    Brick& brick = *card->brick();
+    const auto slots = drawn_slots(brick);
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+        auto* frame = qobject_cast<SlotFrame*>(slot_frames_.value({&brick, QString::fromStdString(*slots[s].name)}).data());
+        if (!frame) continue;
+        const int area = top + extents_.slot_top(brick, s);
+        const SlotRun& run = extents_.run(brick, s);
+        // The children whose cards reach into [from, to).
+        const auto first = static_cast<std::size_t>(
+            std::upper_bound(run.tops.begin() + 1, run.tops.end(), from - area) - (run.tops.begin() + 1));
+        const auto last = static_cast<std::size_t>(
+            std::lower_bound(run.tops.begin(), run.tops.end() - 1, to - area) - run.tops.begin());
+
+        realise_slot(frame, brick, slots[s].children, run, first, std::max(first, last));
+        for (std::size_t i = first; i < last; ++i) {
+            const Brick* child = (*slots[s].children)[i].get();
+            if (CardFrame* inner = card_of(child)) realise_card(inner, area + run.tops[i], from, to);
+        }
+    }
+}
+
+void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* children, const SlotRun& run,
+                             std::size_t first, std::size_t last) {
+    auto* layout = static_cast<QBoxLayout*>(frame->layout());
+    std::vector<QWidget*> wanted;
+    wanted.reserve(last - first + 2);
+
+    // The gaps that stand for the children before and after the drawn ones.
+    StageGap* gaps[2] = {nullptr, nullptr};
+    std::vector<CardFrame*> drawn;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        if (auto* gap = qobject_cast<StageGap*>(w)) (gaps[0] ? gaps[1] : gaps[0]) = gap;
+        else if (auto* card = qobject_cast<CardFrame*>(w)) drawn.push_back(card);
+    }
+    const auto gap = [&](int which, int height, std::size_t bricks) {
+        if (!bricks) return;
+        if (!gaps[which]) {
+            gaps[which] = new StageGap(frame);
+            gaps[which]->installEventFilter(wheel_);
+        }
+        gaps[which]->set_extent(height, run.widest, bricks);
+        wanted.push_back(gaps[which]);
+    };
+    gap(0, run.tops[first], first);
+
+    bool changed = false;
+    for (std::size_t i = first; i < last; ++i) {
+        Brick& child = *(*children)[i];
+        CardFrame* card = card_of(&child);
+        if (card && card->parentWidget() != frame) {
+            // A card that moved here from another slot comes along.
+            if (QWidget* old = card->parentWidget()) {
+                if (old->layout()) old->layout()->removeWidget(card);
+            }
+            parked_.erase(&child);
+            card->setParent(frame);
+            changed = true;
+        } else if (!card) {
+            card = build_card(frame, child, 1);
+            cards_[&child] = card;
+            bind_wheel(card);
+            changed = true;
+        }
+        if (CardHead* head = card->head()) head->set_warning(warning_of(child));
+        wanted.push_back(card);
+    }
+    gap(1, run.height() - run.tops[last], run.count() - last);
+
+    // Cards whose brick is no longer among the wanted ones.
+    std::unordered_set<const QWidget*> keep(wanted.begin(), wanted.end());
+    for (CardFrame* card : drawn) {
+        if (keep.count(card)) continue;
         layout->removeWidget(card);
         card->hide();
         card->setParent(nullptr);
-        // A brick that moved to another slot takes its card along: the other
-        // slot's update picks it up.
-        if (doc_.tree().contains(*brick)) {
+        changed = true;
+        Brick* brick = card->brick();
+        // A brick that moved to another slot takes its card along, if that
+        // slot is drawn; otherwise it goes at the end of this pass.
+        if (doc_.tree().contains(*brick) && !(brick->parent == &parent && first <= brick->index_in_parent() &&
+                                             brick->index_in_parent() < last)) {
             parked_[brick] = card;
-            QMetaObject::invokeMethod(this, &StageView::drop_parked, Qt::QueuedConnection);
             continue;
         }
         forget(card);
         card->deleteLater();  // it may hold the widget whose event led here
     }
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        Brick& child = *(*list)[i];
-        const auto found = drawn.find(&child);
-        CardFrame* card = found != drawn.end() ? found->second : nullptr;
-        if (!card) {
-            if (const auto parked = parked_.find(&child); parked != parked_.end()) {
-                card = parked->second;
-                parked_.erase(parked);
-                card->setParent(frame);
-                layout->insertWidget(static_cast<int>(i), card);
-            } else {
-                render_brick(frame, child, 1);
-                card = cards_.at(&child);
-                bind_wheel(card);
-            }
+    for (StageGap* g : gaps)
+        if (g && !keep.count(g)) {
+            layout->removeWidget(g);
+            g->deleteLater();
+            changed = true;
         }
-        if (CardHead* head = card->head()) head->set_warning(warning_of(child));
-        const int at = static_cast<int>(i);
-        if (layout->indexOf(card) != at) {
-            layout->removeWidget(card);
-            layout->insertWidget(at, card);
-        }
-        card->show();
+    // The layout in the wanted order.
+    for (int at = 0; at < static_cast<int>(wanted.size()); ++at) {
+        QLayoutItem* item = layout->itemAt(at);
+        if (item && item->widget() == wanted[at]) continue;
+        layout->removeWidget(wanted[at]);
+        layout->insertWidget(at, wanted[at]);
+        changed = true;
     }
-    // The new geometry now, so scrolling to a new card finds it in place.
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (changed)
+        for (QWidget* w : wanted) w->show();
 }
 
 void StageView::forget(CardFrame* card) {
@@ -184,6 +271,8 @@ void StageView::forget(CardFrame* card) {
         cards_.erase(it);
         for (const auto& [name, children] : brick->slots) slot_frames_.remove({brick, QString::fromStdString(name)});
         for (const auto& [key, value] : brick->props) editors_.remove({brick, QString::fromStdString(key)});
+        if (const BlockDef* def = find_block(brick->btype))
+            for (const SlotDef& slot : def->slots) slot_frames_.remove({brick, QString::fromStdString(slot.name)});
     }
 }
 
@@ -201,17 +290,72 @@ void StageView::on_selection_changed(Brick* from, Brick* to) {
     scroll_to_selected();
 }
 
+QRect StageView::card_rect(const Brick& brick) {
+    const int top = extents_.top_of(brick);
+    return {0, top, extents_.width(brick), extents_.height(brick)};
+}
+
 void StageView::scroll_to_selected() {
-    CardFrame* card = card_of(&doc_.selected());
-    if (!card) return;
+    Brick& selected = doc_.selected();
+    if (!doc_.tree().contains(selected)) return;
+    const QRect card = card_rect(selected);
     QScrollBar* bar = canvas_->verticalScrollBar();
-    const int top = card->mapTo(stage_, QPoint(0, 0)).y();
-    const int bottom = top + card->height();
     const int view = canvas_->viewport()->height();
-    if (top < bar->value())
-        bar->setValue(top);
-    else if (bottom > bar->value() + view)
-        bar->setValue(std::min(top, bottom - view));
+    if (card.top() < bar->value())
+        bar->setValue(card.top());
+    else if (card.bottom() + 1 > bar->value() + view)
+        bar->setValue(std::min(card.top(), card.bottom() + 1 - view));
+}
+
+CardFrame* StageView::reveal(const Brick& brick) {
+    if (!doc_.tree().contains(brick)) return nullptr;
+    const QRect card = card_rect(brick);
+    QScrollBar* bar = canvas_->verticalScrollBar();
+    const int view = canvas_->viewport()->height();
+    if (card.top() < bar->value() || card.top() >= bar->value() + view) bar->setValue(card.top());
+    realise();
+    return card_of(&brick);
+}
+
+const CardShape& StageView::measure(const Brick& brick) {
+    // What a card looks like depends on its type, whether it is the page's,
+    // its warning and, for a type that left the catalogue, its slots.
+    const BlockDef* def = find_block(brick.btype);
+    std::string key = brick.btype;
+    key += brick.parent ? '\1' : '\2';
+    key += warning_of(brick).toStdString();
+    if (!def)
+        for (const auto& [name, children] : brick.slots) key += '\3' + name;
+    if (const auto it = shapes_.find(key); it != shapes_.end()) return it->second;
+
+    // A sample card, drawn hidden on the stage (its fonts and style) and
+    // kept out of the stage's maps.
+    auto frames = std::move(slot_frames_);
+    auto editors = std::move(editors_);
+    slot_frames_.clear();
+    editors_.clear();
+    CardFrame* sample = build_card(stage_, const_cast<Brick&>(brick), brick.parent ? 1 : 0);
+    sample->hide();
+    CardShape shape;
+    shape.height = sample->sizeHint().height();
+    shape.width = sample->sizeHint().width();
+    QLayout* layout = sample->layout();
+    const QMargins card_sides = layout->contentsMargins();
+    int y = card_sides.top();
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* part = layout->itemAt(i)->widget();
+        if (!part) continue;
+        if (auto* frame = qobject_cast<SlotFrame*>(part)) {
+            const QMargins slot_sides = frame->layout()->contentsMargins();
+            shape.slot_tops.push_back(y + slot_sides.top());
+            shape.child_sides = card_sides.left() + card_sides.right() + slot_sides.left() + slot_sides.right();
+        }
+        y += part->sizeHint().height();
+    }
+    delete sample;
+    slot_frames_ = std::move(frames);
+    editors_ = std::move(editors);
+    return shapes_.emplace(std::move(key), std::move(shape)).first->second;
 }
 
 void StageView::bind_wheel(QWidget* widget) {
@@ -234,51 +378,37 @@ std::vector<CardHead::Button> order_buttons(Document& doc, const BrickPtr& self)
 
 }  // namespace
 
-void StageView::render_brick(QWidget* parent, Brick& brick, int depth) {
+CardFrame* StageView::build_card(QWidget* parent, Brick& brick, int depth) {
     const BlockDef* def = find_block(brick.btype);
-    if (!def) return render_unknown_brick(parent, brick, depth);
-
-    const QColor category(QString::fromStdString(category_colour(def->cat)));
     const BrickPtr self = brick.shared_from_this();
+    // A brick whose type has left the catalogue (its extension was removed)
+    // is a grey card with its type, its buttons and its slots as they are,
+    // so the user can see it and take it out.
+    const QColor colour = def ? QColor(QString::fromStdString(category_colour(def->cat))) : UNKNOWN_GREY;
+    const QString title = def ? QString::fromStdString(def->label)
+                              : QStringLiteral("未知积木 ") + QString::fromStdString(brick.btype);
 
-    auto* card = new CardFrame(parent, category, &brick == &doc_.selected(), card_margin(depth), 3);
+    auto* card = new CardFrame(parent, colour, &brick == &doc_.selected(), card_margin(depth), 3);
     card->set_brick(&brick, this);
-    parent->layout()->addWidget(card);
-    cards_[&brick] = card;
-
-    auto* head = new CardHead(card, padded_title(QString::fromStdString(def->label)), category,
-                              [this, self] { doc_.select(*self); }, order_buttons(doc_, self));
-    head->set_warning(warning_of(brick));
+    auto* head = new CardHead(card, padded_title(title), colour, [this, self] { doc_.select(*self); },
+                              order_buttons(doc_, self));
+    if (def) head->set_warning(warning_of(brick));
     card->set_head(head);
     card->layout()->addWidget(head);
 
-    for (const PropDef& prop : def->props) render_prop(card, brick, prop.key, prop.label, prop.kind);
-    for (const SlotDef& slot : def->slots) render_slot(card, brick, slot.name, slot.label, slot.allowed);
-}
-
-// A brick whose type has left the catalogue (its extension was removed):
-// a grey card with its type, its buttons and its slots as they are, so the
-// user can see it and take it out.
-void StageView::render_unknown_brick(QWidget* parent, Brick& brick, int depth) {
-    const BrickPtr self = brick.shared_from_this();
-    auto* card = new CardFrame(parent, UNKNOWN_GREY, &brick == &doc_.selected(), card_margin(depth), 3);
-    card->set_brick(&brick, this);
-    parent->layout()->addWidget(card);
-    cards_[&brick] = card;
-
-    auto* head = new CardHead(card, padded_title(QStringLiteral("未知积木 ") + QString::fromStdString(brick.btype)),
-                              UNKNOWN_GREY, [this, self] { doc_.select(*self); }, order_buttons(doc_, self));
-    card->set_head(head);
-    card->layout()->addWidget(head);
-
-    // Its slots as the brick holds them; with no definition there is nothing to offer in an add menu.
+    if (def) {
+        for (const PropDef& prop : def->props) render_prop(card, brick, prop.key, prop.label, prop.kind);
+        for (const SlotDef& slot : def->slots) render_slot(card, brick, slot.name, slot.label, slot.allowed);
+        return card;
+    }
+    // With no definition there is nothing to offer in an add menu.
     for (const auto& [name, children] : brick.slots) {
         auto* frame = new SlotFrame(card, QStringLiteral(" ") + QString::fromStdString(name), 10, 3, false);
         frame->set_slot(&brick, name);
         card->layout()->addWidget(frame);
         slot_frames_.insert({&brick, QString::fromStdString(name)}, frame);
-        for (const BrickPtr& child : children) render_brick(frame, *child, 1);
     }
+    return card;
 }
 
 void StageView::render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
@@ -291,9 +421,6 @@ void StageView::render_slot(QWidget* parent, Brick& brick, const std::string& sl
         [this, self, frame, slot_name, allowed] { show_add_menu(frame, *self, slot_name, allowed); });
     parent->layout()->addWidget(frame);
     slot_frames_.insert({&brick, QString::fromStdString(slot_name)}, frame);
-    // A declared slot that a file left out draws empty.
-    if (const BrickList* list = brick.slot(slot_name))
-        for (const BrickPtr& child : *list) render_brick(frame, *child, 1);
 }
 
 void StageView::show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,
@@ -347,27 +474,6 @@ void StageView::drag_motion(const QPoint& global) { drag_->motion(global); }
 void StageView::drag_end(const QPoint& global) { drag_->finish(global); }
 bool StageView::dragging() const { return drag_->active(); }
 
-std::vector<Brick*> StageView::stage_order() const {
-    std::vector<Brick*> order;
-    // Depth first, as the cards are drawn: declared slots in their order, or
-    // the brick's own slots for a type that left the catalogue.
-    std::vector<Brick*> stack{doc_.root_brick().get()};
-    while (!stack.empty()) {
-        Brick* b = stack.back();
-        stack.pop_back();
-        order.push_back(b);
-        std::vector<Brick*> children;
-        if (const BlockDef* def = find_block(b->btype)) {
-            for (const SlotDef& slot : def->slots)
-                if (const BrickList* list = b->slot(slot.name))
-                    for (const BrickPtr& child : *list) children.push_back(child.get());
-        } else {
-            for (const auto& [name, list] : b->slots)
-                for (const BrickPtr& child : list) children.push_back(child.get());
-        }
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-    }
-    return order;
-}
+std::vector<Brick*> StageView::stage_order() const { return tovani::stage_order(*doc_.root_brick()); }
 
 }  // namespace tovani

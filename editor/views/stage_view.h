@@ -1,9 +1,15 @@
 #pragma once
 // The stage: the whole tree as nested cards in a scrolling area. It draws
-// from the document and follows its signals: a change of structure draws
-// the cards again, a change of selection repaints two borders and brings
+// from the document and follows its signals: a change in a slot updates the
+// cards of that slot, a change of selection repaints two borders and brings
 // the selected card into view, a changed property updates its one editor.
 // Every edit goes back to the document.
+//
+// Only the cards in and near the viewport exist as widgets. In each slot
+// frame the children that lie outside stand behind two gaps (StageGap) of
+// exactly their size, which StageExtents knows without drawing them; so the
+// scrollbar, the card positions and the stage's width are those of the whole
+// tree, and scrolling draws what comes into reach.
 
 #include <string>
 #include <unordered_map>
@@ -15,6 +21,7 @@
 #include <QWidget>
 
 #include "editor/core/brick.h"
+#include "editor/views/stage_extents.h"
 #include "editor/views/stage_widgets.h"
 
 class QScrollArea;
@@ -33,15 +40,19 @@ class StageView : public QWidget, private CardGestures {
 public:
     StageView(Document& doc, QWidget* parent);
 
-    // Draws every card again from the tree.
+    // Draws the cards again from the tree (after the catalogue changed).
     void refresh();
     // Scrolls so the selected card shows (its top, when it is taller than the view).
     void scroll_to_selected();
 
     QScrollArea* canvas() const { return canvas_; }
     QWidget* stage() const { return stage_; }
-    // The card of `brick`, or null when it is not drawn.
+    // The card of `brick`, or null when it is not drawn (far from the viewport).
     CardFrame* card_of(const Brick* brick) const;
+    // The card of `brick`, scrolled into view and drawn first if need be.
+    CardFrame* reveal(const Brick& brick);
+    // Where the card of `brick` lies on the stage, drawn or not.
+    QRect card_rect(const Brick& brick);
 
     // Opens the add menu of `slot_name` of `brick` by `widget` (its slot frame).
     void show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,
@@ -59,6 +70,9 @@ public:
     // The drag of a card, while one is under way.
     CardDrag* card_drag() const { return drag_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // CardGestures: the drag of a card.
     void drag_begin(Brick& brick, const QPoint& press) override;
@@ -66,21 +80,29 @@ private:
     void drag_end(const QPoint& global) override;
     bool dragging() const override;
 
-    void render_brick(QWidget* parent, Brick& brick, int depth);
-    void render_unknown_brick(QWidget* parent, Brick& brick, int depth);
+    // A card with its head, property rows and empty slot frames; `realise`
+    // fills the slots.
+    CardFrame* build_card(QWidget* parent, Brick& brick, int depth);
     void render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
                      const std::vector<std::string>& allowed);
     void render_prop(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
                      const std::string& kind);
     void bind_wheel(QWidget* widget);
+    // The parts of the card of `brick` with its slots empty, measured on a
+    // sample card once per kind of card.
+    const CardShape& measure(const Brick& brick);
 
     void on_tree_changed(Brick* parent, const std::string& slot);
-    // Brings the cards of one slot in line with the slot: cards of bricks
-    // that left go, new bricks get cards, the rest keep theirs and move.
-    void update_slot(Brick& parent, const std::string& slot);
+    // Brings the drawn cards in line with the tree and the viewport: cards
+    // that come into reach are drawn, cards that leave it go, the rest stay.
+    void realise();
+    void realise_card(CardFrame* card, int top, int from, int to);
+    // Brings one slot frame in line with children [first, last) of its slot.
+    void realise_slot(SlotFrame* frame, Brick& parent, const BrickList* children, const SlotRun& run,
+                      std::size_t first, std::size_t last);
     // Drops a card and the cards inside it from the maps.
     void forget(CardFrame* card);
-    // Deletes the cards that left a slot for a place that is not drawn.
+    // Deletes the cards that left a slot and found no new place.
     void drop_parked();
     void on_selection_changed(Brick* from, Brick* to);
     void on_property_changed(Brick* brick, const QString& key);
@@ -90,7 +112,11 @@ private:
     QWidget* stage_ = nullptr;
     WheelRedirect* wheel_ = nullptr;
     CardDrag* drag_ = nullptr;
-    // Cards whose brick moved to another slot, between the two slots' updates.
+    StageExtents extents_;
+    std::unordered_map<std::string, CardShape> shapes_;
+    bool realising_ = false;
+    bool realise_again_ = false;
+    // Cards whose brick moved to another slot, until that slot takes them.
     std::unordered_map<const Brick*, CardFrame*> parked_;
     std::unordered_map<const Brick*, CardFrame*> cards_;
     QHash<QPair<const Brick*, QString>, QPointer<QWidget>> slot_frames_;

@@ -305,6 +305,22 @@ void SlotFrame::mouseReleaseEvent(QMouseEvent* event) {
     if (on_add_ && add_button_rect().contains(event->position().toPoint())) run_guarded(on_add_);
 }
 
+// ---- StageGap ----
+
+StageGap::StageGap(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void StageGap::set_extent(int height, int width, std::size_t bricks) {
+    bricks_ = bricks;
+    if (height == height_ && width == width_) return;
+    height_ = height;
+    width_ = width;
+    setFixedHeight(height);
+    setMinimumWidth(width);
+    updateGeometry();
+}
+
 // ---- ColourSwatch ----
 
 ColourSwatch::ColourSwatch(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {

@@ -165,6 +165,25 @@ private:
     bool add_pressed_ = false;
 };
 
+// Stands in a slot frame for children whose cards are not drawn: as high as
+// their cards together and as wide as the widest; it paints nothing, the
+// slot's grey shows through.
+class StageGap : public QWidget {
+    Q_OBJECT
+public:
+    explicit StageGap(QWidget* parent);
+    void set_extent(int height, int width, std::size_t bricks);
+    // How many children it stands for.
+    std::size_t bricks() const { return bricks_; }
+    QSize sizeHint() const override { return {width_, height_}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int height_ = 0;
+    int width_ = 0;
+    std::size_t bricks_ = 0;
+};
+
 // A button that is only a colour: the property's swatch.
 class ColourSwatch : public QWidget {
     Q_OBJECT

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "editor/core/catalogue.h"
+#include "editor/core/stage_order.h"
 #include "editor/document/document.h"
 #include "editor/extensions/extensions.h"
 #include "editor/ui/callback_guard.h"
@@ -215,11 +216,8 @@ void MainWindow::add_keyboard_commands() {
 }
 
 void MainWindow::select_neighbour(int step) {
-    const std::vector<Brick*> order = stage_->stage_order();
-    const auto it = std::find(order.begin(), order.end(), &doc_->selected());
-    if (it == order.end()) return;
-    const long i = (it - order.begin()) + step;
-    if (i >= 0 && i < static_cast<long>(order.size())) doc_->select(*order[static_cast<std::size_t>(i)]);
+    Brick& selected = doc_->selected();
+    if (Brick* next = step > 0 ? next_drawn(selected) : previous_drawn(selected)) doc_->select(*next);
 }
 
 void MainWindow::select_parent() {
@@ -227,11 +225,9 @@ void MainWindow::select_parent() {
 }
 
 void MainWindow::select_first_child() {
-    const std::vector<Brick*> order = stage_->stage_order();
-    const auto it = std::find(order.begin(), order.end(), &doc_->selected());
     // The card drawn next is the first child when it lies inside this brick.
-    if (it == order.end() || it + 1 == order.end()) return;
-    if ((*(it + 1))->parent == &doc_->selected()) doc_->select(**(it + 1));
+    Brick& selected = doc_->selected();
+    if (Brick* next = next_drawn(selected); next && next->parent == &selected) doc_->select(*next);
 }
 
 // ---- hint ----

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "tests/support/mixed_page.h"
 #include "ui_support.h"
 
 #include <QScrollArea>
@@ -226,6 +227,47 @@ TEST_F(StageTest, AnAddedBrickScrollsIntoViewAndANewTreeStartsAtTheTop) {
     win().load_demo();
     settle();
     EXPECT_EQ(bar->value(), 0);
+}
+
+}  // namespace
+}  // namespace tovani::testing
+
+namespace tovani::testing {
+namespace {
+
+// A large page: only the cards near the view exist, yet the stage is as
+// high and as wide as the whole tree at every scroll position, each drawn
+// card lies where its place in the tree says, and every card can be
+// reached, shown and selected.
+TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
+    doc().replace_root(trees::mixed_page(2000), QStringLiteral("打开工程"));
+    settle();
+    StageView* stage = win().stage_view();
+    Brick& root = *doc().root_brick();
+    const QRect whole = stage->card_rect(root);
+    QScrollBar* bar = stage->canvas()->verticalScrollBar();
+    EXPECT_LT(cards().size(), 500) << "not every brick has a card";
+
+    for (const int at : {0, bar->maximum() / 3, bar->maximum() / 2 + 1234, bar->maximum()}) {
+        bar->setValue(at);
+        settle();
+        EXPECT_EQ(stage->stage()->size(), whole.size()) << at;
+        EXPECT_EQ(bar->value(), at);
+        for (CardFrame* card : cards()) {
+            const QRect place = stage->card_rect(*card->brick());
+            EXPECT_EQ(card->mapTo(stage->stage(), QPoint(0, 0)).y(), place.top()) << card->brick()->btype;
+            EXPECT_EQ(card->height(), place.height()) << card->brick()->btype;
+        }
+    }
+
+    const std::vector<Brick*> order = stage->stage_order();
+    for (std::size_t i = 0; i < order.size(); i += 97) {
+        CardFrame* card = stage->reveal(*order[i]);
+        ASSERT_NE(card, nullptr) << i;
+        EXPECT_TRUE(stage->canvas()->viewport()->rect().contains(card->mapTo(stage->canvas()->viewport(), QPoint(2, 2))));
+        click_card_title(card);
+        EXPECT_EQ(&doc().selected(), order[i]);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#include "bench/ui/editor_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QUndoStack>
+#include <benchmark/benchmark.h>
+
+#include "editor/window/editor_main.h"
+#include "tests/support/mixed_page.h"
+
+namespace tovani::bench {
+
+namespace {
+MainWindow* window = nullptr;
+}  // namespace
+
+MainWindow& editor() { return *window; }
+Document& doc() { return window->document(); }
+
+void open_tree(int count) {
+    doc().start_fresh();
+    doc().replace_root(trees::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
+    doc().undo_stack()->clear();
+}
+
+void settle() {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+}  // namespace tovani::bench
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    tovani::prepare_interface();
+    tovani::MainWindow main_window;
+    tovani::bench::window = &main_window;
+    main_window.resize(1200, 800);
+    main_window.show();
+    tovani::bench::settle();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(nullptr);
+    std::_Exit(0);  // the window's teardown is not what is measured
+}

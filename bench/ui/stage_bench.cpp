@@ -1,0 +1,123 @@
+// The stage at 2,000 and 100,000 bricks: a click that selects, the stage's
+// part of adding, removing and moving, opening a project file, and memory.
+// Run offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bin/stage_bench
+#include <cstdio>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QUndoStack>
+#include <benchmark/benchmark.h>
+
+#include "bench/ui/editor_fixture.h"
+#include "editor/projects/project_file.h"
+#include "editor/views/stage_view.h"
+#include "editor/window/main_window.h"
+#include "tests/support/mixed_page.h"
+
+namespace tovani::bench {
+namespace {
+
+long resident_kb() {
+    long size = 0, pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &pages) != 2) pages = 0;
+        std::fclose(f);
+    }
+    return pages * 4;
+}
+
+// Two cards on screen, clicked in turn on their titles.
+void BM_StageSelectionClick(benchmark::State& state) {
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    StageView* stage = editor().stage_view();
+    Brick& root = *doc().root_brick();
+    Brick* pair[2] = {&root, root.slot("body")->front().get()};
+    int i = 0;
+    for (auto _ : state) {
+        CardHead* head = stage->card_of(pair[++i % 2])->head();
+        QTest::mouseClick(head, Qt::LeftButton, {}, head->title_rect().center());
+        settle();
+    }
+    state.counters["bricks"] = static_cast<double>(root.subtree_size());
+}
+BENCHMARK(BM_StageSelectionClick)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Adding a paragraph to the page's body and taking it out again (two
+// steps), the page's generation included.
+void BM_StageAddRemove(benchmark::State& state) {
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    Brick& root = *doc().root_brick();
+    for (auto _ : state) {
+        doc().add_to_slot(root, "body", "p");
+        settle();
+        doc().remove(doc().selected());
+        settle();
+    }
+    state.counters["bricks"] = static_cast<double>(root.subtree_size());
+    state.counters["steps_per_iteration"] = 2;
+}
+BENCHMARK(BM_StageAddRemove)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Moving the first brick of the body down and up again.
+void BM_StageMove(benchmark::State& state) {
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    Brick& first = *doc().root_brick()->slot("body")->front();
+    for (auto _ : state) {
+        doc().move(first, 1);
+        settle();
+        doc().move(first, -1);
+        settle();
+    }
+    state.counters["steps_per_iteration"] = 2;
+}
+BENCHMARK(BM_StageMove)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Scrolling a screenful at a time through the middle of the page.
+void BM_StageScroll(benchmark::State& state) {
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    QScrollBar* bar = editor().stage_view()->canvas()->verticalScrollBar();
+    const int step = editor().stage_view()->canvas()->viewport()->height();
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + step);
+        settle();
+    }
+}
+BENCHMARK(BM_StageScroll)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Opening a saved project, as the toolbar does, until the editor is
+// interactive again; the resident memory it adds per brick.
+void BM_OpenProject(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("big.brick"));
+    write_project_file(path.toStdString(), *trees::mixed_page(static_cast<std::size_t>(state.range(0))));
+    doc().start_fresh();
+    settle();
+    const long before = resident_kb();
+    for (auto _ : state) {
+        editor().open_path(path);
+        settle();
+        state.PauseTiming();
+        doc().start_fresh();
+        settle();
+        state.ResumeTiming();
+    }
+    editor().open_path(path);
+    settle();
+    const double bricks = static_cast<double>(doc().root_brick()->subtree_size());
+    state.counters["bricks"] = bricks;
+    state.counters["resident_bytes_per_brick"] = static_cast<double>(resident_kb() - before) * 1024.0 / bricks;
+}
+BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tovani::bench

@@ -1,0 +1,32 @@
+#pragma once
+// The order in which the stage draws the bricks: depth first, a brick's
+// card before those of its children, slots in the order the card shows
+// them. A type the catalogue declares shows its declared slots (a slot a
+// file left out shows empty); a type that left the catalogue shows the
+// slots the brick holds.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/core/brick.h"
+
+namespace tovani {
+
+struct DrawnSlot {
+    const std::string* name;   // the slot's name
+    const BrickList* children;  // null for a declared slot the brick lacks
+};
+
+// The slots the card of `brick` shows, in order.
+std::vector<DrawnSlot> drawn_slots(const Brick& brick);
+
+// The brick drawn right after / before `brick` under `root`, or null at the
+// ends. Cost: the depth times a scan of one slot, not the whole tree.
+Brick* next_drawn(const Brick& brick);
+Brick* previous_drawn(const Brick& brick);
+
+// Every brick under `root` (itself first) in drawing order.
+std::vector<Brick*> stage_order(Brick& root);
+
+}  // namespace tovani

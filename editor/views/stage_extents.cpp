@@ -1,0 +1,71 @@
+#include "editor/views/stage_extents.h"
+
+#include <algorithm>
+
+#include "editor/core/stage_order.h"
+
+namespace tovani {
+
+StageExtents::Entry& StageExtents::entry(const Brick& brick) {
+    if (const auto it = entries_.find(&brick); it != entries_.end() && it->second.parent == brick.parent)
+        return it->second;
+    Entry fresh;
+    fresh.parent = brick.parent;
+    fresh.shape = &measure_(brick);
+    fresh.height = fresh.shape->height;
+    fresh.width = fresh.shape->width;
+    const auto slots = drawn_slots(brick);
+    fresh.runs.resize(slots.size());
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+        SlotRun& run = fresh.runs[s];
+        run.tops.push_back(0);
+        if (slots[s].children) {
+            run.tops.reserve(slots[s].children->size() + 1);
+            for (const BrickPtr& child : *slots[s].children) {
+                const Entry& measured = entry(*child);
+                run.tops.push_back(run.tops.back() + measured.height);
+                run.widest = std::max(run.widest, measured.width);
+            }
+        }
+        fresh.height += run.height();
+        if (run.count()) fresh.width = std::max(fresh.width, fresh.shape->child_sides + run.widest);
+    }
+    // Measuring the children may have grown the map: look the place up again.
+    return entries_[&brick] = std::move(fresh);
+}
+
+int StageExtents::slot_top(const Brick& brick, std::size_t slot) {
+    const Entry& e = entry(brick);
+    int top = e.shape->slot_tops.at(slot);
+    for (std::size_t s = 0; s < slot; ++s) top += e.runs[s].height();
+    return top;
+}
+
+int StageExtents::top_of(const Brick& brick) {
+    int top = 0;
+    for (const Brick* at = &brick; at->parent; at = at->parent) {
+        const auto slots = drawn_slots(*at->parent);
+        std::size_t s = 0;
+        while (s < slots.size() && *slots[s].name != at->parent_slot.value_or(std::string())) ++s;
+        if (s == slots.size()) return top;  // not drawn
+        top += slot_top(*at->parent, s) + run(*at->parent, s).tops.at(at->index_in_parent());
+    }
+    return top;
+}
+
+void StageExtents::changed(const Brick* parent) {
+    for (const Brick* at = parent; at; at = at->parent) entries_.erase(at);
+}
+
+void StageExtents::forget(const Brick& brick) {
+    std::vector<const Brick*> stack{&brick};
+    while (!stack.empty()) {
+        const Brick* at = stack.back();
+        stack.pop_back();
+        entries_.erase(at);
+        for (const auto& [name, children] : at->slots)
+            for (const BrickPtr& child : children) stack.push_back(child.get());
+    }
+}
+
+}  // namespace tovani

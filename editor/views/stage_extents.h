@@ -1,0 +1,77 @@
+#pragma once
+// Where every card of the stage lies, without drawing it. A card's height is
+// the height of its own parts (head, property rows, empty slot frames) plus
+// the heights of its children's cards; its natural width is the widest of
+// its own parts and of its children's cards with the sides a slot adds. The
+// own parts come from a measured sample per kind of card (`Measure`); the
+// rest is sums and maxima, kept per brick until a change below it.
+//
+// This lets the stage draw only the cards near the viewport and stand in for
+// the others with gaps of exactly their size.
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "editor/core/brick.h"
+
+namespace tovani {
+
+// The measured parts of one card whose slots are empty.
+struct CardShape {
+    int height = 0;
+    int width = 0;  // natural width
+    // What a child's card adds to the width: the card's and the slot frame's sides.
+    int child_sides = 0;
+    // For each drawn slot: the top of its first child, from the card's top.
+    std::vector<int> slot_tops;
+};
+
+// The children of one drawn slot: tops[i] is the top of child i from the top
+// of the slot's children's area; tops.back() is the height of them all.
+struct SlotRun {
+    std::vector<int> tops;
+    int widest = 0;  // the natural width of the widest child
+
+    std::size_t count() const { return tops.size() - 1; }
+    int height() const { return tops.back(); }
+};
+
+class StageExtents {
+public:
+    // The shape of the brick's card; the reference must stay valid until clear().
+    using Measure = std::function<const CardShape&(const Brick&)>;
+    explicit StageExtents(Measure measure) : measure_(std::move(measure)) {}
+
+    int height(const Brick& brick) { return entry(brick).height; }
+    int width(const Brick& brick) { return entry(brick).width; }
+    const CardShape& shape(const Brick& brick) { return *entry(brick).shape; }
+    // The children of the `slot`-th drawn slot of `brick`.
+    const SlotRun& run(const Brick& brick, std::size_t slot) { return entry(brick).runs.at(slot); }
+    // The top of the children's area of the `slot`-th drawn slot, from the card's top.
+    int slot_top(const Brick& brick, std::size_t slot);
+    // The top of the brick's card from the top of the root's card.
+    int top_of(const Brick& brick);
+
+    // The children of `parent` changed: it and the bricks above it are measured again.
+    void changed(const Brick* parent);
+    // `brick` and its subtree left the tree: what is known of them goes.
+    void forget(const Brick& brick);
+    // Everything is measured again (a new tree, a changed catalogue).
+    void clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        const Brick* parent = nullptr;  // where the brick was measured: its warning depends on it
+        int height = 0;
+        int width = 0;
+        const CardShape* shape = nullptr;
+        std::vector<SlotRun> runs;
+    };
+    Entry& entry(const Brick& brick);
+
+    Measure measure_;
+    std::unordered_map<const Brick*, Entry> entries_;
+};
+
+}  // namespace tovani
