@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -85,9 +86,10 @@ CardDrag::~CardDrag() {
 
 QWidget* CardDrag::mark() const { return mark_; }
 
-void CardDrag::begin(Brick& brick, const QPoint& global) {
+void CardDrag::begin(Brick& brick, const QPoint& global, QWidget* source) {
     if (!brick.parent || !doc_.tree().contains(brick)) return;
     brick_ = brick.shared_from_this();
+    source_ = source;
     last_global_ = global;
     target_.reset();
     qApp->installEventFilter(this);
@@ -118,20 +120,64 @@ void CardDrag::cancel() {
 
 void CardDrag::end() {
     brick_.reset();
+    source_.clear();
     target_.reset();
     scroll_timer_.stop();
     mark_->hide();
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
+    Q_EMIT ended();
 }
 
 bool CardDrag::eventFilter(QObject* watched, QEvent* event) {
-    if (active() && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (!active()) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         cancel();
         return true;
     }
+    // The pressed title is gone with its card: the pointer now goes to
+    // whatever lies under it, and the drag takes it from there.
+    const bool orphaned = !source_ || !source_->isVisible();
+    if (orphaned && watched->isWidgetType()) {
+        if (event->type() == QEvent::MouseMove) {
+            motion(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            finish(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
+
+namespace {
+
+// What a slot frame shows from top to bottom: cards, and gaps that stand
+// for children whose cards are not drawn; each with its first child's index.
+struct SlotItem {
+    QWidget* widget;
+    std::size_t first;
+    std::size_t bricks;
+};
+
+std::vector<SlotItem> slot_items(SlotFrame* frame) {
+    std::vector<SlotItem> items;
+    QLayout* layout = frame->layout();
+    std::size_t index = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        if (!w || w->isHidden()) continue;
+        const auto* gap = qobject_cast<StageGap*>(w);
+        const std::size_t bricks = gap ? gap->bricks() : 1;
+        items.push_back({w, index, bricks});
+        index += bricks;
+    }
+    return items;
+}
+
+}  // namespace
 
 std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global) const {
     if (!brick_ || !doc_.tree().contains(*brick_)) return std::nullopt;
@@ -150,10 +196,8 @@ std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global) const 
         // The gap: after every card whose middle lies above the pointer.
         const int y = frame->mapFrom(stage_, at).y();
         std::size_t gap = 0;
-        QLayout* layout = frame->layout();
-        for (int i = 0; i < layout->count(); ++i)
-            if (QWidget* card = layout->itemAt(i)->widget(); card && card->isVisible() && card->geometry().center().y() < y)
-                gap = static_cast<std::size_t>(i) + 1;
+        for (const SlotItem& item : slot_items(frame))
+            if (item.widget->geometry().center().y() < y) gap = item.first + item.bricks;
         Target target{frame, frame->brick(), frame->slot_name(), gap};
         if (well_placed(brick_->btype, frame->brick()->btype)) return target;
         if (!accepting) accepting = std::move(target);
@@ -169,18 +213,20 @@ void CardDrag::show_target() {
     }
     QApplication::changeOverrideCursor(Qt::ClosedHandCursor);
     SlotFrame* frame = target_->frame;
-    QLayout* layout = frame->layout();
-    std::vector<QWidget*> cards;
-    for (int i = 0; i < layout->count(); ++i)
-        if (QWidget* card = layout->itemAt(i)->widget()) cards.push_back(card);
+    const std::vector<SlotItem> items = slot_items(frame);
     const QRect area = frame->frame_rect().adjusted(6, 0, -6, 0);
-    if (cards.empty()) {
+    if (items.empty()) {
         const QRect slot = frame->frame_rect();
         mark_->set_mark(QRect(frame->mapTo(stage_, slot.topLeft()), slot.size()), false);
         return;
     }
-    const std::size_t gap = std::min(target_->gap, cards.size());
-    const int y = gap < cards.size() ? cards[gap]->geometry().top() : cards.back()->geometry().bottom() + 1;
+    // The line goes above the card that starts at the gap, or below the last.
+    int y = items.back().widget->geometry().bottom() + 1;
+    for (const SlotItem& item : items)
+        if (item.first >= target_->gap) {
+            y = item.widget->geometry().top();
+            break;
+        }
     const QPoint left = frame->mapTo(stage_, QPoint(area.left(), y));
     mark_->set_mark(QRect(left.x(), left.y() - 1, area.width(), 3), true);
 }

@@ -45,15 +45,24 @@ public:
         std::size_t gap = 0;  // 0 before the first card, the count after the last
     };
 
-    void begin(Brick& brick, const QPoint& global);
+    // `source` (the pressed title) hands on the pointer's motion and release;
+    // should its card leave the stage while the drag lasts (scrolled far
+    // away), the drag follows the pointer by itself.
+    void begin(Brick& brick, const QPoint& global, QWidget* source);
     void motion(const QPoint& global);
     // Moves the brick to the marked place, if any.
     void finish(const QPoint& global);
     void cancel();
     bool active() const { return brick_ != nullptr; }
+    // The pressed title that started the drag.
+    QWidget* source() const { return source_; }
     const std::optional<Target>& target() const { return target_; }
     // The mark over the stage, shown while a place is marked.
     QWidget* mark() const;
+
+Q_SIGNALS:
+    // The drag is over: dropped, cancelled or refused.
+    void ended();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +78,7 @@ private:
     QWidget* stage_;
     DropMark* mark_;
     BrickPtr brick_;
+    QPointer<QWidget> source_;
     QPoint last_global_;
     std::optional<Target> target_;
     QTimer scroll_timer_;

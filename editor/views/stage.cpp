@@ -54,6 +54,10 @@ StageView::StageView(Document& doc, QWidget* parent)
     // Before the drag's own handler: a drag that scrolls finds the cards drawn.
     connect(canvas_->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded([this](int) { realise(); }));
     drag_ = new CardDrag(doc_, canvas_, stage_, this);
+    connect(drag_, &CardDrag::ended, this, [this] {
+        for (CardFrame* card : kept_for_drag_) card->deleteLater();
+        kept_for_drag_.clear();
+    });
 
     connect(&doc_, &Document::treeChanged, this,
             [this](Brick* parent, const QString& slot) { on_tree_changed(parent, slot.toStdString()); });
@@ -238,8 +242,7 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
             parked_[brick] = card;
             continue;
         }
-        forget(card);
-        card->deleteLater();  // it may hold the widget whose event led here
+        retire(card);
     }
     for (StageGap* g : gaps)
         if (g && !keep.count(g)) {
@@ -277,11 +280,20 @@ void StageView::forget(CardFrame* card) {
 }
 
 void StageView::drop_parked() {
-    for (auto& [brick, card] : parked_) {
-        forget(card);
-        card->deleteLater();
-    }
+    for (auto& [brick, card] : parked_) retire(card);
     parked_.clear();
+}
+
+void StageView::retire(CardFrame* card) {
+    forget(card);
+    // The title being dragged must outlive the drag: the window system hands
+    // the pointer's motion and release to the pressed widget, and to no one
+    // once it is gone.
+    if (drag_ && drag_->active() && card->isAncestorOf(drag_->source())) {
+        kept_for_drag_.push_back(card);
+        return;
+    }
+    card->deleteLater();  // it may hold the widget whose event led here
 }
 
 void StageView::on_selection_changed(Brick* from, Brick* to) {
@@ -469,7 +481,7 @@ void StageView::show_card_menu(Brick& brick, const QPoint& global) {
     menu->popup(global);
 }
 
-void StageView::drag_begin(Brick& brick, const QPoint& press) { drag_->begin(brick, press); }
+void StageView::drag_begin(Brick& brick, const QPoint& press, QWidget* source) { drag_->begin(brick, press, source); }
 void StageView::drag_motion(const QPoint& global) { drag_->motion(global); }
 void StageView::drag_end(const QPoint& global) { drag_->finish(global); }
 bool StageView::dragging() const { return drag_->active(); }

@@ -75,7 +75,7 @@ protected:
 
 private:
     // CardGestures: the drag of a card.
-    void drag_begin(Brick& brick, const QPoint& press) override;
+    void drag_begin(Brick& brick, const QPoint& press, QWidget* source) override;
     void drag_motion(const QPoint& global) override;
     void drag_end(const QPoint& global) override;
     bool dragging() const override;
@@ -104,6 +104,8 @@ private:
     void forget(CardFrame* card);
     // Deletes the cards that left a slot and found no new place.
     void drop_parked();
+    // Forgets a card that left the stage and deletes it.
+    void retire(CardFrame* card);
     void on_selection_changed(Brick* from, Brick* to);
     void on_property_changed(Brick* brick, const QString& key);
 
@@ -118,6 +120,8 @@ private:
     bool realise_again_ = false;
     // Cards whose brick moved to another slot, until that slot takes them.
     std::unordered_map<const Brick*, CardFrame*> parked_;
+    // Cards that left the stage during a drag and hold its pressed title.
+    std::vector<CardFrame*> kept_for_drag_;
     std::unordered_map<const Brick*, CardFrame*> cards_;
     QHash<QPair<const Brick*, QString>, QPointer<QWidget>> slot_frames_;
     // The editor of each drawn property, to show a value the history put back.

@@ -206,7 +206,7 @@ void CardHead::mouseMoveEvent(QMouseEvent* event) {
         // A short wobble of the hand is still a click.
         if ((global - press_global_).manhattanLength() < QApplication::startDragDistance()) return;
         drag_started_ = true;
-        run_guarded([&] { gestures->drag_begin(*frame->brick(), press_global_); });
+        run_guarded([&] { gestures->drag_begin(*frame->brick(), press_global_, this); });
     }
     // After Esc the rest of the gesture does nothing.
     if (gestures->dragging()) run_guarded([&] { gestures->drag_motion(global); });

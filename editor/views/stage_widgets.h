@@ -24,9 +24,10 @@ public:
     virtual ~CardGestures() = default;
     // A right click on the card of `brick`.
     virtual void show_card_menu(Brick& brick, const QPoint& global) = 0;
-    // A card's title was pressed at `press` and dragged; the gesture goes on
-    // with motion and ends with drag_end, or with the stage's own cancel.
-    virtual void drag_begin(Brick& brick, const QPoint& press) = 0;
+    // A card's title (`source`) was pressed at `press` and dragged; the
+    // gesture goes on with motion and ends with drag_end, or with the stage's
+    // own cancel.
+    virtual void drag_begin(Brick& brick, const QPoint& press, QWidget* source) = 0;
     virtual void drag_motion(const QPoint& global) = 0;
     virtual void drag_end(const QPoint& global) = 0;
     virtual bool dragging() const = 0;

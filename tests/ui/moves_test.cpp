@@ -15,6 +15,7 @@
 #include "editor/projects/project_file.h"
 #include "editor/views/brick_clipboard.h"
 #include "editor/views/card_drag.h"
+#include "tests/support/mixed_page.h"
 #include "tree_picture.h"
 #include "ui_support.h"
 
@@ -277,6 +278,39 @@ TEST_F(MovesTest, TheIndicatorPrefersTheRightContainer) {
     release_at(cell_head, cell_head->title_rect().center());
     EXPECT_EQ(loose.parent, &table);
     EXPECT_EQ(card_head(card_of(loose))->warning(), QString()) << "the moved card follows its new place";
+}
+
+// On a large page the dragged card scrolls out of reach and is no longer
+// drawn; the drag goes on, and the place far below counts the children that
+// are not drawn either.
+TEST_F(MovesTest, ADragOnALargePageCarriesACardFarDown) {
+    doc().replace_root(trees::mixed_page(2000), QStringLiteral("打开工程"));
+    doc().undo_stack()->clear();
+    settle();
+    StageView* stage = win().stage_view();
+    Brick& body_first = *doc().root_brick()->slot("body")->front();
+    const BrickList& body = *doc().root_brick()->slot("body");
+    const std::size_t m = body.size() - 3;
+    Brick* below = body[m + 1].get();
+
+    CardHead* head = card_head(card_of(body_first));
+    const QPoint start = head->title_rect().center();
+    press_at(head, start);
+    move_to(head, start + QPoint(3, 12));
+    ASSERT_TRUE(stage->card_drag()->active());
+    CardFrame* target = stage->reveal(*below);  // the wheel or the edge would scroll there too
+    ASSERT_NE(target, nullptr);
+    settle();
+    EXPECT_EQ(card_of(body_first), nullptr) << "the dragged card is out of reach";
+    target = card_of(*below);
+    move_to(target, QPoint(target->width() / 2, 1));
+    release_at(target, QPoint(target->width() / 2, 1));
+
+    EXPECT_FALSE(stage->card_drag()->active());
+    EXPECT_EQ(body_first.parent, doc().root_brick().get());
+    EXPECT_EQ(body_first.index_in_parent(), m);
+    EXPECT_EQ(below->index_in_parent(), m + 1);
+    EXPECT_EQ(doc().undo_stack()->count(), 1);
 }
 
 TEST_F(MovesTest, MisplacedBricksAreFlaggedAndThePageStaysAsItIs) {
