@@ -130,23 +130,45 @@ std::vector<std::string> BrickTree::anim_names() const { return names_in_root_sl
 
 std::vector<std::string> BrickTree::func_names() const { return names_in_root_slot("functions", "define-func"); }
 
-std::vector<std::string> BrickTree::input_names() const {
-    std::vector<std::string> names;
-    // Depth first, each brick before its children; an explicit stack keeps
-    // deep trees off the call stack.
-    std::vector<const Brick*> stack{root_.get()};
+namespace {
+
+// Input names in drawing order (depth first, each brick before its
+// children), until `take` says it has enough. An explicit stack keeps deep
+// trees off the call stack.
+template <class Take>
+void visit_input_names(const Brick& root, Take take) {
+    std::vector<const Brick*> stack{&root};
     while (!stack.empty()) {
         const Brick* b = stack.back();
         stack.pop_back();
         if (b->btype == "input")
-            if (const std::string* name = b->prop("name"); name && !name->empty()) names.push_back(*name);
+            if (const std::string* name = b->prop("name"); name && !name->empty() && !take(*name)) return;
         // Push in reverse so the first slot's first child is visited next.
         for (auto slot = b->slots.end(); slot != b->slots.begin();) {
             --slot;
             for (auto child = slot->second.rbegin(); child != slot->second.rend(); ++child) stack.push_back(child->get());
         }
     }
+}
+
+}  // namespace
+
+std::vector<std::string> BrickTree::input_names() const {
+    std::vector<std::string> names;
+    visit_input_names(*root_, [&](const std::string& name) {
+        names.push_back(name);
+        return true;
+    });
     return names;
+}
+
+std::optional<std::string> BrickTree::first_input_name() const {
+    std::optional<std::string> first;
+    visit_input_names(*root_, [&](const std::string& name) {
+        first = name;
+        return false;
+    });
+    return first;
 }
 
 }  // namespace tovani

@@ -99,6 +99,8 @@ public:
     std::vector<std::string> anim_names() const;
     std::vector<std::string> func_names() const;
     std::vector<std::string> input_names() const;
+    // The first of input_names(), without collecting the rest.
+    std::optional<std::string> first_input_name() const;
 
     // Whether `brick` is part of the current tree (by identity).
     bool contains(const Brick& brick) const { return root_->contains(&brick); }

@@ -46,7 +46,11 @@ const ChoiceKind CHOICE_KINDS[] = {
     {"funcname", 12,
      [](const BrickTree& t, const std::string* v) { return page_names(t.func_names(), "（先在页面定义函数）", v); }},
     {"inputname", 12,
-     [](const BrickTree& t, const std::string* v) { return page_names(t.input_names(), "（先放一个输入框）", v); }},
+     [](const BrickTree& t, const std::string* v) { return page_names(t.input_names(), "（先放一个输入框）", v); },
+     [](const BrickTree& t, const std::string* v) {
+         if (v && !v->empty()) return *v;
+         return t.first_input_name().value_or("（先放一个输入框）");
+     }},
 };
 
 }  // namespace

@@ -26,6 +26,10 @@ struct ChoiceKind {
     const char* kind;
     int width_chars;
     ChoiceList (*make)(const BrickTree& tree, const std::string* stored);
+    // For a list that searches the whole page: the text shown before the
+    // list is opened, found without collecting the list. Null when making
+    // the list is cheap.
+    std::string (*shown_first)(const BrickTree& tree, const std::string* stored) = nullptr;
 };
 
 // The drop-down kind for `kind`, or nullptr for `color` and the entry kinds.

@@ -82,9 +82,12 @@ void StageView::render_prop(QWidget* parent, Brick& brick, const std::string& ke
     }
 
     if (const ChoiceKind* choice = choice_kind(kind)) {
-        auto* combo = new ChoiceBox(row, [this, self, key, choice](ChoiceBox* box) {
-            fill_choices(box, choice->make(doc_.tree(), self->prop(key)));
-        });
+        std::optional<QString> shown_first;
+        if (choice->shown_first) shown_first = qs(choice->shown_first(doc_.tree(), stored));
+        auto* combo = new ChoiceBox(
+            row,
+            [this, self, key, choice](ChoiceBox* box) { fill_choices(box, choice->make(doc_.tree(), self->prop(key))); },
+            shown_first);
         combo->setFixedWidth(char_width(combo, choice->width_chars) + 28);
         // `activated` also fires when the entry already shown is chosen again.
         connect(combo, &QComboBox::activated, this, guarded([this, self, key, combo](int index) {

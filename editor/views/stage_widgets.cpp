@@ -401,14 +401,25 @@ void PropEntry::focusOutEvent(QFocusEvent* event) {
 
 // ---- ChoiceBox ----
 
-ChoiceBox::ChoiceBox(QWidget* parent, Fill fill) : QComboBox(parent), fill_(std::move(fill)) {
+ChoiceBox::ChoiceBox(QWidget* parent, Fill fill, const std::optional<QString>& shown_first)
+    : QComboBox(parent), fill_(std::move(fill)) {
     setEditable(false);
-    fill_(this);
+    if (shown_first) {
+        addItem(*shown_first);
+        return;
+    }
+    refill();
 }
 
 void ChoiceBox::showPopup() {
-    run_guarded([this] { fill_(this); });
+    run_guarded([this] { refill(); });
     QComboBox::showPopup();
+}
+
+void ChoiceBox::focusInEvent(QFocusEvent* event) {
+    // The keys step through the entries of a closed list too.
+    if (!filled_) run_guarded([this] { refill(); });
+    QComboBox::focusInEvent(event);
 }
 
 }  // namespace tovani

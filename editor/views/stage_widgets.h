@@ -5,6 +5,7 @@
 // nested standard widgets; only property editors are standard widgets.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,20 +231,27 @@ private:
 };
 
 // A read-only drop-down list whose entries are made when it opens, so names
-// defined elsewhere on the page since the card was drawn are offered.
+// defined elsewhere on the page since the card was drawn are offered. A list
+// that searches the whole page starts with only the text it shows and gets
+// its entries when it opens or takes the focus: a large page draws many.
 class ChoiceBox : public QComboBox {
     Q_OBJECT
 public:
     // Fills the entries and the text shown before a choice.
     using Fill = std::function<void(ChoiceBox*)>;
-    ChoiceBox(QWidget* parent, Fill fill);
-    void refill() { fill_(this); }
+    ChoiceBox(QWidget* parent, Fill fill, const std::optional<QString>& shown_first = std::nullopt);
+    void refill() {
+        filled_ = true;
+        fill_(this);
+    }
 
 protected:
     void showPopup() override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     Fill fill_;
+    bool filled_ = false;
 };
 
 }  // namespace tovani

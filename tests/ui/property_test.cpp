@@ -29,6 +29,9 @@ protected:
     // What the list shows: its current entry, or the placeholder when none is current.
     static QString shown(QComboBox* box) { return box->currentIndex() >= 0 ? box->currentText() : box->placeholderText(); }
     static void choose(QComboBox* box, const QString& text) {
+        // As the user does: the list opens, then an entry is picked.
+        box->showPopup();
+        box->hidePopup();
         const int index = box->findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
         box->setCurrentIndex(index);
