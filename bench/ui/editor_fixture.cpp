@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,26 @@ void open_tree(int count) {
 void settle() {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
+}
+
+double timed_step(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    settle();
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    doc().page();
+    settle();
+    return seconds;
+}
+
+long resident_kb() {
+    long size = 0, pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &pages) != 2) pages = 0;
+        std::fclose(f);
+    }
+    return pages * 4;
 }
 
 }  // namespace tovani::bench

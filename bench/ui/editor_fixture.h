@@ -1,6 +1,8 @@
 #pragma once
 // One editor window for the benchmarks of the interface, offscreen.
 
+#include <functional>
+
 #include "editor/document/document.h"
 #include "editor/window/main_window.h"
 
@@ -12,5 +14,11 @@ Document& doc();
 void open_tree(int count);
 // Runs what the last step left waiting, deletions included.
 void settle();
+// Seconds that `step` and what it leaves due at once take (a small page's
+// generation among them). A large page's run is gathered for later; it
+// follows untimed, so that it does not land in the next step.
+double timed_step(const std::function<void()>& step);
+// The resident memory of the process.
+long resident_kb();
 
 }  // namespace tovani::bench

@@ -1,74 +1,93 @@
+// Typing and the page at 2,000 and 100,000 bricks: a key released in an
+// entry until the interface is free, until the code pane shows the new
+// page, undo and redo, and what the history and the recovery journal cost.
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bin/ui_bench
 #include <cstdio>
-#include <cstdlib>
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
 
-#include "tests/support/mixed_page.h"
-#include "editor/document/document.h"
+#include "bench/ui/editor_fixture.h"
 #include "editor/recovery/recovery_journal.h"
-#include "editor/window/editor_main.h"
+#include "editor/views/code_pane.h"
 #include "editor/views/stage_view.h"
-#include "editor/window/main_window.h"
+#include "tests/support/mixed_page.h"
 
+namespace tovani::bench {
 namespace {
 
-tovani::MainWindow* editor = nullptr;
-
-tovani::Document& doc() { return editor->document(); }
-
-// About `count` bricks of a beginner's page, opened as a fresh tree.
-void open_tree(int count) {
-    doc().start_fresh();
-    doc().replace_root(tovani::trees::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
-    doc().undo_stack()->clear();
-}
-
-void settle() {
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
+// Types one more character into the first entry on the stage, as a key release does.
+void type_into(QLineEdit* entry, int i) {
+    entry->setText(QStringLiteral("x%1").arg(i));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(entry, &release);
 }
 
 void BM_Refresh(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
     for (auto _ : state) {
-        editor->stage_view()->refresh();
+        editor().stage_view()->refresh();
         settle();  // the old drawing's deletion is part of the cost
     }
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
 }
 BENCHMARK(BM_Refresh)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
+// The key's release, and what is due at once after it, until the interface
+// is free again. A large page's run is gathered for later (below).
 void BM_KeyReleaseInEntry(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
-    QLineEdit* entry = editor->stage_view()->stage()->findChild<QLineEdit*>();
+    QLineEdit* entry = editor().stage_view()->stage()->findChild<QLineEdit*>();
     int i = 0;
-    for (auto _ : state) {
-        // A new character each time, so every release stores and generates.
-        entry->setText(QStringLiteral("x%1").arg(++i));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QApplication::sendEvent(entry, &release);
-    }
+    for (auto _ : state) state.SetIterationTime(timed_step([&] { type_into(entry, ++i); }));
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["page_bytes"] = static_cast<double>(doc().page().size());
 }
-BENCHMARK(BM_KeyReleaseInEntry)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyReleaseInEntry)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// From the key's release until the code pane holds the new page, the wait
+// that gathers a burst of keys included; and the interface's own share of it.
+void BM_CodePaneCatchesUp(benchmark::State& state) {
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    QLineEdit* entry = editor().stage_view()->stage()->findChild<QLineEdit*>();
+    bool shown = false;
+    // Connected after the window's own handler, so the pane has the page when this runs.
+    const auto connection = QObject::connect(&doc(), &Document::pageGenerated, [&shown] { shown = true; });
+    QElapsedTimer clock;
+    double run_ms = 0;
+    int i = 0;
+    for (auto _ : state) {
+        shown = false;
+        clock.start();
+        type_into(entry, ++i);
+        while (!shown) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        clock.start();
+        doc().regenerate();  // what the gathered run costs the interface
+        run_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+    QObject::disconnect(connection);
+    if (editor().code_pane()->toPlainText().toStdString() != doc().page()) state.SkipWithError("the pane is behind");
+    state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
+    state.counters["run_ms"] = run_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CodePaneCatchesUp)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // Undo and redo of removing a brick near the end of the page: the tree, the
 // stage and the page follow each step.
 void BM_UndoRedoRemove(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
-    tovani::Brick& victim = *doc().root_brick()->slot("body")->back();
+    Brick& victim = *doc().root_brick()->slot("body")->back();
     doc().remove(victim);
     settle();
     for (auto _ : state) {
@@ -84,32 +103,22 @@ BENCHMARK(BM_UndoRedoRemove)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // Memory a history of 500 property edits adds at 2,000 bricks: the steps
 // hold the values and the brick, never a copy of the tree.
-std::size_t resident_bytes() {
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        long size = 0;
-        if (std::fscanf(f, "%ld %ld", &size, &pages) != 2) pages = 0;
-        std::fclose(f);
-    }
-    return static_cast<std::size_t>(pages) * 4096;
-}
-
 void BM_HistoryMemory(benchmark::State& state) {
     open_tree(2000);
     settle();
     // Every brick that has a property, in the order the stage draws them.
-    std::vector<tovani::Brick*> editable;
-    for (tovani::Brick* brick : editor->stage_view()->stage_order())
+    std::vector<Brick*> editable;
+    for (Brick* brick : editor().stage_view()->stage_order())
         if (!brick->props.empty()) editable.push_back(brick);
     for (auto _ : state) {
         doc().undo_stack()->clear();
-        const std::size_t before = resident_bytes();
+        const std::size_t before = static_cast<std::size_t>(resident_kb()) * 1024;
         for (int step = 0; step < 500; ++step) {
-            tovani::Brick& brick = *editable[static_cast<std::size_t>(step) % editable.size()];
+            Brick& brick = *editable[static_cast<std::size_t>(step) % editable.size()];
             doc().set_prop(brick, brick.props.begin()->first, "第" + std::to_string(step) + "步",
-                           tovani::Document::PropEdit::Choice);
+                           Document::PropEdit::Choice);
         }
-        const std::size_t after = resident_bytes();
+        const std::size_t after = static_cast<std::size_t>(resident_kb()) * 1024;
         state.counters["steps"] = doc().undo_stack()->count();
         state.counters["bytes_per_step"] =
             static_cast<double>(after > before ? after - before : 0) / std::max(1, doc().undo_stack()->count());
@@ -122,19 +131,19 @@ BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 // write starts the file is complete. A document without views, so the large
 // tree needs no cards.
 void BM_JournalWrite(benchmark::State& state) {
-    tovani::ExtensionRecords none;
-    tovani::Document document(none);
-    document.replace_root(tovani::trees::mixed_page(static_cast<std::size_t>(state.range(0))), QStringLiteral("打开工程"));
+    ExtensionRecords none;
+    Document document(none);
+    document.replace_root(trees::mixed_page(static_cast<std::size_t>(state.range(0))), QStringLiteral("打开工程"));
     QTemporaryDir folder;
-    tovani::RecoveryJournal journal(document, folder.path());
-    tovani::Brick& brick = *document.root_brick()->slot("body")->back()->slot("body")->front();
+    RecoveryJournal journal(document, folder.path());
+    Brick& brick = *document.root_brick()->slot("body")->back()->slot("body")->front();
     double snapshot_ms = 0, complete_ms = 0;
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QEventLoop loop;
-        QObject::connect(&journal, &tovani::RecoveryJournal::written, &loop, &QEventLoop::quit);
-        document.set_prop(brick, "text", "第" + std::to_string(++i) + "次", tovani::Document::PropEdit::Choice);
+        QObject::connect(&journal, &RecoveryJournal::written, &loop, &QEventLoop::quit);
+        document.set_prop(brick, "text", "第" + std::to_string(++i) + "次", Document::PropEdit::Choice);
         QElapsedTimer clock;
         clock.start();
         state.ResumeTiming();
@@ -149,18 +158,4 @@ void BM_JournalWrite(benchmark::State& state) {
 BENCHMARK(BM_JournalWrite)->Arg(2000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    tovani::prepare_interface();
-    tovani::MainWindow window;
-    editor = &window;
-    window.show();
-    settle();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
+}  // namespace tovani::bench

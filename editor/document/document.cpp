@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <QElapsedTimer>
+
 #include "editor/core/brick_moves.h"
 #include "editor/core/errors.h"
 #include "editor/document/commands.h"
@@ -15,11 +17,19 @@ namespace tovani {
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A page that takes longer than this to generate and show waits for
+// COALESCE_MS after a change, gathering what comes meanwhile (a word
+// typed, a held arrow key) into one run; a quicker one follows at once.
+constexpr qint64 QUICK_PAGE_MS = 8;
+constexpr int COALESCE_MS = 100;
 }  // namespace
 
 Document::Document(const ExtensionRecords& extensions, QObject* parent)
     : QObject(parent), extensions_(extensions), undo_stack_(this) {
     connect(&undo_stack_, &QUndoStack::cleanChanged, this, [this](bool clean) { Q_EMIT modifiedChanged(!clean); });
+    page_timer_.setSingleShot(true);
+    connect(&page_timer_, &QTimer::timeout, this, &Document::bring_page_up_to_date);
     regenerate();
 }
 
@@ -139,30 +149,59 @@ void Document::start_fresh() {
     regenerate();
 }
 
-std::string Document::generate(const Brick& root) const {
+void Document::generate(std::string& page, const Brick& root) const {
     // The extension hooks of one run share one time budget, and stop a second
     // before the watchdog would take the interface for stalled.
     const double stamp = heartbeat_ ? heartbeat_->load(std::memory_order_relaxed) : 0.0;
     const python::HookRunScope hooks(stamp > 0 ? std::optional(STALL_LIMIT_SECONDS - 1.0 - (wall_clock_seconds() - stamp))
                                                : std::nullopt);
-    return generate_page(root, extensions_);
+    generate_page_into(page, root, extensions_);
 }
 
-void Document::check_generates(const Brick& root) const { generate(root); }
+void Document::check_generates(const Brick& root) const {
+    std::string page;
+    generate(page, root);
+}
 
 bool Document::regenerate() {
+    page_out_of_date_ = false;
+    page_timer_.stop();
+    QElapsedTimer clock;
+    clock.start();
     try {
-        page_ = generate(*tree_.root_brick());
+        generate(next_page_, *tree_.root_brick());
+        page_.swap(next_page_);
     } catch (const std::exception& e) {
         // The last good page stays; the window shows why, standard error keeps a trace.
         generation_failure_ = QStringLiteral("页面没有更新：") + QString::fromUtf8(e.what());
         std::fprintf(stderr, "%s\n", generation_failure_.toUtf8().constData());
         Q_EMIT generationFailed(generation_failure_);
+        last_generation_ms_ = clock.elapsed();
         return false;
     }
     generation_failure_.clear();
     Q_EMIT pageGenerated();
+    last_generation_ms_ = clock.elapsed();
     return true;
+}
+
+const std::string& Document::page() {
+    bring_page_up_to_date();
+    return page_;
+}
+
+const QString& Document::generation_failure() {
+    bring_page_up_to_date();
+    return generation_failure_;
+}
+
+void Document::page_out_of_date() {
+    page_out_of_date_ = true;
+    if (!page_timer_.isActive()) page_timer_.start(last_generation_ms_ < QUICK_PAGE_MS ? 0 : COALESCE_MS);
+}
+
+void Document::bring_page_up_to_date() {
+    if (page_out_of_date_) regenerate();
 }
 
 // ---- primitives ----

@@ -6,14 +6,22 @@
 // Only the document changes the tree. Every edit becomes an undo command that
 // calls the document's primitive operations (insert, take, move, set a
 // property, replace the root), and each primitive tells the views what
-// changed through a signal; after each step the page is generated again.
-// Views read the tree and call the edit methods, nothing else.
+// changed through a signal. Views read the tree and call the edit methods,
+// nothing else.
+//
+// After each step the page is out of date and is generated again on the
+// next turn of the event loop, so the steps of one burst share one run. A
+// page that is slow to generate waits a little longer: at 100,000 bricks
+// each key typed into an entry would otherwise hold the interface for a
+// whole generation. Reading the page or its failure brings it up to date
+// first, so whoever reads it gets the page of the current tree.
 
 #include <atomic>
 #include <string>
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUndoStack>
 
 #include "editor/core/brick_tree.h"
@@ -31,10 +39,11 @@ public:
     const BrickTree& tree() const { return tree_; }
     const BrickPtr& root_brick() const { return tree_.root_brick(); }
     Brick& selected() const { return tree_.selected(); }
-    // The last page that generated without failure.
-    const std::string& page() const { return page_; }
-    // The message of the last generation that failed, empty once a page generates again.
-    const QString& generation_failure() const { return generation_failure_; }
+    // The page of the current tree, or the last one that generated without
+    // failure when the current tree's failed.
+    const std::string& page();
+    // Why the current tree's page failed; empty when it generated.
+    const QString& generation_failure();
 
     QUndoStack* undo_stack() { return &undo_stack_; }
     // Whether the tree differs from what was last opened or saved (or from the fresh page).
@@ -83,8 +92,9 @@ public:
     // Throws the failure of generating the page of `root` (a tree about to
     // be opened), the same run with the same budget as a real one.
     void check_generates(const Brick& root) const;
-    // Generates the page again (after the extensions changed). False when it
-    // failed; the last good page stays and generationFailed tells why.
+    // Generates the page now (after the extensions changed, before a
+    // preview). False when it failed; the last good page stays and
+    // generationFailed tells why.
     bool regenerate();
 
 Q_SIGNALS:
@@ -117,13 +127,21 @@ private:
     void set_selected(Brick& brick);
 
     void push_insertion(Insertion insertion, const QString& step = QStringLiteral("添加积木"));
-    std::string generate(const Brick& root) const;
+    // One run into `page`; throws its failure.
+    void generate(std::string& page, const Brick& root) const;
+    // The tree changed: the page follows on a later turn of the event loop.
+    void page_out_of_date();
+    void bring_page_up_to_date();
 
     const ExtensionRecords& extensions_;
     BrickTree tree_;
     QUndoStack undo_stack_;
     std::string page_;
+    std::string next_page_;  // the run's buffer; it and page_ trade places when a run succeeds
     QString generation_failure_;
+    bool page_out_of_date_ = false;
+    QTimer page_timer_;
+    qint64 last_generation_ms_ = 0;  // the last run and what the views did with its page
     const std::atomic<double>* heartbeat_ = nullptr;
     int typing_burst_ = 0;
 };

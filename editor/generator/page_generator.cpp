@@ -47,7 +47,13 @@ std::string background_text(const Brick& page) {
 }  // namespace
 
 std::string generate_page(const Brick& root, const ExtensionRecords& extensions) {
-    return PageGenerator(root, extensions).run();
+    std::string page;
+    generate_page_into(page, root, extensions);
+    return page;
+}
+
+void generate_page_into(std::string& page, const Brick& root, const ExtensionRecords& extensions) {
+    PageGenerator(root, extensions).run(page);
 }
 
 PageGenerator::PageGenerator(const Brick& root, const ExtensionRecords& extensions)
@@ -87,7 +93,7 @@ std::string PageGenerator::ext_texts(bool css) const {
 std::string PageGenerator::ext_css() const { return guard_style_block(ext_texts(true)); }
 std::string PageGenerator::ext_js() const { return guard_script(ext_texts(false)); }
 
-std::string PageGenerator::run() {
+void PageGenerator::run(std::string& page) {
     js_funcs_.clear();
 
     std::set<std::string> names;  // byte order of UTF-8 is code-point order
@@ -106,7 +112,7 @@ std::string PageGenerator::run() {
 
     // The page is written into one buffer, the body in place: a run follows
     // every key press, and copying a large body twice showed in profiles.
-    std::string page;
+    page.clear();
     page.reserve(bricks * 64 + 4096);
     page += kHead;
     page += background_text(root_);
@@ -137,7 +143,6 @@ std::string PageGenerator::run() {
     page += extension_js + "\n";
     page += onload;
     page += "</script>\n</body>\n</html>\n";
-    return page;
 }
 
 }  // namespace tovani

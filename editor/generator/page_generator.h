@@ -26,6 +26,10 @@ namespace tovani {
 
 // One complete generation run. Throws GenerationError.
 std::string generate_page(const Brick& root, const ExtensionRecords& extensions);
+// The same run written into `page`, which keeps its memory: an editor that
+// generates after every key does not touch megabytes of fresh memory each
+// time. On a failure `page` holds part of a page.
+void generate_page_into(std::string& page, const Brick& root, const ExtensionRecords& extensions);
 
 // CSS property name -> value; a key set again keeps its first position.
 using StyleMap = OrderedMap<std::string>;
@@ -39,7 +43,7 @@ public:
     PageGenerator(const Brick& root, ExtensionRecords&& extensions) = delete;
 
     // The whole page text.
-    std::string run();
+    void run(std::string& page);
 
     // Elements: the texts of `children` at level `indent`, joined by "\n".
     std::string gen_children(const BrickList& children, int indent);

@@ -63,7 +63,7 @@ PreviewView::PreviewView(Dialogs& dialogs, QWidget* parent) : QWidget(parent), d
 
 PreviewView::~PreviewView() = default;
 
-void PreviewView::show_page(const QString& html) {
+void PreviewView::show_page(const std::string& html) {
     waiting_ = html;
     page_waiting_ = true;
     schedule();
@@ -84,8 +84,7 @@ void PreviewView::load_waiting_page() {
     load_running_ = true;
     page_waiting_ = false;
     stack_->setCurrentWidget(engine_->view());
-    engine_->load(waiting_.toUtf8());
-    waiting_.clear();
+    engine_->load(QByteArray::fromStdString(waiting_));
 }
 
 void PreviewView::load_ended() {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QElapsedTimer>
 #include <QString>
@@ -38,7 +39,7 @@ public:
     ~PreviewView() override;
 
     // The newest page that generated without failure.
-    void show_page(const QString& html);
+    void show_page(const std::string& html);
 
     // True once the web engine runs (the tab has been shown).
     bool engine_started() const { return engine_ != nullptr; }
@@ -73,7 +74,7 @@ private:
     QStackedLayout* stack_ = nullptr;
     QLabel* message_ = nullptr;
 
-    QString waiting_;             // the newest page, not loaded yet
+    std::string waiting_;         // the newest page, not loaded yet; keeps its memory
     bool page_waiting_ = false;
     QTimer load_timer_;
     QElapsedTimer since_load_;    // since the last load began

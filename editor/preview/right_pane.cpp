@@ -56,9 +56,8 @@ RightPane::RightPane(Dialogs& dialogs, QWidget* parent) : QWidget(parent) {
 }
 
 void RightPane::show_page(const std::string& html) {
-    const QString text = QString::fromStdString(html);
-    code_->setPlainText(text);
-    preview_->show_page(text);
+    code_->show_page(html);
+    preview_->show_page(html);
 }
 
 }  // namespace tovani

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include "editor/ui/fonts.h"
+#include "editor/views/line_diff.h"
 
 namespace tovani {
 
@@ -29,6 +32,53 @@ CodePane::CodePane(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (hasFocus()) restart_blink();
     });
+    // Anything not written by show_page (typing, pasting, setPlainText)
+    // means the held text is no longer known without reading it back.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (!patching_) typed_ = true;
+    });
+}
+
+void CodePane::show_page(const std::string& page) {
+    if (typed_) {
+        shown_ = toPlainText().toStdString();
+        typed_ = false;
+    }
+    patch_to(page);
+    shown_ = page;
+}
+
+void CodePane::patch_to(const std::string& page) {
+    const std::vector<LineHunk> hunks = line_hunks(shown_, page);
+    if (hunks.empty()) return;
+    QTextDocument* text = document();
+    patching_ = true;
+    if (hunks.size() == 1 && hunks[0].new_begin == 0 && hunks[0].new_end == page.size()) {
+        // Nothing in common (another project opened): a new text is cheaper
+        // than taking the old one apart.
+        setPlainText(QString::fromStdString(page));
+        patching_ = false;
+        return;
+    }
+    // Like a whole new text, the replacement is no step the pane's own undo
+    // can take back; turning undo off also forgets the steps typed before.
+    text->setUndoRedoEnabled(false);
+    QTextCursor cursor(text);
+    cursor.beginEditBlock();
+    const auto line_start = [text](std::size_t line) {
+        const QTextBlock block = text->findBlockByNumber(static_cast<int>(line));
+        return block.isValid() ? block.position() : text->characterCount() - 1;
+    };
+    // From the last hunk back, so the lines before each one keep their numbers.
+    for (auto hunk = hunks.rbegin(); hunk != hunks.rend(); ++hunk) {
+        cursor.setPosition(line_start(hunk->old_first));
+        cursor.setPosition(line_start(hunk->old_first + hunk->old_count), QTextCursor::KeepAnchor);
+        cursor.insertText(QString::fromUtf8(page.data() + hunk->new_begin,
+                                            static_cast<qsizetype>(hunk->new_end - hunk->new_begin)));
+    }
+    cursor.endEditBlock();
+    text->setUndoRedoEnabled(true);
+    patching_ = false;
 }
 
 void CodePane::restart_blink() {

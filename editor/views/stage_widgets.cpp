@@ -9,6 +9,8 @@
 #include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 #include <QVBoxLayout>
 #include <qdrawutil.h>
 
@@ -410,6 +412,16 @@ ChoiceBox::ChoiceBox(QWidget* parent, Fill fill, const std::optional<QString>& s
     }
     refill();
 }
+
+QSize ChoiceBox::sizeHint() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The text line of QComboBox's own hint, for entries without icons.
+    const QSize line(0, std::max(qCeil(QFontMetricsF(fontMetrics()).height()), 14) + 2);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, line, this);
+}
+
+QSize ChoiceBox::minimumSizeHint() const { return sizeHint(); }
 
 void ChoiceBox::showPopup() {
     run_guarded([this] { refill(); });

@@ -244,6 +244,11 @@ public:
         filled_ = true;
         fill_(this);
     }
+    // One line high, as QComboBox is. The card fixes the width, so the
+    // entries' texts are not measured: that took most of the time of
+    // drawing a screenful of cards.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void showPopup() override;

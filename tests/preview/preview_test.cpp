@@ -306,7 +306,7 @@ TEST_F(PreviewTest, AHugePageShowsInFull) {
     for (int i = 0; i < paragraphs; ++i) html += line.arg(i);
     html += QStringLiteral("<h1>最后</h1></body></html>");
     ASSERT_GT(html.toUtf8().size(), 2 * 1024 * 1024);
-    preview().show_page(html);
+    preview().show_page(html.toStdString());
     EXPECT_TRUE(shows(heading(), QStringLiteral("最后")));
     EXPECT_TRUE(shows(QStringLiteral("document.querySelectorAll('p').length"), paragraphs));
 }
@@ -323,7 +323,7 @@ TEST_F(PreviewTest, AnEndlessScriptLeavesTheEditorWorkingAndThePreviewRecovers) 
     // The editor goes on (a stall would have the watchdog end this program):
     // an edit reaches the code pane while the page loops.
     doc().add_to_selected("p");
-    EXPECT_NE(win().code_pane()->toPlainText().indexOf(QStringLiteral("<p")), -1);
+    EXPECT_TRUE(wait_for([] { return win().code_pane()->toPlainText().contains(QStringLiteral("<p")); }));
     ASSERT_TRUE(wait_for([] { return preview().showing_failure(); }));
     auto* message = preview().findChild<QLabel*>();
     ASSERT_NE(message, nullptr);

@@ -86,6 +86,13 @@ TEST_F(PropertyTest, DropDownListsShowFirstAndStoreTheirValues) {
         choose(box, QString::fromUtf8(c.choice));
         EXPECT_EQ(*brick->prop(key), c.stored) << c.btype << " " << c.label << " (was " << before << ")";
         EXPECT_EQ(page_html(), doc().page());
+
+        // As tall as a plain list with the same entries, though it does not measure them.
+        QComboBox plain;
+        plain.setFont(box->font());
+        for (int i = 0; i < box->count(); ++i) plain.addItem(box->itemText(i));
+        EXPECT_EQ(box->sizeHint().height(), plain.sizeHint().height()) << c.btype << " " << c.label;
+        EXPECT_EQ(box->minimumSizeHint().height(), plain.minimumSizeHint().height()) << c.btype << " " << c.label;
     }
 }
 
