@@ -53,9 +53,12 @@ void CodePane::patch_to(const std::string& page) {
     if (hunks.empty()) return;
     QTextDocument* text = document();
     patching_ = true;
-    if (hunks.size() == 1 && hunks[0].new_begin == 0 && hunks[0].new_end == page.size()) {
-        // Nothing in common (another project opened): a new text is cheaper
-        // than taking the old one apart.
+    std::size_t changed = 0;
+    for (const LineHunk& hunk : hunks) changed += hunk.new_end - hunk.new_begin;
+    if (changed > page.size() / 2) {
+        // Mostly new (another project opened): a new text is quicker than
+        // taking the old one apart, and Qt then lays out only the lines it
+        // shows, not every line inserted (a third of the memory).
         setPlainText(QString::fromStdString(page));
         patching_ = false;
         return;

@@ -1,6 +1,7 @@
 #include "editor/views/stage_extents.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "editor/core/stage_order.h"
 
@@ -15,8 +16,11 @@ StageExtents::Entry& StageExtents::entry(const Brick& brick) {
     fresh.height = fresh.shape->height;
     fresh.width = fresh.shape->width;
     const auto slots = drawn_slots(brick);
-    fresh.runs.resize(slots.size());
-    for (std::size_t s = 0; s < slots.size(); ++s) {
+    const bool any_children = std::any_of(slots.begin(), slots.end(), [](const DrawnSlot& slot) {
+        return slot.children && !slot.children->empty();
+    });
+    if (any_children) fresh.runs.resize(slots.size());
+    for (std::size_t s = 0; s < fresh.runs.size(); ++s) {
         SlotRun& run = fresh.runs[s];
         run.tops.push_back(0);
         if (slots[s].children) {
@@ -34,10 +38,19 @@ StageExtents::Entry& StageExtents::entry(const Brick& brick) {
     return entries_[&brick] = std::move(fresh);
 }
 
+const SlotRun& StageExtents::run_of(const Entry& entry, std::size_t slot) {
+    static const SlotRun EMPTY{{0}, 0};
+    if (entry.runs.empty()) {
+        if (slot >= entry.shape->slot_tops.size()) throw std::out_of_range("no such slot");
+        return EMPTY;
+    }
+    return entry.runs.at(slot);
+}
+
 int StageExtents::slot_top(const Brick& brick, std::size_t slot) {
     const Entry& e = entry(brick);
     int top = e.shape->slot_tops.at(slot);
-    for (std::size_t s = 0; s < slot; ++s) top += e.runs[s].height();
+    for (std::size_t s = 0; s < slot && s < e.runs.size(); ++s) top += e.runs[s].height();
     return top;
 }
 

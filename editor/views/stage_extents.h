@@ -47,7 +47,7 @@ public:
     int width(const Brick& brick) { return entry(brick).width; }
     const CardShape& shape(const Brick& brick) { return *entry(brick).shape; }
     // The children of the `slot`-th drawn slot of `brick`.
-    const SlotRun& run(const Brick& brick, std::size_t slot) { return entry(brick).runs.at(slot); }
+    const SlotRun& run(const Brick& brick, std::size_t slot) { return run_of(entry(brick), slot); }
     // The top of the children's area of the `slot`-th drawn slot, from the card's top.
     int slot_top(const Brick& brick, std::size_t slot);
     // The top of the brick's card from the top of the root's card.
@@ -66,9 +66,12 @@ private:
         int height = 0;
         int width = 0;
         const CardShape* shape = nullptr;
+        // One per drawn slot; none when every drawn slot is empty, as most
+        // are on a large page (a run per empty slot was most of the memory).
         std::vector<SlotRun> runs;
     };
     Entry& entry(const Brick& brick);
+    static const SlotRun& run_of(const Entry& entry, std::size_t slot);
 
     Measure measure_;
     std::unordered_map<const Brick*, Entry> entries_;
