@@ -14,6 +14,7 @@
 
 #include "bench/ui/editor_fixture.h"
 #include "editor/projects/project_file.h"
+#include "editor/views/code_pane.h"
 #include "editor/views/stage_view.h"
 #include "editor/window/main_window.h"
 #include "tests/support/mixed_page.h"
@@ -85,7 +86,11 @@ void BM_StageScroll(benchmark::State& state) {
 BENCHMARK(BM_StageScroll)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Opening a saved project, as the toolbar does, until the editor is
-// interactive again; the resident memory it adds per brick.
+// interactive again (the code pane shows the page's first lines and goes
+// on writing the rest a slice per turn of the event loop; when it is done
+// is a counter); the resident memory it adds per brick, which means
+// something only in a process of its own:
+//   stage_bench --benchmark_filter=OpenProject/100000
 void BM_OpenProject(benchmark::State& state) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("big.brick"));
@@ -93,21 +98,28 @@ void BM_OpenProject(benchmark::State& state) {
     doc().start_fresh();
     settle();
     const long before = resident_kb();
+    long after = 0;
+    double bricks = 0, complete_ms = 0;
+    QElapsedTimer clock;
     for (auto _ : state) {
+        clock.start();
         editor().open_path(path);
         settle();
-        state.PauseTiming();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        while (editor().code_pane()->filling()) QApplication::processEvents();
+        complete_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (!after) {
+            after = resident_kb();
+            bricks = static_cast<double>(doc().root_brick()->subtree_size());
+        }
         doc().start_fresh();
         settle();
-        state.ResumeTiming();
     }
-    editor().open_path(path);
-    settle();
-    const double bricks = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["bricks"] = bricks;
-    state.counters["resident_bytes_per_brick"] = static_cast<double>(resident_kb() - before) * 1024.0 / bricks;
+    state.counters["code_pane_complete_ms"] = complete_ms / static_cast<double>(state.iterations());
+    state.counters["resident_bytes_per_brick"] = static_cast<double>(after - before) * 1024.0 / bricks;
 }
-BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace tovani::bench

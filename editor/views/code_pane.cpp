@@ -1,14 +1,20 @@
 #include "editor/views/code_pane.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include "editor/ui/fonts.h"
-#include "editor/views/line_diff.h"
 
 namespace tovani {
+
+namespace {
+// About what Qt takes in 15 ms.
+constexpr std::size_t FILL_SLICE_BYTES = 128 * 1024;
+}  // namespace
 
 CodePane::CodePane(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -35,43 +41,52 @@ CodePane::CodePane(QWidget* parent) : QPlainTextEdit(parent) {
     // Anything not written by show_page (typing, pasting, setPlainText)
     // means the held text is no longer known without reading it back.
     connect(document(), &QTextDocument::contentsChange, this, [this] {
-        if (!patching_) typed_ = true;
+        if (!writing_) typed_ = true;
     });
+    fill_timer_.setInterval(0);
+    connect(&fill_timer_, &QTimer::timeout, this, &CodePane::fill_slice);
 }
 
 void CodePane::show_page(const std::string& page) {
+    fill_timer_.stop();
     if (typed_) {
         shown_ = toPlainText().toStdString();
         typed_ = false;
     }
-    patch_to(page);
-    shown_ = page;
-}
-
-void CodePane::patch_to(const std::string& page) {
     const std::vector<LineHunk> hunks = line_hunks(shown_, page);
-    if (hunks.empty()) return;
-    QTextDocument* text = document();
-    patching_ = true;
-    std::size_t changed = 0;
-    for (const LineHunk& hunk : hunks) changed += hunk.new_end - hunk.new_begin;
-    if (changed > page.size() / 2) {
-        // Mostly new (another project opened): a new text is quicker than
-        // taking the old one apart, and Qt then lays out only the lines it
-        // shows, not every line inserted (a third of the memory).
-        setPlainText(QString::fromStdString(page));
-        patching_ = false;
+    std::size_t new_bytes = 0;
+    for (const LineHunk& hunk : hunks) new_bytes += hunk.new_end - hunk.new_begin;
+    if (new_bytes <= FILL_SLICE_BYTES) {
+        if (!hunks.empty()) write([&] { replace_lines(hunks, page); });
+        shown_ = page;
+        std::string().swap(filling_to_);
         return;
     }
-    // Like a whole new text, the replacement is no step the pane's own undo
-    // can take back; turning undo off also forgets the steps typed before.
-    text->setUndoRedoEnabled(false);
-    QTextCursor cursor(text);
+    // Up to the first change the lines are the same in both (and the bytes).
+    const LineHunk& first = hunks.front();
+    cut_at(first.old_first, first.new_begin);
+    filling_to_ = page;
+    fill_slice();
+    if (shown_.size() < filling_to_.size()) fill_timer_.start();
+}
+
+void CodePane::write(const std::function<void()>& change) {
+    writing_ = true;
+    // Turning undo off also forgets the steps typed before, as a new text does.
+    document()->setUndoRedoEnabled(false);
+    change();
+    document()->setUndoRedoEnabled(true);
+    writing_ = false;
+}
+
+int CodePane::line_start(std::size_t line) const {
+    const QTextBlock block = document()->findBlockByNumber(static_cast<int>(line));
+    return block.isValid() ? block.position() : document()->characterCount() - 1;
+}
+
+void CodePane::replace_lines(const std::vector<LineHunk>& hunks, const std::string& page) {
+    QTextCursor cursor(document());
     cursor.beginEditBlock();
-    const auto line_start = [text](std::size_t line) {
-        const QTextBlock block = text->findBlockByNumber(static_cast<int>(line));
-        return block.isValid() ? block.position() : text->characterCount() - 1;
-    };
     // From the last hunk back, so the lines before each one keep their numbers.
     for (auto hunk = hunks.rbegin(); hunk != hunks.rend(); ++hunk) {
         cursor.setPosition(line_start(hunk->old_first));
@@ -80,8 +95,45 @@ void CodePane::patch_to(const std::string& page) {
                                             static_cast<qsizetype>(hunk->new_end - hunk->new_begin)));
     }
     cursor.endEditBlock();
-    text->setUndoRedoEnabled(true);
-    patching_ = false;
+}
+
+void CodePane::cut_at(std::size_t line, std::size_t bytes) {
+    write([&] {
+        if (shown_.size() - bytes > bytes) {
+            // Less to keep than to take away: the kept lines are written anew.
+            setPlainText(QString::fromUtf8(shown_.data(), static_cast<qsizetype>(bytes)));
+        } else {
+            QTextCursor cursor(document());
+            cursor.setPosition(line_start(line));
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    });
+    shown_.resize(bytes);
+}
+
+void CodePane::fill_slice() {
+    // Whole lines of about FILL_SLICE_BYTES, appended at the end.
+    std::size_t end = std::min(filling_to_.size(), shown_.size() + FILL_SLICE_BYTES);
+    if (end < filling_to_.size()) {
+        const std::size_t newline = filling_to_.find('\n', end);
+        end = newline == std::string::npos ? filling_to_.size() : newline + 1;
+    }
+    const std::size_t from = shown_.size();
+    write([&] {
+        QTextCursor cursor(document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QString::fromUtf8(filling_to_.data() + from, static_cast<qsizetype>(end - from)));
+    });
+    shown_.append(filling_to_, from, end - from);
+    if (shown_.size() == filling_to_.size()) {
+        fill_timer_.stop();
+        std::string().swap(filling_to_);
+        // A fill follows a large change (a project opened): the C library
+        // gives the memory its many slices and the old page left free back
+        // to the system, or it stays counted against the editor.
+        malloc_trim(0);
+    }
 }
 
 void CodePane::restart_blink() {

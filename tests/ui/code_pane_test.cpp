@@ -127,6 +127,35 @@ TEST(CodePaneTest, HoldsExactlyEachPageWhateverWasTypedInBetween) {
     EXPECT_EQ(pane.toPlainText().toStdString(), page);
 }
 
+TEST(CodePaneTest, MuchNewTextIsWrittenASliceAtATimeAndEndsExact) {
+    CodePane pane(nullptr);
+    const std::string big = numbered_lines(30000);  // about 600 KB
+    const auto finished = [&](const std::string& page) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !pane.filling(); }, 5000));
+        EXPECT_EQ(pane.toPlainText().toStdString(), page);
+    };
+    pane.show_page(big);
+    EXPECT_TRUE(pane.filling());
+    EXPECT_LT(pane.toPlainText().size(), 300 * 1000);  // the first slice is there at once
+    finished(big);
+
+    // New pages while a fill runs: a change before the written part, one after
+    // it, text typed into the pane, and a page with nothing in common.
+    const std::vector<std::string> pages = {replaced(big, "第5段", "第五段"), replaced(big, "第29990段", "最后"),
+                                            numbered_lines(40000)};
+    pane.show_page(numbered_lines(200));
+    for (const std::string& page : pages) {
+        pane.show_page(page);
+        QCoreApplication::processEvents();
+        pane.moveCursor(QTextCursor::End);
+        pane.insertPlainText(QStringLiteral("我乱写的"));
+    }
+    pane.show_page(pages.back());
+    finished(pages.back());
+    pane.show_page(pages.front());
+    finished(pages.front());
+}
+
 // A page that takes long to show (a stand-in for a very large one).
 class SlowPageTest : public UiTest {
 protected:
