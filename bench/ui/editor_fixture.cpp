@@ -8,6 +8,7 @@
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
 
+#include "editor/views/code_pane.h"
 #include "editor/window/editor_main.h"
 #include "tests/support/mixed_page.h"
 
@@ -24,6 +25,9 @@ void open_tree(int count) {
     doc().start_fresh();
     doc().replace_root(trees::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
     doc().undo_stack()->clear();
+    // The page and the code pane are complete before anything is timed.
+    doc().page();
+    while (window->code_pane()->filling()) QApplication::processEvents();
 }
 
 void settle() {

@@ -10,7 +10,8 @@ namespace tovani::bench {
 
 MainWindow& editor();
 Document& doc();
-// About `count` bricks of a beginner's page, opened as a fresh tree.
+// About `count` bricks of a beginner's page, opened as a fresh tree, its
+// page generated and shown in full.
 void open_tree(int count);
 // Runs what the last step left waiting, deletions included.
 void settle();

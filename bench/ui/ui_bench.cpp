@@ -76,6 +76,7 @@ void BM_CodePaneCatchesUp(benchmark::State& state) {
         run_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
     QObject::disconnect(connection);
+    while (editor().code_pane()->filling()) QApplication::processEvents();
     if (editor().code_pane()->toPlainText().toStdString() != doc().page()) state.SkipWithError("the pane is behind");
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["run_ms"] = run_ms / static_cast<double>(state.iterations());

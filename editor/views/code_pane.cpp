@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPainter>
 #include <QTextBlock>
@@ -48,10 +50,14 @@ CodePane::CodePane(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void CodePane::show_page(const std::string& page) {
-    fill_timer_.stop();
     if (typed_) {
+        fill_timer_.stop();
         shown_ = toPlainText().toStdString();
         typed_ = false;
+    }
+    if (filling()) {
+        carry_fill_to(page);
+        return;
     }
     const std::vector<LineHunk> hunks = line_hunks(shown_, page);
     std::size_t new_bytes = 0;
@@ -68,6 +74,40 @@ void CodePane::show_page(const std::string& page) {
     filling_to_ = page;
     fill_slice();
     if (shown_.size() < filling_to_.size()) fill_timer_.start();
+}
+
+void CodePane::carry_fill_to(const std::string& page) {
+    // The lines written so far follow the changes that lie within them; the
+    // fill then goes on from the new page. Starting it again from the first
+    // change would never end while someone types near the top.
+    const std::vector<LineHunk> hunks = line_hunks(filling_to_, page);
+    const auto written_lines = static_cast<std::size_t>(std::count(shown_.begin(), shown_.end(), '\n'));
+    std::vector<LineHunk> within;
+    std::size_t written = shown_.size();  // in bytes of the new page, once `within` is applied
+    const LineHunk* across = nullptr;
+    for (const LineHunk& hunk : hunks) {
+        if (hunk.old_first >= written_lines) break;
+        if (hunk.old_first + hunk.old_count > written_lines) {
+            across = &hunk;
+            break;
+        }
+        within.push_back(hunk);
+        written = written + (hunk.new_end - hunk.new_begin) - (hunk.old_end - hunk.old_begin);
+    }
+    if (!within.empty()) write([&] { replace_lines(within, page); });
+    if (across) {
+        // Lines from here on are written anew (they are fewer than the whole, being partly written).
+        write([&] {
+            QTextCursor cursor(document());
+            cursor.setPosition(line_start(across->old_first));
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        });
+        written = across->new_begin;
+    }
+    shown_.assign(page, 0, written);
+    filling_to_ = page;
+    if (shown_.size() == filling_to_.size()) fill_slice();  // finishes
 }
 
 void CodePane::write(const std::function<void()>& change) {

@@ -46,6 +46,8 @@ private:
     // Keeps the first `bytes` of the shown text, which end before line `line`.
     void cut_at(std::size_t line, std::size_t bytes);
     void fill_slice();
+    // A new page while a fill runs.
+    void carry_fill_to(const std::string& page);
 
     std::string shown_;       // the text the pane holds while `typed_` is false
     std::string filling_to_;  // the page a fill is writing, while it lasts

@@ -104,9 +104,9 @@ std::vector<LineHunk> line_hunks(std::string_view before, std::string_view after
     std::size_t i = 0, j = 0;
     for (const auto& [mi, mj] : matched) {
         if (mi > i || mj > j) {
-            const std::size_t new_begin = j < b.size() ? b[j].begin : after.size() - tail;
-            const std::size_t new_end = mj < b.size() ? b[mj].begin : after.size() - tail;
-            hunks.push_back({first_line + i, mi - i, new_begin, new_end});
+            const auto old_at = [&](std::size_t k) { return k < a.size() ? a[k].begin : before.size() - tail; };
+            const auto new_at = [&](std::size_t k) { return k < b.size() ? b[k].begin : after.size() - tail; };
+            hunks.push_back({first_line + i, mi - i, old_at(i), old_at(mi), new_at(j), new_at(mj)});
         }
         i = mi + 1;
         j = mj + 1;

@@ -9,12 +9,15 @@
 
 namespace tovani {
 
-// Lines [old_first, old_first + old_count) of the old text become the bytes
-// [new_begin, new_end) of the new text (whole lines, newlines included).
-// A line is what ends with "\n", or the rest after the last one.
+// Lines [old_first, old_first + old_count) of the old text, its bytes
+// [old_begin, old_end), become the bytes [new_begin, new_end) of the new
+// text (whole lines, newlines included). A line is what ends with "\n", or
+// the rest after the last one.
 struct LineHunk {
     std::size_t old_first = 0;
     std::size_t old_count = 0;
+    std::size_t old_begin = 0;
+    std::size_t old_end = 0;
     std::size_t new_begin = 0;
     std::size_t new_end = 0;
 };

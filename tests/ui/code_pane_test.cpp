@@ -30,6 +30,9 @@ std::string apply(const std::string& before, const std::string& after, const std
     for (const LineHunk& h : hunks) {
         EXPECT_LE(line, h.old_first);
         for (; line < h.old_first; ++line) out += lines.at(line);
+        std::string old_lines;
+        for (std::size_t k = h.old_first; k < h.old_first + h.old_count && k < lines.size(); ++k) old_lines += lines[k];
+        EXPECT_EQ(before.substr(h.old_begin, h.old_end - h.old_begin), old_lines);
         out += after.substr(h.new_begin, h.new_end - h.new_begin);
         line += h.old_count;
     }
@@ -154,6 +157,18 @@ TEST(CodePaneTest, MuchNewTextIsWrittenASliceAtATimeAndEndsExact) {
     finished(pages.back());
     pane.show_page(pages.front());
     finished(pages.front());
+
+    // Someone types near the top while a fill runs: the fill still ends.
+    pane.show_page("");
+    pane.show_page(big);
+    std::string page = big;
+    for (int key = 0; key < 40 && pane.filling(); ++key) {
+        page = replaced(big, "第3段", "第3段" + std::string(static_cast<std::size_t>(key), 'x'));
+        pane.show_page(page);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(pane.filling());
+    EXPECT_EQ(pane.toPlainText().toStdString(), page);
 }
 
 // A page that takes long to show (a stand-in for a very large one).
