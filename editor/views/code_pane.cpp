@@ -96,7 +96,7 @@ void CodePane::carry_fill_to(const std::string& page) {
     }
     if (!within.empty()) write([&] { replace_lines(within, page); });
     if (across) {
-        // Lines from here on are written anew (they are fewer than the whole, being partly written).
+        // A change across the end of what is written: from its first line on, the fill writes again.
         write([&] {
             QTextCursor cursor(document());
             cursor.setPosition(line_start(across->old_first));
