@@ -158,9 +158,24 @@ void Document::generate(std::string& page, const Brick& root) const {
     generate_page_into(page, root, extensions_);
 }
 
-void Document::check_generates(const Brick& root) const {
-    std::string page;
-    generate(page, root);
+void Document::open_tree(BrickPtr root, const QString& step) {
+    QElapsedTimer clock;
+    clock.start();
+    generate(next_page_, *root);  // a failure leaves everything as it was
+    const qint64 took_ms = clock.elapsed();
+    replace_root(std::move(root), step);
+    take_page(next_page_, took_ms);
+}
+
+void Document::take_page(std::string& fresh, qint64 took_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    page_.swap(fresh);
+    page_out_of_date_ = false;
+    page_timer_.stop();
+    generation_failure_.clear();
+    Q_EMIT pageGenerated();
+    last_generation_ms_ = took_ms + clock.elapsed();
 }
 
 bool Document::regenerate() {
@@ -170,7 +185,6 @@ bool Document::regenerate() {
     clock.start();
     try {
         generate(next_page_, *tree_.root_brick());
-        page_.swap(next_page_);
     } catch (const std::exception& e) {
         // The last good page stays; the window shows why, standard error keeps a trace.
         generation_failure_ = QStringLiteral("页面没有更新：") + QString::fromUtf8(e.what());
@@ -179,9 +193,7 @@ bool Document::regenerate() {
         last_generation_ms_ = clock.elapsed();
         return false;
     }
-    generation_failure_.clear();
-    Q_EMIT pageGenerated();
-    last_generation_ms_ = clock.elapsed();
+    take_page(next_page_, clock.elapsed());
     return true;
 }
 

@@ -89,9 +89,10 @@ public:
     void mark_clean() { undo_stack_.setClean(); }
     // A fresh page with an empty history, clean.
     void start_fresh();
-    // Throws the failure of generating the page of `root` (a tree about to
-    // be opened), the same run with the same budget as a real one.
-    void check_generates(const Brick& root) const;
+    // Replaces the tree with an opened one as one step named `step`, if its
+    // page generates; otherwise throws that failure and changes nothing.
+    // The page made for the check is the page.
+    void open_tree(BrickPtr root, const QString& step);
     // Generates the page now (after the extensions changed, before a
     // preview). False when it failed; the last good page stays and
     // generationFailed tells why.
@@ -132,6 +133,8 @@ private:
     // The tree changed: the page follows on a later turn of the event loop.
     void page_out_of_date();
     void bring_page_up_to_date();
+    // `fresh` (a run that just succeeded) becomes the page; its buffer takes the old one.
+    void take_page(std::string& fresh, qint64 took_ms);
 
     const ExtensionRecords& extensions_;
     BrickTree tree_;

@@ -38,8 +38,7 @@ void MainWindow::open_path(const QString& path) {
         // The whole file becomes a tree before anything of the current one is touched.
         BrickPtr opened = read_project_file(path.toStdString());
         // A tree whose page cannot be made is refused like an unreadable file.
-        doc_->check_generates(*opened);
-        doc_->replace_root(std::move(opened), QStringLiteral("打开工程"));
+        doc_->open_tree(std::move(opened), QStringLiteral("打开工程"));
         doc_->mark_clean();
     } catch (const std::exception& e) {
         dialogs_->error(this, QStringLiteral("打开失败"), QStringLiteral("读不了这个工程文件：\n") + QString::fromUtf8(e.what()));

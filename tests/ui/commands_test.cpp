@@ -14,6 +14,7 @@
 #include "editor/window/editor_main.h"
 #include "editor/projects/text_file.h"
 #include "ui_support.h"
+#include "editor/generator/page_generator.h"
 
 namespace tovani::testing {
 namespace {
@@ -89,6 +90,9 @@ TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
     EXPECT_EQ(project_text(*doc().tree().root_brick()), saved_form);
     EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
     EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
+    // The page made when the file was checked is the opened tree's, in the pane too.
+    EXPECT_EQ(doc().page(), generate_page(*doc().tree().root_brick(), win().extensions().records()));
+    EXPECT_EQ(page_html(), doc().page());
     EXPECT_NE(doc().page().find("按我"), std::string::npos);
 }
 
