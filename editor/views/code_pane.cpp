@@ -16,6 +16,17 @@ namespace tovani {
 namespace {
 // About what Qt takes in 15 ms.
 constexpr std::size_t FILL_SLICE_BYTES = 128 * 1024;
+
+// Whether Qt's blocks are the text's "\n" lines. Qt also ends a block at a
+// lone "\r", at U+2029 and at U+FDD0 / U+FDD1; the line diff does not, so a
+// page with one of those (from a property's text) is set whole.
+bool blocks_are_lines(std::string_view text) {
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1))
+        if (at + 1 == text.size() || text[at + 1] != '\n') return false;
+    for (std::string_view separator : {"\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"})
+        if (text.find(separator) != std::string_view::npos) return false;
+    return true;
+}
 }  // namespace
 
 CodePane::CodePane(QWidget* parent) : QPlainTextEdit(parent) {
@@ -52,8 +63,21 @@ CodePane::CodePane(QWidget* parent) : QPlainTextEdit(parent) {
 void CodePane::show_page(const std::string& page) {
     if (typed_) {
         fill_timer_.stop();
-        shown_ = toPlainText().toStdString();
+        // The raw text keeps what toPlainText would change (no-break spaces,
+        // U+2028); between blocks it has U+2029, which is a "\n" here.
+        QString raw = document()->toRawText();
+        raw.replace(QChar::ParagraphSeparator, u'\n');
+        shown_ = raw.toStdString();
+        shown_are_lines_ = true;
         typed_ = false;
+    }
+    if (!blocks_are_lines(page) || !shown_are_lines_) {
+        fill_timer_.stop();
+        std::string().swap(filling_to_);
+        write([&] { setPlainText(QString::fromStdString(page)); });
+        shown_ = page;
+        shown_are_lines_ = blocks_are_lines(page);
+        return;
     }
     if (filling()) {
         carry_fill_to(page);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QPlainTextEdit>
@@ -50,6 +51,7 @@ private:
     void carry_fill_to(const std::string& page);
 
     std::string shown_;       // the text the pane holds while `typed_` is false
+    bool shown_are_lines_ = true;  // its "\n" lines are the pane's blocks
     std::string filling_to_;  // the page a fill is writing, while it lasts
     QTimer fill_timer_;
     bool typed_ = false;      // the user changed the text since the last page

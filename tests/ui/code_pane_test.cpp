@@ -171,6 +171,30 @@ TEST(CodePaneTest, MuchNewTextIsWrittenASliceAtATimeAndEndsExact) {
     EXPECT_EQ(pane.toPlainText().toStdString(), page);
 }
 
+TEST(CodePaneTest, TextsWithOtherLineBreaksShowAsQtShowsThem) {
+    // Property texts may hold what Qt also takes for a line break (a lone
+    // "\r", U+2029, U+FDD0) or keeps inside a line (U+2028, a no-break space).
+    const std::vector<std::string> marks = {"\r", "\r\n", "\xE2\x80\xA9", "\xEF\xB7\x90", "\xE2\x80\xA8", "\xC2\xA0"};
+    for (const std::string& mark : marks) {
+        SCOPED_TRACE(::testing::PrintToString(mark));
+        CodePane pane(nullptr);
+        QPlainTextEdit plain;
+        const auto show = [&](const std::string& page) {
+            pane.show_page(page);
+            plain.setPlainText(QString::fromStdString(page));
+            EXPECT_EQ(pane.toPlainText(), plain.toPlainText());
+        };
+        const std::string page = numbered_lines(20);
+        show(replaced(page, "第3段", "第3" + mark + "段"));
+        show(replaced(replaced(page, "第3段", "第3" + mark + "段"), "第9段", "九"));
+        pane.moveCursor(QTextCursor::End);
+        pane.insertPlainText(QStringLiteral("我乱写的"));
+        show(replaced(replaced(page, "第3段", "第3" + mark + "段"), "第12段", "十二"));
+        show(page);
+        show(replaced(page, "第15段", "第15" + mark + "段"));
+    }
+}
+
 // A page that takes long to show (a stand-in for a very large one).
 class SlowPageTest : public UiTest {
 protected:
