@@ -71,12 +71,13 @@ void CodePane::show_page(const std::string& page) {
         shown_are_lines_ = true;
         typed_ = false;
     }
-    if (!blocks_are_lines(page) || !shown_are_lines_) {
+    const bool page_lines = blocks_are_lines(page);
+    if (!page_lines || !shown_are_lines_) {
         fill_timer_.stop();
         std::string().swap(filling_to_);
         write([&] { setPlainText(QString::fromStdString(page)); });
         shown_ = page;
-        shown_are_lines_ = blocks_are_lines(page);
+        shown_are_lines_ = page_lines;
         return;
     }
     if (filling()) {
@@ -121,12 +122,7 @@ void CodePane::carry_fill_to(const std::string& page) {
     if (!within.empty()) write([&] { replace_lines(within, page); });
     if (across) {
         // A change across the end of what is written: from its first line on, the fill writes again.
-        write([&] {
-            QTextCursor cursor(document());
-            cursor.setPosition(line_start(across->old_first));
-            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        });
+        write([&] { remove_from(across->old_first); });
         written = across->new_begin;
     }
     shown_.assign(page, 0, written);
@@ -148,6 +144,13 @@ int CodePane::line_start(std::size_t line) const {
     return block.isValid() ? block.position() : document()->characterCount() - 1;
 }
 
+void CodePane::remove_from(std::size_t line) {
+    QTextCursor cursor(document());
+    cursor.setPosition(line_start(line));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
 void CodePane::replace_lines(const std::vector<LineHunk>& hunks, const std::string& page) {
     QTextCursor cursor(document());
     cursor.beginEditBlock();
@@ -167,10 +170,7 @@ void CodePane::cut_at(std::size_t line, std::size_t bytes) {
             // Less to keep than to take away: the kept lines are written anew.
             setPlainText(QString::fromUtf8(shown_.data(), static_cast<qsizetype>(bytes)));
         } else {
-            QTextCursor cursor(document());
-            cursor.setPosition(line_start(line));
-            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
+            remove_from(line);
         }
     });
     shown_.resize(bytes);

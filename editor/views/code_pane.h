@@ -44,6 +44,8 @@ private:
     // The position where line `line` starts (the end after the last line).
     int line_start(std::size_t line) const;
     void replace_lines(const std::vector<LineHunk>& hunks, const std::string& page);
+    // Takes away line `line` and all after it.
+    void remove_from(std::size_t line);
     // Keeps the first `bytes` of the shown text, which end before line `line`.
     void cut_at(std::size_t line, std::size_t bytes);
     void fill_slice();

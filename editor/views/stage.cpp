@@ -414,25 +414,26 @@ CardFrame* StageView::build_card(QWidget* parent, Brick& brick, int depth) {
         return card;
     }
     // With no definition there is nothing to offer in an add menu.
-    for (const auto& [name, children] : brick.slots) {
-        auto* frame = new SlotFrame(card, QStringLiteral(" ") + QString::fromStdString(name), 10, 3, false);
-        frame->set_slot(&brick, name);
-        card->layout()->addWidget(frame);
-        slot_frames_.insert({&brick, QString::fromStdString(name)}, frame);
-    }
+    for (const auto& [name, children] : brick.slots) add_slot_frame(card, brick, name, name, false);
     return card;
+}
+
+SlotFrame* StageView::add_slot_frame(QWidget* parent, Brick& brick, const std::string& slot_name,
+                                     const std::string& slot_label, bool with_add) {
+    auto* frame = new SlotFrame(parent, QStringLiteral(" ") + QString::fromStdString(slot_label), 10, 3, with_add);
+    frame->set_slot(&brick, slot_name);
+    parent->layout()->addWidget(frame);
+    slot_frames_.insert({&brick, QString::fromStdString(slot_name)}, frame);
+    return frame;
 }
 
 void StageView::render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
                             const std::vector<std::string>& allowed) {
     const BrickPtr self = brick.shared_from_this();
-    auto* frame = new SlotFrame(parent, QStringLiteral(" ") + QString::fromStdString(slot_label), 10, 3, true);
-    frame->set_slot(&brick, slot_name);
+    SlotFrame* frame = add_slot_frame(parent, brick, slot_name, slot_label, true);
     // The menu opens by the frame, which outlives its own click.
     frame->set_add_command(
         [this, self, frame, slot_name, allowed] { show_add_menu(frame, *self, slot_name, allowed); });
-    parent->layout()->addWidget(frame);
-    slot_frames_.insert({&brick, QString::fromStdString(slot_name)}, frame);
 }
 
 void StageView::show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,

@@ -85,6 +85,9 @@ private:
     CardFrame* build_card(QWidget* parent, Brick& brick, int depth);
     void render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
                      const std::vector<std::string>& allowed);
+    // An empty slot frame at the end of `parent`, known to the stage by brick and slot.
+    SlotFrame* add_slot_frame(QWidget* parent, Brick& brick, const std::string& slot_name,
+                              const std::string& slot_label, bool with_add);
     void render_prop(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
                      const std::string& kind);
     void bind_wheel(QWidget* widget);

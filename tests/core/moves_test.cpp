@@ -7,16 +7,13 @@
 #include "editor/core/brick_tree.h"
 #include "editor/core/catalogue.h"
 #include "tests/support/tree_picture.h"
+#include "tests/support/tree_steps.h"
 
 namespace tovani {
 namespace {
 
 using testing::picture;
-
-Brick& put(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
-    tree.add_to_slot(parent, slot, btype);
-    return tree.selected();
-}
+using testing::put;
 
 // page.body: [div{body: [h1, p]}, ul{items: [li]}, button{onclick: [alert]}]
 struct Fixture {

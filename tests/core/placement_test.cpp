@@ -6,20 +6,17 @@
 #include "editor/core/brick_tree.h"
 #include "editor/core/catalogue.h"
 #include "tests/support/tree_picture.h"
+#include "tests/support/tree_steps.h"
 
 namespace tovani {
 namespace {
 
+using testing::put;
 using Named = std::map<std::string, Brick*>;
 
 // Builds the starting tree of a case, selects a brick and names the bricks
 // the expectation refers to ("page" is always the root).
 using Setup = std::function<void(BrickTree&, Named&)>;
-
-Brick& put(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
-    tree.add_to_slot(parent, slot, btype);
-    return tree.selected();
-}
 
 Setup select_in_body(const std::string& btype) {
     return [btype](BrickTree& t, Named& n) { n["sel"] = &put(t, *t.root_brick(), "body", btype); };

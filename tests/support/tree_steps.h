@@ -1,0 +1,17 @@
+#pragma once
+// Building a tree in a test the way the editor does: each brick is added
+// into a slot and becomes the selection. Header only.
+
+#include <string>
+
+#include "editor/core/brick_tree.h"
+
+namespace tovani::testing {
+
+// Adds a `btype` brick to `slot` of `parent` and returns it.
+inline Brick& put(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
+    tree.add_to_slot(parent, slot, btype);
+    return tree.selected();
+}
+
+}  // namespace tovani::testing
