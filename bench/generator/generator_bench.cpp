@@ -38,11 +38,11 @@ void BM_GeneratePage(benchmark::State& state) {
     const tovani::BrickPtr page = tovani::trees::mixed_page(static_cast<std::size_t>(state.range(0)));
     const long long tree_bytes = g_live_bytes.load() - before;
     const std::size_t bricks = page->subtree_size();
-    const tovani::ExtensionRecords no_extensions;
+    const tovani::Catalogue catalogue;
 
     std::size_t page_bytes = 0;
     for (auto _ : state) {
-        std::string text = tovani::generate_page(*page, no_extensions);
+        std::string text = tovani::generate_page(*page, catalogue);
         page_bytes = text.size();
         benchmark::DoNotOptimize(text);
     }

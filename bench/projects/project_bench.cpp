@@ -14,6 +14,9 @@
 
 #include "tests/support/mixed_page.h"
 #include "editor/projects/project_file.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 extern char** environ;
 
@@ -41,7 +44,7 @@ void BM_ParseText(benchmark::State& state) {
     std::size_t tree_bytes = 0;
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks;
-        BrickPtr tree = parse_project_text(text);
+        BrickPtr tree = parse_project_text(builtin_catalogue(), text);
         tree_bytes = mallinfo2().uordblks - before;
         benchmark::DoNotOptimize(tree);
     }

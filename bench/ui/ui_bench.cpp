@@ -18,6 +18,9 @@
 #include "editor/views/code_pane.h"
 #include "editor/views/stage_view.h"
 #include "tests/support/mixed_page.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani::bench {
 namespace {
@@ -132,8 +135,8 @@ BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 // write starts the file is complete. A document without views, so the large
 // tree needs no cards.
 void BM_JournalWrite(benchmark::State& state) {
-    ExtensionRecords none;
-    Document document(none);
+    const Catalogue catalogue;
+    Document document(catalogue);
     document.replace_root(trees::mixed_page(static_cast<std::size_t>(state.range(0))), QStringLiteral("打开工程"));
     QTemporaryDir folder;
     RecoveryJournal journal(document, folder.path());

@@ -18,11 +18,11 @@ std::string search_key(std::string_view text) {
     return key;
 }
 
-std::vector<std::string> search_blocks(std::string_view query) {
+std::vector<std::string> search_blocks(const Catalogue& catalogue, std::string_view query) {
     std::vector<std::string> found;
     const std::string wanted = search_key(unicode::trim(query));
     if (wanted.empty()) return found;
-    for (const auto& [btype, def] : BLOCKS) {
+    for (const auto& [btype, def] : catalogue.blocks()) {
         if (btype == "page") continue;
         if (search_key(def.label).find(wanted) != std::string::npos ||
             search_key(btype).find(wanted) != std::string::npos)

@@ -7,6 +7,8 @@
 
 namespace tovani {
 
+class Catalogue;
+
 // `text` as the search compares it: full-width forms (Ａ, ０, ＃, the
 // ideographic space) as their half-width letters, and lower case.
 std::string search_key(std::string_view text);
@@ -14,6 +16,6 @@ std::string search_key(std::string_view text);
 // Every type except `page` whose label or type name contains `query` in its
 // search form, in catalogue order, extension types included. A query that is
 // only white space finds nothing.
-std::vector<std::string> search_blocks(std::string_view query);
+std::vector<std::string> search_blocks(const Catalogue& catalogue, std::string_view query);
 
 }  // namespace tovani

@@ -5,22 +5,22 @@
 
 namespace tovani {
 
-BrickPtr Brick::create(const std::string& btype) {
-    const BlockDef* def = find_block(btype);
+BrickPtr Brick::create(const Catalogue& catalogue, const std::string& btype) {
+    const BlockDef* def = catalogue.find(btype);
     if (!def) throw TovaniError("未知的积木类型：" + btype);
 
     auto brick = std::make_shared<Brick>(Token{});
     brick->btype = btype;
-    const auto type_defaults = DEFAULTS.find(btype);
+    const TypeDefaults* type_defaults = catalogue.defaults(btype);
     for (const auto& prop : def->props) {
         const auto kind = KIND_DEFAULT.find(prop.kind);
         if (kind == KIND_DEFAULT.end())
             throw TovaniError("积木「" + def->label + "」（" + btype + "）的属性 " + prop.key + " 用了未知的种类：" +
                               prop.kind);
         std::string value = kind->second;
-        if (type_defaults != DEFAULTS.end()) {
-            const auto own = type_defaults->second.find(prop.key);
-            if (own != type_defaults->second.end()) value = own->second;
+        if (type_defaults) {
+            const auto own = type_defaults->find(prop.key);
+            if (own != type_defaults->end()) value = own->second;
         }
         brick->props.set(prop.key, std::move(value));
     }
@@ -31,7 +31,7 @@ BrickPtr Brick::create(const std::string& btype) {
 
 void Brick::append_child(const std::string& slot_name, BrickPtr child) {
     BrickList* list = slots.find(slot_name);
-    if (!list) throw TovaniError("积木「" + display_name() + "」没有名为 " + slot_name + " 的槽");
+    if (!list) throw TovaniError("积木 " + btype + " 没有名为 " + slot_name + " 的槽");
     child->parent = this;
     child->parent_slot = slot_name;
     list->push_back(std::move(child));
@@ -79,8 +79,8 @@ std::size_t Brick::subtree_size() const {
     return n;
 }
 
-std::string Brick::display_name() const {
-    const BlockDef* def = find_block(btype);
+std::string Brick::display_name(const Catalogue& catalogue) const {
+    const BlockDef* def = catalogue.find(btype);
     return def ? def->label : btype;
 }
 

@@ -11,13 +11,13 @@
 namespace tovani {
 
 struct Brick;
+class Catalogue;
 using BrickPtr = std::shared_ptr<Brick>;
 using BrickList = std::vector<BrickPtr>;
 
-// Bricks are shared so that a window holding one (the colour picker) can
-// outlive its removal from the tree: writing into a removed brick then
-// changes nothing that the tree or the page can see. Within the tree each
-// slot list is the only owner of its children.
+// Bricks are shared so that an undo step can keep a removed subtree alive
+// and put it back. Within the tree each slot list is the only owner of its
+// children.
 struct Brick : std::enable_shared_from_this<Brick> {
     std::string btype;
     OrderedMap<std::string> props;   // property key -> value
@@ -28,7 +28,7 @@ struct Brick : std::enable_shared_from_this<Brick> {
     // A new unattached brick with the catalogue's properties (default rule)
     // and empty slots. Throws TovaniError naming the type when the catalogue
     // lacks it, or the kind when a property's kind is not one of the twelve.
-    static BrickPtr create(const std::string& btype);
+    static BrickPtr create(const Catalogue& catalogue, const std::string& btype);
 
     // The value of a property, or nullptr.
     const std::string* prop(std::string_view key) const { return props.find(key); }
@@ -53,7 +53,7 @@ struct Brick : std::enable_shared_from_this<Brick> {
     std::size_t subtree_size() const;
 
     // Display name for messages: the catalogue label, or the type.
-    std::string display_name() const;
+    std::string display_name(const Catalogue& catalogue) const;
 
 private:
     struct Token {};

@@ -29,17 +29,18 @@ const Home* home_of(std::string_view btype) {
 
 }  // namespace
 
-bool may_land(const Brick& brick, const Brick& target, std::string_view slot) {
+bool may_land(const Catalogue& catalogue, const Brick& brick, const Brick& target, std::string_view slot) {
     if (brick.contains(&target)) return false;
-    const BlockDef* def = find_block(brick.btype);
-    const BlockDef* target_def = find_block(target.btype);
+    const BlockDef* def = catalogue.find(brick.btype);
+    const BlockDef* target_def = catalogue.find(target.btype);
     if (!def || !target_def || brick.btype == "page") return false;
     const SlotDef* slot_def = target_def->slot(slot);
     return slot_def && slot_def->allows(def->cat) && target.slot(slot);
 }
 
-std::optional<Landing> plan_move(const Brick& brick, Brick& target, const std::string& slot, std::size_t gap) {
-    if (!brick.parent || !may_land(brick, target, slot)) return std::nullopt;
+std::optional<Landing> plan_move(const Catalogue& catalogue, const Brick& brick, Brick& target, const std::string& slot,
+                                 std::size_t gap) {
+    if (!brick.parent || !may_land(catalogue, brick, target, slot)) return std::nullopt;
     const std::size_t size = target.slot(slot)->size();
     std::size_t index = std::min(gap, size);
     if (brick.parent == &target && brick.parent_slot == slot) {

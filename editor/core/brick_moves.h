@@ -8,13 +8,14 @@
 #include <string_view>
 
 #include "editor/core/brick.h"
+#include "editor/core/catalogue.h"
 
 namespace tovani {
 
 // Whether `brick` may land in slot `slot` of `target`: the slot accepts the
 // brick's category (the rule of the slot menus) and `target` is not the brick
 // nor lies in its subtree. False for types the catalogue lacks.
-bool may_land(const Brick& brick, const Brick& target, std::string_view slot);
+bool may_land(const Catalogue& catalogue, const Brick& brick, const Brick& target, std::string_view slot);
 
 // A place in the tree: `index` counts the slot's children without the brick
 // that is going there.
@@ -27,7 +28,8 @@ struct Landing {
 // The move of `brick` into the gap `gap` of `slot` of `target` (0 before the
 // first child, the slot's size after the last), or nothing when it may not
 // land there or would stay where it is.
-std::optional<Landing> plan_move(const Brick& brick, Brick& target, const std::string& slot, std::size_t gap);
+std::optional<Landing> plan_move(const Catalogue& catalogue, const Brick& brick, Brick& target, const std::string& slot,
+                                 std::size_t gap);
 
 // Whether a brick of `btype` is at home in a brick of `parent_btype`: list
 // items in lists, rows in tables, cells in rows, options in drop-down lists;

@@ -7,19 +7,20 @@
 
 namespace tovani {
 
-BrickTree::BrickTree() : root_(Brick::create("page")), selected_(root_.get()) {}
+BrickTree::BrickTree(const Catalogue& catalogue)
+    : catalogue_(catalogue), root_(Brick::create(catalogue, "page")), selected_(root_.get()) {}
 
 Insertion BrickTree::plan_add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype) const {
     if (!brick.slots.contains(slot_name))
-        throw TovaniError("积木「" + brick.display_name() + "」没有名为 " + slot_name + " 的槽");
-    BrickPtr child = Brick::create(btype);
+        throw TovaniError("积木「" + brick.display_name(catalogue_) + "」没有名为 " + slot_name + " 的槽");
+    BrickPtr child = Brick::create(catalogue_, btype);
     Brick* added = child.get();
     return {&brick, slot_name, std::move(child), added};
 }
 
 void BrickTree::insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child) {
     BrickList* list = parent.slots.find(slot);
-    if (!list) throw TovaniError("积木「" + parent.display_name() + "」没有名为 " + slot + " 的槽");
+    if (!list) throw TovaniError("积木「" + parent.display_name(catalogue_) + "」没有名为 " + slot + " 的槽");
     child->parent = &parent;
     child->parent_slot = slot;
     list->insert(list->begin() + static_cast<long>(std::min(index, list->size())), std::move(child));
@@ -53,7 +54,7 @@ void BrickTree::move_within(Brick& child, std::size_t index) {
 
 void BrickTree::move_to(Brick& child, Brick& parent, const std::string& slot, std::size_t index) {
     if (!parent.slots.contains(slot))
-        throw TovaniError("积木「" + parent.display_name() + "」没有名为 " + slot + " 的槽");
+        throw TovaniError("积木「" + parent.display_name(catalogue_) + "」没有名为 " + slot + " 的槽");
     Brick* selected = selected_;
     BrickPtr taken = take(child);
     if (!taken) return;
@@ -73,28 +74,6 @@ void BrickTree::apply(const Insertion& insertion) {
     selected_ = insertion.select;
 }
 
-EditOutcome BrickTree::add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype) {
-    apply(plan_add_to_slot(brick, slot_name, btype));
-    return EditOutcome::rebuilt();
-}
-
-EditOutcome BrickTree::add_to_selected(const std::string& btype) {
-    PlacementPlan plan = plan_add_to_selected(btype);
-    if (auto* notice = std::get_if<Notice>(&plan)) return EditOutcome::refused(std::move(*notice));
-    apply(std::get<Insertion>(plan));
-    return EditOutcome::rebuilt();
-}
-
-EditOutcome BrickTree::select(Brick& brick) {
-    selected_ = &brick;
-    return EditOutcome::rebuilt();
-}
-
-EditOutcome BrickTree::remove(Brick& brick) {
-    take(brick);
-    return EditOutcome::rebuilt();
-}
-
 std::optional<std::size_t> moved_index(const Brick& brick, int delta) {
     if (!brick.parent || !brick.parent_slot) return std::nullopt;
     const BrickList* list = brick.parent->slot(*brick.parent_slot);
@@ -103,18 +82,6 @@ std::optional<std::size_t> moved_index(const Brick& brick, int delta) {
     const long j = i + delta;
     if (i >= static_cast<long>(list->size()) || j < 0 || j >= static_cast<long>(list->size())) return std::nullopt;
     return static_cast<std::size_t>(j);
-}
-
-EditOutcome BrickTree::move(Brick& brick, int delta) {
-    const auto to = moved_index(brick, delta);
-    if (!to) return EditOutcome::unchanged();
-    move_within(brick, *to);
-    return EditOutcome::rebuilt();
-}
-
-EditOutcome BrickTree::clear_to_new_page() {
-    replace_root(Brick::create("page"));
-    return EditOutcome::rebuilt();
 }
 
 std::vector<std::string> BrickTree::names_in_root_slot(const char* slot, const char* type) const {

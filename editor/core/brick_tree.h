@@ -7,9 +7,7 @@
 // tree: an `Insertion` of a new subtree, or a `Notice` that nothing fits. The
 // primitive side (`insert`, `take`, `move_to`, `set_selected`, `replace_root`)
 // changes the tree and keeps every back link right; the editor's document
-// carries plans out through these, so each step can be undone. The
-// `_`-free convenience edits below (`add_to_slot` and friends) plan and
-// apply at once, for programs without an undo history.
+// carries plans out through these, so each step can be undone.
 
 #include <functional>
 #include <optional>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "editor/core/brick.h"
+#include "editor/core/catalogue.h"
 
 namespace tovani {
 
@@ -25,15 +24,6 @@ namespace tovani {
 struct Notice {
     std::string title;
     std::string text;
-};
-
-struct EditOutcome {
-    bool rebuild = false;           // the stage and the page must be rebuilt
-    std::optional<Notice> notice;   // show this, nothing changed
-
-    static EditOutcome rebuilt() { return {true, std::nullopt}; }
-    static EditOutcome unchanged() { return {}; }
-    static EditOutcome refused(Notice n) { return {false, std::move(n)}; }
 };
 
 // A new subtree to append at the end of one slot, and the brick to select
@@ -49,8 +39,11 @@ using PlacementPlan = std::variant<Insertion, Notice>;
 
 class BrickTree {
 public:
-    // A lone new `page` root, selected.
-    BrickTree();
+    // A lone new `page` root, selected. Types are looked up in `catalogue`,
+    // which must outlive the tree.
+    explicit BrickTree(const Catalogue& catalogue);
+
+    const Catalogue& catalogue() const { return catalogue_; }
 
     const BrickPtr& root_brick() const { return root_; }
     Brick& selected() const { return *selected_; }
@@ -86,13 +79,6 @@ public:
     // Replaces the whole tree (clear, open, sample page); the new root is selected.
     void replace_root(BrickPtr new_root);
 
-    // ---- plan and apply at once ----
-    EditOutcome add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype);
-    EditOutcome add_to_selected(const std::string& btype);
-    EditOutcome select(Brick& brick);
-    EditOutcome remove(Brick& brick);
-    EditOutcome move(Brick& brick, int delta);
-    EditOutcome clear_to_new_page();
     // Carries out a plan: appends the subtree and selects its brick.
     void apply(const Insertion& insertion);
 
@@ -111,6 +97,7 @@ private:
     PlacementPlan plan_place(const std::string& btype, const std::function<BrickPtr()>& make) const;
     std::vector<std::string> names_in_root_slot(const char* slot, const char* type) const;
 
+    const Catalogue& catalogue_;
     BrickPtr root_;
     Brick* selected_;
 };

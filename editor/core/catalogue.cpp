@@ -43,7 +43,7 @@ std::vector<SlotDef> element_slots(std::vector<SlotDef> own, bool style, bool ho
 
 const SlotDef kBody{"body", "里面放", {"结构"}};
 
-OrderedMap<BlockDef> builtin_blocks() {
+OrderedMap<BlockDef> make_builtin_blocks() {
     OrderedMap<BlockDef> b;
     // Structure.
     b.set("page", {"结构", "我的页面", {{"bgcolor", "背景颜色", "color"}, {"bgimage", "背景图片", "url"}},
@@ -110,7 +110,7 @@ OrderedMap<BlockDef> builtin_blocks() {
     return b;
 }
 
-std::map<std::string, std::map<std::string, std::string>> builtin_defaults() {
+std::map<std::string, TypeDefaults, std::less<>> make_builtin_defaults() {
     return {
         {"page", {{"bgcolor", "#ffffff"}, {"bgimage", ""}}},
         {"h1", {{"text", "大标题"}}},
@@ -153,18 +153,7 @@ NamedValues builtin_cats() {
     return {{"结构", "#4C97FF"}, {"样式", "#FF8C00"}, {"动作", "#CF63CF"}, {"动画", "#4CBF4C"}, {"函数", "#E67E22"}};
 }
 
-std::map<std::string, std::string> colours_of(const NamedValues& cats) {
-    std::map<std::string, std::string> out;
-    for (const auto& [name, colour] : cats) out[name] = colour;
-    return out;
-}
-
 }  // namespace
-
-OrderedMap<BlockDef> BLOCKS = builtin_blocks();
-NamedValues CATS = builtin_cats();
-std::map<std::string, std::string> CAT_COLOR = colours_of(CATS);
-std::map<std::string, std::map<std::string, std::string>> DEFAULTS = builtin_defaults();
 
 const std::map<std::string, std::string> KIND_DEFAULT = {
     {"text", "文字"},     {"url", "https://"},  {"number", "1"},   {"color", "#3498DB"},
@@ -183,44 +172,88 @@ const std::vector<std::string> VARNAMES = {"分数", "生命", "金币", "等级
 const std::vector<std::string> LOOPOPTS = {"无限", "1次"};
 const std::set<std::string> HOVER_TAGS = {"a", "p", "h1", "h2", "h3", "div", "span", "button", "section"};
 
-const BlockDef* find_block(std::string_view btype) { return BLOCKS.find(btype); }
+namespace {
 
-const std::string& category_colour(std::string_view category) {
-    static const std::string kGrey = EXTENSION_CAT_COLOR;
-    auto it = CAT_COLOR.find(std::string(category));
-    return it == CAT_COLOR.end() ? kGrey : it->second;
+// The built-in types, made once and never changed.
+const OrderedMap<BlockDef>& builtin_blocks() {
+    static const OrderedMap<BlockDef> blocks = make_builtin_blocks();
+    return blocks;
 }
 
-std::vector<std::string> types_in_category(std::string_view category) {
+const std::map<std::string, TypeDefaults, std::less<>>& builtin_defaults() {
+    static const std::map<std::string, TypeDefaults, std::less<>> defaults = make_builtin_defaults();
+    return defaults;
+}
+
+}  // namespace
+
+const BlockDef* find_builtin_block(std::string_view btype) { return builtin_blocks().find(btype); }
+
+Catalogue::Catalogue() : blocks_(builtin_blocks()), cats_(builtin_cats()), defaults_(builtin_defaults()) {
+    for (const auto& [name, colour] : cats_) cat_color_.emplace(name, colour);
+}
+
+const TypeDefaults* Catalogue::defaults(std::string_view btype) const {
+    auto it = defaults_.find(btype);
+    return it == defaults_.end() ? nullptr : &it->second;
+}
+
+const std::string& Catalogue::category_colour(std::string_view category) const {
+    static const std::string kGrey = EXTENSION_CAT_COLOR;
+    auto it = cat_color_.find(category);
+    return it == cat_color_.end() ? kGrey : it->second;
+}
+
+std::vector<std::string> Catalogue::types_in_category(std::string_view category) const {
     std::vector<std::string> out;
-    for (const auto& [btype, def] : BLOCKS)
+    for (const auto& [btype, def] : blocks_)
         if (btype != "page" && def.cat == category) out.push_back(btype);
     return out;
 }
 
-void rebuild_cat_color() { CAT_COLOR = colours_of(CATS); }
-
-void register_block_type(const std::string& btype, BlockDef def, std::map<std::string, std::string> defaults) {
-    if (BLOCKS.contains(btype)) throw TovaniError("积木类型已存在：" + btype);
-    const bool known = std::any_of(CATS.begin(), CATS.end(), [&](const auto& c) { return c.first == def.cat; });
-    if (!known) CATS.emplace_back(def.cat, EXTENSION_CAT_COLOR);
-    rebuild_cat_color();
-    BLOCKS.set(btype, std::move(def));
-    DEFAULTS[btype] = std::move(defaults);
+const ExtensionRecord* Catalogue::extension_record(std::string_view btype) const {
+    const auto* record = records_.find(btype);
+    return record ? record->get() : nullptr;
 }
 
-bool unregister_block_type(std::string_view btype) {
-    const bool had = BLOCKS.erase(btype);
-    DEFAULTS.erase(std::string(btype));
-    rebuild_cat_color();
-    return had;
+void Catalogue::add_type(const std::string& btype, BlockDef def, TypeDefaults defaults,
+                         std::shared_ptr<const ExtensionRecord> record) {
+    if (blocks_.contains(btype)) throw TovaniError("积木类型已存在：" + btype);
+    if (!cat_color_.contains(def.cat)) {
+        cats_.emplace_back(def.cat, EXTENSION_CAT_COLOR);
+        cat_color_.emplace(def.cat, EXTENSION_CAT_COLOR);
+    }
+    blocks_.set(btype, std::move(def));
+    defaults_[btype] = std::move(defaults);
+    if (record) records_.set(btype, std::move(record));
+    changed();
 }
 
-void reset_catalogue() {
-    BLOCKS = builtin_blocks();
-    CATS = builtin_cats();
-    CAT_COLOR = colours_of(CATS);
-    DEFAULTS = builtin_defaults();
+bool Catalogue::remove_type(std::string_view btype) {
+    if (builtin_blocks().contains(btype) || !blocks_.contains(btype)) return false;
+    records_.erase(btype);
+    blocks_.erase(btype);
+    if (auto it = defaults_.find(btype); it != defaults_.end()) defaults_.erase(it);
+    changed();
+    return true;
+}
+
+void Catalogue::changed() {
+    if (batch_depth_ > 0) {
+        change_pending_ = true;
+        return;
+    }
+    if (on_change_) on_change_();
+}
+
+Catalogue::ChangeBatch::~ChangeBatch() {
+    if (--catalogue_.batch_depth_ > 0 || !catalogue_.change_pending_) return;
+    catalogue_.change_pending_ = false;
+    // A listener that throws out of a destructor would end the program.
+    try {
+        if (catalogue_.on_change_) catalogue_.on_change_();
+    } catch (...) {
+    }
 }
 
 }  // namespace tovani

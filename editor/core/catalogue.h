@@ -1,15 +1,18 @@
 #pragma once
-// The block catalogue: the editor's vocabulary as data. The tables are
-// process-wide; only the extension registry changes BLOCKS, DEFAULTS, CATS
-// and CAT_COLOR at run time, and only on the interface thread.
+// The block catalogue: the editor's vocabulary as data. The constant tables
+// (property kinds, palette colours, sizes, operators) are shared; the block
+// types live in a Catalogue object, which extensions widen at run time.
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "editor/core/extension_record.h"
 #include "editor/core/ordered_map.h"
 
 namespace tovani {
@@ -39,12 +42,7 @@ struct BlockDef {
 
 using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
-// Catalogue order is the insertion order of BLOCKS.
-extern OrderedMap<BlockDef> BLOCKS;
-extern NamedValues CATS;                                  // category -> colour, in order
-extern std::map<std::string, std::string> CAT_COLOR;      // built from CATS
-extern std::map<std::string, std::map<std::string, std::string>> DEFAULTS;  // type -> key -> default
-
+// The constant tables of the vocabulary.
 extern const std::map<std::string, std::string> KIND_DEFAULT;  // the twelve property kinds
 extern const NamedValues PALETTE;
 extern const NamedValues FONTSIZES;
@@ -65,27 +63,79 @@ inline constexpr const char* EXTENSION_CAT = "扩展";
 
 std::vector<SlotDef> hover_slots();
 
-// The definition of `btype`, or nullptr when the catalogue lacks it.
-const BlockDef* find_block(std::string_view btype);
+// A built-in type's definition (constant data), or nullptr.
+const BlockDef* find_builtin_block(std::string_view btype);
 
-// Colour of a category; the extension grey for names CAT_COLOR lacks.
-const std::string& category_colour(std::string_view category);
+using TypeDefaults = std::map<std::string, std::string>;  // property key -> default
 
-// The palette's list for a category: every type of that category in
-// catalogue order, `page` left out.
-std::vector<std::string> types_in_category(std::string_view category);
+// The block types the editor knows: the 48 built-in types, then the types
+// that extensions added, in the order they came (catalogue order). Each
+// extension type keeps its record, which the page generator reads.
+//
+// One catalogue is owned by whoever runs the editor (the window, the
+// command-line renderer, a test) and handed to everything that needs it.
+class Catalogue {
+public:
+    // The built-in types only.
+    Catalogue();
 
-// Registry side, used by the extension registry.
-// Appends `btype` at the end of the catalogue order, sets its defaults and
-// appends a new category to CATS; throws TovaniError "积木类型已存在：<btype>"
-// when the type exists, leaving every table as it was.
-void register_block_type(const std::string& btype, BlockDef def, std::map<std::string, std::string> defaults);
-// Removes the type's BLOCKS and DEFAULTS entries; CATS keeps its categories.
-// Returns whether the type was there.
-bool unregister_block_type(std::string_view btype);
-void rebuild_cat_color();
+    // The definition of `btype`, or nullptr when the catalogue lacks it.
+    const BlockDef* find(std::string_view btype) const { return blocks_.find(btype); }
+    bool contains(std::string_view btype) const { return blocks_.contains(btype); }
+    const OrderedMap<BlockDef>& blocks() const { return blocks_; }
+    // The defaults a type declares beyond its kinds' ones, or nullptr.
+    const TypeDefaults* defaults(std::string_view btype) const;
 
-// Puts every table back to its built-in content (tests use it between cases).
-void reset_catalogue();
+    // Categories with their colours, in order; categories of removed
+    // extension types stay.
+    const NamedValues& categories() const { return cats_; }
+    // Colour of a category; the extension grey for unknown names.
+    const std::string& category_colour(std::string_view category) const;
+    // The palette's list for a category: every type of that category in
+    // catalogue order, `page` left out.
+    std::vector<std::string> types_in_category(std::string_view category) const;
+
+    // The loaded extension types and their records, in load order.
+    const ExtensionRecords& extension_records() const { return records_; }
+    const ExtensionRecord* extension_record(std::string_view btype) const;
+
+    // Appends an extension type at the end of the catalogue order and a new
+    // category to the categories; `record` may be null (a type without one
+    // is written as a plain element). Throws TovaniError "积木类型已存在：<btype>"
+    // when the type exists, changing nothing.
+    void add_type(const std::string& btype, BlockDef def, TypeDefaults defaults,
+                  std::shared_ptr<const ExtensionRecord> record);
+    // Removes an extension type; built-in types stay. Returns whether it was there.
+    bool remove_type(std::string_view btype);
+
+    // Called after every added or removed type (the window turns it into a
+    // signal); within a ChangeBatch, once at its end.
+    void set_change_listener(std::function<void()> listener) { on_change_ = std::move(listener); }
+
+    // Gathers the changes of its lifetime (one script's types) into one call
+    // of the listener.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(Catalogue& catalogue) : catalogue_(catalogue) { ++catalogue_.batch_depth_; }
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        Catalogue& catalogue_;
+    };
+
+private:
+    void changed();
+
+    OrderedMap<BlockDef> blocks_;
+    NamedValues cats_;
+    std::map<std::string, std::string, std::less<>> cat_color_;
+    std::map<std::string, TypeDefaults, std::less<>> defaults_;
+    ExtensionRecords records_;
+    std::function<void()> on_change_;
+    int batch_depth_ = 0;
+    bool change_pending_ = false;
+};
 
 }  // namespace tovani

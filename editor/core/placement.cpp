@@ -51,12 +51,12 @@ Brick* BrickTree::find_ancestor_or_first(Brick& target, const std::string& btype
 }
 
 PlacementPlan BrickTree::plan_add_to_selected(const std::string& btype) const {
-    if (!find_block(btype)) throw TovaniError("未知的积木类型：" + btype);
-    return plan_place(btype, [&btype] { return Brick::create(btype); });
+    if (!catalogue_.find(btype)) throw TovaniError("未知的积木类型：" + btype);
+    return plan_place(btype, [this, &btype] { return Brick::create(catalogue_, btype); });
 }
 
 PlacementPlan BrickTree::plan_paste(BrickPtr subtree) const {
-    if (!find_block(subtree->btype)) throw TovaniError("未知的积木类型：" + subtree->btype);
+    if (!catalogue_.find(subtree->btype)) throw TovaniError("未知的积木类型：" + subtree->btype);
     if (subtree->btype == "page") return Notice{"放不进去", "「我的页面」不能放进别的积木里。"};
     subtree->parent = nullptr;
     subtree->parent_slot.reset();
@@ -64,16 +64,16 @@ PlacementPlan BrickTree::plan_paste(BrickPtr subtree) const {
 }
 
 PlacementPlan BrickTree::plan_place(const std::string& btype, const std::function<BrickPtr()>& make) const {
-    const std::string& cat = find_block(btype)->cat;
+    const std::string& cat = catalogue_.find(btype)->cat;
     Brick& sel = *selected_;
-    const BlockDef* sel_def = find_block(sel.btype);
+    const BlockDef* sel_def = catalogue_.find(sel.btype);
     if (!sel_def) return missing_type(sel);
 
     // The brick is made only once a place is found, so a block that fits
     // nowhere is never created.
-    const auto into = [&make](Brick& parent, const std::string& slot) {
+    const auto into = [this, &make](Brick& parent, const std::string& slot) {
         if (!parent.slots.contains(slot))
-            throw TovaniError("积木「" + parent.display_name() + "」没有名为 " + slot + " 的槽");
+            throw TovaniError("积木「" + parent.display_name(catalogue_) + "」没有名为 " + slot + " 的槽");
         BrickPtr child = make();
         Brick* added = child.get();
         return Insertion{&parent, slot, std::move(child), added};
@@ -90,7 +90,7 @@ PlacementPlan BrickTree::plan_place(const std::string& btype, const std::functio
     // 4. Style: the nearest brick on the way up with an appearance slot.
     if (cat == "样式") {
         for (Brick* b = &sel; b; b = b->parent) {
-            const BlockDef* def = find_block(b->btype);
+            const BlockDef* def = catalogue_.find(b->btype);
             if (!def) return missing_type(*b);
             if (const SlotDef* style = def->slot("style"); style && style->allows("样式")) return into(*b, "style");
         }
@@ -100,7 +100,7 @@ PlacementPlan BrickTree::plan_place(const std::string& btype, const std::functio
     // 5. Action: the nearest action slot on the way up, else the page's onload.
     if (cat == "动作") {
         for (Brick* b = &sel; b; b = b->parent) {
-            const BlockDef* def = find_block(b->btype);
+            const BlockDef* def = catalogue_.find(b->btype);
             if (!def) return missing_type(*b);
             for (const auto& slot : def->slots)
                 if (is_action_slot(slot.name) && slot.allows("动作")) return into(*b, slot.name);
@@ -115,7 +115,7 @@ PlacementPlan BrickTree::plan_place(const std::string& btype, const std::functio
         if (btype != rule.block) continue;
         if (Brick* container = find_ancestor_or_first(sel, std::string(rule.container)))
             return into(*container, std::string(rule.slot));
-        BrickPtr made = Brick::create(std::string(rule.container));
+        BrickPtr made = Brick::create(catalogue_, std::string(rule.container));
         BrickPtr child = make();
         Brick* added = child.get();
         made->append_child(std::string(rule.slot), std::move(child));
@@ -123,8 +123,8 @@ PlacementPlan BrickTree::plan_place(const std::string& btype, const std::functio
     }
     if (btype == "td") {
         if (Brick* row = find_ancestor_or_first(sel, "tr")) return into(*row, "cells");
-        BrickPtr table = Brick::create("table");
-        BrickPtr new_row = Brick::create("tr");
+        BrickPtr table = Brick::create(catalogue_, "table");
+        BrickPtr new_row = Brick::create(catalogue_, "tr");
         BrickPtr cell = make();
         Brick* added = cell.get();
         new_row->append_child("cells", std::move(cell));

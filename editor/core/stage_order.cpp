@@ -4,9 +4,9 @@
 
 namespace tovani {
 
-std::vector<DrawnSlot> drawn_slots(const Brick& brick) {
+std::vector<DrawnSlot> drawn_slots(const Catalogue& catalogue, const Brick& brick) {
     std::vector<DrawnSlot> shown;
-    if (const BlockDef* def = find_block(brick.btype)) {
+    if (const BlockDef* def = catalogue.find(brick.btype)) {
         shown.reserve(def->slots.size());
         for (const SlotDef& slot : def->slots) shown.push_back({&slot.name, brick.slot(slot.name)});
     } else {
@@ -18,17 +18,17 @@ std::vector<DrawnSlot> drawn_slots(const Brick& brick) {
 
 namespace {
 
-Brick* first_child(const Brick& brick) {
-    for (const DrawnSlot& slot : drawn_slots(brick))
+Brick* first_child(const Catalogue& catalogue, const Brick& brick) {
+    for (const DrawnSlot& slot : drawn_slots(catalogue, brick))
         if (slot.children && !slot.children->empty()) return slot.children->front().get();
     return nullptr;
 }
 
-Brick* last_descendant(Brick& brick) {
+Brick* last_descendant(const Catalogue& catalogue, Brick& brick) {
     Brick* at = &brick;
     for (;;) {
         Brick* last = nullptr;
-        for (const DrawnSlot& slot : drawn_slots(*at))
+        for (const DrawnSlot& slot : drawn_slots(catalogue, *at))
             if (slot.children && !slot.children->empty()) last = slot.children->back().get();
         if (!last) return at;
         at = last;
@@ -42,9 +42,9 @@ struct Place {
     std::size_t index = 0;
 };
 
-std::optional<Place> place_of(const Brick& brick) {
+std::optional<Place> place_of(const Catalogue& catalogue, const Brick& brick) {
     if (!brick.parent || !brick.parent_slot) return std::nullopt;
-    Place place{drawn_slots(*brick.parent)};
+    Place place{drawn_slots(catalogue, *brick.parent)};
     for (std::size_t s = 0; s < place.slots.size(); ++s) {
         if (*place.slots[s].name != *brick.parent_slot || !place.slots[s].children) continue;
         place.slot = s;
@@ -56,10 +56,10 @@ std::optional<Place> place_of(const Brick& brick) {
 
 }  // namespace
 
-Brick* next_drawn(const Brick& brick) {
-    if (Brick* child = first_child(brick)) return child;
+Brick* next_drawn(const Catalogue& catalogue, const Brick& brick) {
+    if (Brick* child = first_child(catalogue, brick)) return child;
     for (const Brick* at = &brick; at->parent; at = at->parent) {
-        const auto place = place_of(*at);
+        const auto place = place_of(catalogue, *at);
         if (!place) return nullptr;
         const BrickList& here = *place->slots[place->slot].children;
         if (place->index + 1 < here.size()) return here[place->index + 1].get();
@@ -70,25 +70,25 @@ Brick* next_drawn(const Brick& brick) {
     return nullptr;
 }
 
-Brick* previous_drawn(const Brick& brick) {
-    const auto place = place_of(brick);
+Brick* previous_drawn(const Catalogue& catalogue, const Brick& brick) {
+    const auto place = place_of(catalogue, brick);
     if (!place) return nullptr;
     const BrickList& here = *place->slots[place->slot].children;
-    if (place->index > 0) return last_descendant(*here[place->index - 1]);
+    if (place->index > 0) return last_descendant(catalogue, *here[place->index - 1]);
     for (std::size_t s = place->slot; s-- > 0;)
         if (const BrickList* earlier = place->slots[s].children; earlier && !earlier->empty())
-            return last_descendant(*earlier->back());
+            return last_descendant(catalogue, *earlier->back());
     return brick.parent;
 }
 
-std::vector<Brick*> stage_order(Brick& root) {
+std::vector<Brick*> stage_order(const Catalogue& catalogue, Brick& root) {
     std::vector<Brick*> order;
     std::vector<Brick*> stack{&root};
     while (!stack.empty()) {
         Brick* b = stack.back();
         stack.pop_back();
         order.push_back(b);
-        const auto slots = drawn_slots(*b);
+        const auto slots = drawn_slots(catalogue, *b);
         for (auto slot = slots.rbegin(); slot != slots.rend(); ++slot)
             if (slot->children)
                 for (auto child = slot->children->rbegin(); child != slot->children->rend(); ++child)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/core/brick.h"
+#include "editor/core/catalogue.h"
 
 namespace tovani {
 
@@ -19,14 +20,14 @@ struct DrawnSlot {
 };
 
 // The slots the card of `brick` shows, in order.
-std::vector<DrawnSlot> drawn_slots(const Brick& brick);
+std::vector<DrawnSlot> drawn_slots(const Catalogue& catalogue, const Brick& brick);
 
 // The brick drawn right after / before `brick` under `root`, or null at the
 // ends. Cost: the depth times a scan of one slot, not the whole tree.
-Brick* next_drawn(const Brick& brick);
-Brick* previous_drawn(const Brick& brick);
+Brick* next_drawn(const Catalogue& catalogue, const Brick& brick);
+Brick* previous_drawn(const Catalogue& catalogue, const Brick& brick);
 
 // Every brick under `root` (itself first) in drawing order.
-std::vector<Brick*> stage_order(Brick& root);
+std::vector<Brick*> stage_order(const Catalogue& catalogue, Brick& root);
 
 }  // namespace tovani

@@ -25,8 +25,8 @@ constexpr qint64 QUICK_PAGE_MS = 8;
 constexpr int COALESCE_MS = 100;
 }  // namespace
 
-Document::Document(const ExtensionRecords& extensions, QObject* parent)
-    : QObject(parent), extensions_(extensions), undo_stack_(this) {
+Document::Document(const Catalogue& catalogue, QObject* parent)
+    : QObject(parent), tree_(catalogue), undo_stack_(this) {
     connect(&undo_stack_, &QUndoStack::cleanChanged, this, [this](bool clean) { Q_EMIT modifiedChanged(!clean); });
     page_timer_.setSingleShot(true);
     connect(&page_timer_, &QTimer::timeout, this, &Document::bring_page_up_to_date);
@@ -86,7 +86,7 @@ void Document::move(Brick& brick, int delta) {
 
 bool Document::move_to(Brick& brick, Brick& target, const std::string& slot, std::size_t gap) {
     if (!tree_.contains(brick) || !tree_.contains(target)) return false;
-    const std::optional<Landing> landing = plan_move(brick, target, slot, gap);
+    const std::optional<Landing> landing = plan_move(catalogue(), brick, target, slot, gap);
     if (!landing) return false;
     undo_stack_.push(new MoveToCommand(*this, brick.shared_from_this(), landing->parent->shared_from_this(),
                                        landing->slot, landing->index));
@@ -101,7 +101,7 @@ void Document::paste(const std::string& text) {
     }
     std::optional<PlacementPlan> plan;
     try {
-        plan = tree_.plan_paste(parse_brick_text(text));
+        plan = tree_.plan_paste(parse_brick_text(catalogue(), text));
     } catch (const TovaniError& e) {
         Q_EMIT refused(title, QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what()));
         return;
@@ -123,12 +123,9 @@ void Document::duplicate(Brick& brick) {
 }
 
 void Document::set_prop(Brick& brick, const std::string& key, const std::string& value, PropEdit how) {
-    // A brick outside the tree (removed while its colour picker was open)
-    // takes the value harmlessly: nothing the page or the history sees.
-    if (!tree_.contains(brick)) {
-        brick.props.set(key, value);
-        return;
-    }
+    // No edit reaches a brick outside the tree: the history may bring it
+    // back, and then with the values it had.
+    if (!tree_.contains(brick)) return;
     const std::string* stored = brick.prop(key);
     if (stored && *stored == value) return;
     undo_stack_.push(new SetPropCommand(*this, brick.shared_from_this(), key, value,
@@ -145,7 +142,7 @@ void Document::select(Brick& brick) {
 
 void Document::start_fresh() {
     undo_stack_.clear();
-    swap_root(Brick::create("page"));
+    swap_root(Brick::create(catalogue(), "page"));
     regenerate();
 }
 
@@ -155,7 +152,7 @@ void Document::generate(std::string& page, const Brick& root) const {
     const double stamp = heartbeat_ ? heartbeat_->load(std::memory_order_relaxed) : 0.0;
     const python::HookRunScope hooks(stamp > 0 ? std::optional(STALL_LIMIT_SECONDS - 1.0 - (wall_clock_seconds() - stamp))
                                                : std::nullopt);
-    generate_page_into(page, root, extensions_);
+    generate_page_into(page, root, catalogue());
 }
 
 void Document::open_tree(BrickPtr root, const QString& step) {

@@ -25,7 +25,6 @@
 #include <QUndoStack>
 
 #include "editor/core/brick_tree.h"
-#include "editor/generator/extension_record.h"
 
 namespace tovani {
 
@@ -33,10 +32,12 @@ class Document : public QObject {
     Q_OBJECT
 
 public:
-    explicit Document(const ExtensionRecords& extensions, QObject* parent = nullptr);
+    // `catalogue` must outlive the document.
+    explicit Document(const Catalogue& catalogue, QObject* parent = nullptr);
     ~Document() override;
 
     const BrickTree& tree() const { return tree_; }
+    const Catalogue& catalogue() const { return tree_.catalogue(); }
     const BrickPtr& root_brick() const { return tree_.root_brick(); }
     Brick& selected() const { return tree_.selected(); }
     // The page of the current tree, or the last one that generated without
@@ -136,7 +137,6 @@ private:
     // `fresh` (a run that just succeeded) becomes the page; its buffer takes the old one.
     void take_page(std::string& fresh, qint64 took_ms);
 
-    const ExtensionRecords& extensions_;
     BrickTree tree_;
     QUndoStack undo_stack_;
     std::string page_;

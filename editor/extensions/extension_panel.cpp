@@ -63,7 +63,7 @@ ExtensionPanel::ExtensionPanel(Extensions& extensions, Dialogs& dialogs, QWidget
       fetch_timeout_ms_(FETCH_TIMEOUT_MS) {
     build_ext_panel();
     refresh_ext_panel();
-    connect(&extensions_, &Extensions::changed, this, guarded([this] { refresh_ext_panel(); }));
+    connect(&extensions_.catalogue(), &BlockCatalogue::changed, this, guarded([this] { refresh_ext_panel(); }));
 }
 
 void ExtensionPanel::build_ext_panel() {
@@ -171,7 +171,7 @@ void ExtensionPanel::refresh_ext_panel() {
         row_layout->setContentsMargins(0, 0, 0, 0);
         row_layout->setSpacing(0);
 
-        const BlockDef* def = find_block(btype);
+        const BlockDef* def = extensions_.catalogue().catalogue().find(btype);
         const QString label = QString::fromStdString(def ? def->label : btype);
         auto* name = text_label(label, row, ui_font(kFont, 9));
         name->setContentsMargins(6, 3, 6, 3);
@@ -244,14 +244,8 @@ void ExtensionPanel::load_and_report(const std::string& where, const std::string
             busy.window()->set_text(QStringLiteral("正在加载扩展…"));
             outcome = run_script_off_thread(code, source, extensions_.registry().budgets().load_seconds);
         }
-        try {
-            extensions_.registry().register_outcome(outcome);
-        } catch (...) {
-            // What registered before the failure stays, and the views show it.
-            extensions_.announce_change();
-            throw;
-        }
-        extensions_.announce_change();
+        // What registers before a failure stays; the catalogue announces it either way.
+        extensions_.registry().register_outcome(outcome);
         dialogs_.information(dialog_parent_, QStringLiteral("扩展"), QStringLiteral("扩展加载成功！"));
     } catch (const std::exception& e) {
         dialogs_.error(dialog_parent_, QStringLiteral("加载失败"), failure_head + "\n" + QString::fromStdString(e.what()));

@@ -1,7 +1,6 @@
 #include "editor/extensions/extension_registry.h"
 
 
-
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
 #include "editor/core/unicode.h"
@@ -17,8 +16,8 @@ ExtensionBudgets default_extension_budgets() {
     return {python::LOAD_BUDGET_SECONDS, python::HOOK_BUDGET_SECONDS};
 }
 
-ExtensionRegistry::ExtensionRegistry(ExtensionRecords& extensions, ExtensionBudgets budgets)
-    : extensions_(extensions), budgets_(budgets) {}
+ExtensionRegistry::ExtensionRegistry(Catalogue& catalogue, ExtensionBudgets budgets)
+    : catalogue_(catalogue), budgets_(budgets) {}
 
 std::string read_extension_file(const std::string& path) {
     std::string text = read_text_file(path);
@@ -51,22 +50,22 @@ void ExtensionRegistry::register_one_extension(const pybind11::handle& record) {
 }
 
 void ExtensionRegistry::register_outcome(python::ScriptOutcome& outcome) {
+    // One announcement for the script, whatever of it registered.
+    const Catalogue::ChangeBatch batch(catalogue_);
     for (python::RecordData& entry : outcome.records) {
-        register_block_type(entry.btype, std::move(entry.def), std::move(entry.defaults));
-        extensions_.set(entry.btype, std::make_shared<python::PyExtensionRecord>(entry.btype, std::move(entry.record), &extensions_,
-                                                                              budgets_.hook_seconds));
+        auto record = std::make_shared<python::PyExtensionRecord>(entry.btype, std::move(entry.record), &catalogue_,
+                                                                  budgets_.hook_seconds);
+        catalogue_.add_type(entry.btype, std::move(entry.def), std::move(entry.defaults), std::move(record));
     }
     // The failing record's type is checked first, as for any record.
-    if (outcome.failed_btype && BLOCKS.contains(*outcome.failed_btype))
+    if (outcome.failed_btype && catalogue_.contains(*outcome.failed_btype))
         throw TovaniError("积木类型已存在：" + *outcome.failed_btype);
     if (outcome.failure) throw TovaniError(*outcome.failure);
 }
 
 bool ExtensionRegistry::uninstall_ext_by_type(const std::string& btype) {
-    if (!extensions_.contains(btype)) return false;
-    extensions_.erase(btype);
-    unregister_block_type(btype);  // rebuilds CAT_COLOR; CATS keeps the category
-    return true;
+    if (!catalogue_.extension_records().contains(btype)) return false;
+    return catalogue_.remove_type(btype);
 }
 
 }  // namespace tovani

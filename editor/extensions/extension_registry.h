@@ -1,8 +1,7 @@
 #pragma once
-// The extension registry: loads extension scripts and adds their block types
-// to the catalogue, keeping each record in the editor's `extensions` map, and
-// removes types again. Catalogue and map change only on the interface
-// thread. No Qt.
+// The extension registry: loads extension scripts and adds their block types,
+// each with its record, to a catalogue, and removes them again. The
+// catalogue changes only on the interface thread. No Qt.
 //
 // Bricks of a removed type stay in the tree: the page generator writes them
 // as plain elements named after their type, the stage shows them as cards of
@@ -12,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/generator/extension_record.h"
+#include "editor/core/catalogue.h"
 
 namespace pybind11 {
 class handle;
@@ -32,7 +31,7 @@ ExtensionBudgets default_extension_budgets();
 
 class ExtensionRegistry {
 public:
-    explicit ExtensionRegistry(ExtensionRecords& extensions, ExtensionBudgets budgets = default_extension_budgets());
+    explicit ExtensionRegistry(Catalogue& catalogue, ExtensionBudgets budgets = default_extension_budgets());
 
     const ExtensionBudgets& budgets() const { return budgets_; }
     void set_budgets(ExtensionBudgets budgets) { budgets_ = budgets; }
@@ -52,12 +51,12 @@ public:
     // order; throws the first failure, that of the run itself included.
     void register_outcome(python::ScriptOutcome& outcome);
 
-    // Removes a loaded type from `extensions`, BLOCKS and DEFAULTS; CATS keeps
-    // its categories. Returns false when the type was not loaded.
+    // Removes a loaded type from the catalogue; its category stays. Returns
+    // false when the type was not loaded.
     bool uninstall_ext_by_type(const std::string& btype);
 
 private:
-    ExtensionRecords& extensions_;
+    Catalogue& catalogue_;
     ExtensionBudgets budgets_;
 };
 

@@ -2,12 +2,7 @@
 
 namespace tovani {
 
-Extensions::Extensions(QObject* parent) : QObject(parent), registry_(records_) {}
-
-bool Extensions::uninstall(const std::string& btype) {
-    if (!registry_.uninstall_ext_by_type(btype)) return false;
-    Q_EMIT changed();
-    return true;
-}
+Extensions::Extensions(BlockCatalogue& catalogue, QObject* parent)
+    : QObject(parent), catalogue_(catalogue), registry_(catalogue.catalogue()) {}
 
 }  // namespace tovani

@@ -1,10 +1,11 @@
 #pragma once
-// The loaded extensions as the window sees them: the records in load order
-// and the registry that adds and removes them, with a signal after every
-// change, so the palette, the page and the extension panel follow.
+// The extension registry as the window uses it: loads scripts into the
+// window's catalogue and removes their types again. The catalogue's own
+// `changed` signal tells the palette, the page and the extension panel.
 
 #include <QObject>
 
+#include "editor/document/block_catalogue.h"
 #include "editor/extensions/extension_registry.h"
 
 namespace tovani {
@@ -13,25 +14,18 @@ class Extensions : public QObject {
     Q_OBJECT
 
 public:
-    explicit Extensions(QObject* parent = nullptr);
+    Extensions(BlockCatalogue& catalogue, QObject* parent = nullptr);
 
-    const ExtensionRecords& records() const { return records_; }
-    bool empty() const { return records_.empty(); }
-    // Direct access for tests that put stand-in records in place; the
-    // product changes the records through the registry only.
-    ExtensionRecords& records_for_testing() { return records_; }
+    BlockCatalogue& catalogue() const { return catalogue_; }
+    const ExtensionRecords& records() const { return catalogue_.catalogue().extension_records(); }
+    bool empty() const { return records().empty(); }
     ExtensionRegistry& registry() { return registry_; }
 
     // Removes a loaded type; false when it was not loaded.
-    bool uninstall(const std::string& btype);
-    // Tells the views that types came or went (after a load, successful or not).
-    void announce_change() { Q_EMIT changed(); }
-
-Q_SIGNALS:
-    void changed();
+    bool uninstall(const std::string& btype) { return registry_.uninstall_ext_by_type(btype); }
 
 private:
-    ExtensionRecords records_;
+    BlockCatalogue& catalogue_;
     ExtensionRegistry registry_;
 };
 

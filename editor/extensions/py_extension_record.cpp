@@ -26,9 +26,9 @@ struct SessionGuard {
 
 }  // namespace
 
-PyExtensionRecord::PyExtensionRecord(std::string btype, PyRef record, const ExtensionRecords* registry,
+PyExtensionRecord::PyExtensionRecord(std::string btype, PyRef record, const Catalogue* catalogue,
                                      double hook_budget_seconds)
-    : btype_(std::move(btype)), record_(std::move(record)), registry_(registry), hook_budget_seconds_(hook_budget_seconds) {}
+    : btype_(std::move(btype)), record_(std::move(record)), catalogue_(catalogue), hook_budget_seconds_(hook_budget_seconds) {}
 
 bool PyExtensionRecord::has(const char* key) const {
     PythonLock gil;
@@ -57,7 +57,7 @@ std::string PyExtensionRecord::generate(const Brick& brick, int level) const {
     run_with_budget(allowance.seconds, [&] {
         SessionGuard views;
         py::object hook = py::reinterpret_borrow<py::object>(record_.get())[py::str("generate")];
-        std::vector<std::string> names = registry_ ? registry_->keys() : std::vector<std::string>{};
+        std::vector<std::string> names = catalogue_ ? catalogue_->extension_records().keys() : std::vector<std::string>{};
         py::object brick_view = py::cast(BrickView(&brick, views.session));
         py::object app = py::cast(AppView(BrickView(&top_of(brick), views.session), std::move(names)));
         py::object result = hook(brick_view, level, app);

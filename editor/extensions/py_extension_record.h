@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "editor/generator/extension_record.h"
+#include "editor/core/catalogue.h"
+#include "editor/core/extension_record.h"
 #include "editor/extensions/python_object.h"
 
 namespace tovani::python {
@@ -14,7 +15,7 @@ class PyExtensionRecord : public ExtensionRecord {
 public:
     // `registry` is the map this record is kept in; its names are what
     // hooks see as app.extensions. It must outlive every generation run.
-    PyExtensionRecord(std::string btype, PyRef record, const ExtensionRecords* registry, double hook_budget_seconds);
+    PyExtensionRecord(std::string btype, PyRef record, const Catalogue* catalogue, double hook_budget_seconds);
 
     std::optional<std::string> css() const override;
     std::optional<std::string> js() const override;
@@ -29,7 +30,7 @@ private:
 
     std::string btype_;
     PyRef record_;
-    const ExtensionRecords* registry_;
+    const Catalogue* catalogue_;  // app.extensions lists its extension types
     double hook_budget_seconds_;
 };
 

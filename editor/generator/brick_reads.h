@@ -6,13 +6,17 @@
 #include <string_view>
 
 #include "editor/core/brick.h"
+#include "editor/core/catalogue.h"
 #include "editor/generator/generation_error.h"
 
 namespace tovani::gen {
 
-// "积木「图片」(img)": the brick as messages name it.
+// "积木「图片」(img)": the brick as messages name it. The properties and
+// slots that a run requires are those of built-in types, so their labels
+// come from the built-in definitions.
 inline std::string describe(const Brick& brick) {
-    return "积木「" + brick.display_name() + "」(" + brick.btype + ")";
+    const BlockDef* def = find_builtin_block(brick.btype);
+    return "积木「" + (def ? def->label : brick.btype) + "」(" + brick.btype + ")";
 }
 
 inline const std::string& required_prop(const Brick& brick, std::string_view key) {

@@ -97,8 +97,8 @@ void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int i
 
     if (const auto writer = writers.find(brick.btype); writer != writers.end()) {
         (this->*writer->second)(out, brick, indent, attrs);
-    } else if (const auto* record = extensions_.find(brick.btype)) {
-        write_extension(out, brick, indent, record->get());
+    } else if (catalogue_.extension_records().contains(brick.btype)) {
+        write_extension(out, brick, indent, catalogue_.extension_record(brick.btype));
     } else if (not_structure_types().count(brick.btype)) {
         write_not_structure(out, brick, indent);
     } else {
@@ -185,7 +185,7 @@ void PageGenerator::write_extension(std::string& out, const Brick& brick, int in
         try {
             out += record->generate(brick, indent);
         } catch (const std::exception& e) {
-            throw GenerationError(gen::describe(brick) + " 的扩展生成失败：" + e.what());
+            throw GenerationError("积木「" + brick.display_name(catalogue_) + "」(" + brick.btype + ") 的扩展生成失败：" + e.what());
         }
         out += '\n';
         return;
@@ -205,7 +205,7 @@ void PageGenerator::write_extension(std::string& out, const Brick& brick, int in
 
 void PageGenerator::write_not_structure(std::string& out, const Brick& brick, int indent) {
     gen::append_indent(out, indent);
-    out += "<!-- 积木「" + brick.display_name() + "」不属于页面结构 -->\n";
+    out += "<!-- 积木「" + brick.display_name(catalogue_) + "」不属于页面结构 -->\n";
 }
 
 void PageGenerator::write_generic(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {

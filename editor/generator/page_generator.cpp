@@ -46,18 +46,17 @@ std::string background_text(const Brick& page) {
 
 }  // namespace
 
-std::string generate_page(const Brick& root, const ExtensionRecords& extensions) {
+std::string generate_page(const Brick& root, const Catalogue& catalogue) {
     std::string page;
-    generate_page_into(page, root, extensions);
+    generate_page_into(page, root, catalogue);
     return page;
 }
 
-void generate_page_into(std::string& page, const Brick& root, const ExtensionRecords& extensions) {
-    PageGenerator(root, extensions).run(page);
+void generate_page_into(std::string& page, const Brick& root, const Catalogue& catalogue) {
+    PageGenerator(root, catalogue).run(page);
 }
 
-PageGenerator::PageGenerator(const Brick& root, const ExtensionRecords& extensions)
-    : root_(root), extensions_(extensions) {}
+PageGenerator::PageGenerator(const Brick& root, const Catalogue& catalogue) : root_(root), catalogue_(catalogue) {}
 
 // One walk over the tree gives both the names and the size of the page.
 void PageGenerator::collect_vars_counting(const Brick& brick, std::set<std::string>& acc, std::size_t& bricks) {
@@ -74,7 +73,7 @@ void PageGenerator::collect_vars_counting(const Brick& brick, std::set<std::stri
 
 std::string PageGenerator::ext_texts(bool css) const {
     std::string out;
-    for (const auto& [btype, record] : extensions_) {
+    for (const auto& [btype, record] : catalogue_.extension_records()) {
         if (!record) continue;
         std::optional<std::string> text;
         try {

@@ -19,17 +19,17 @@
 
 #include "editor/core/brick.h"
 #include "editor/core/ordered_map.h"
-#include "editor/generator/extension_record.h"
+#include "editor/core/catalogue.h"
 #include "editor/generator/generation_error.h"
 
 namespace tovani {
 
 // One complete generation run. Throws GenerationError.
-std::string generate_page(const Brick& root, const ExtensionRecords& extensions);
+std::string generate_page(const Brick& root, const Catalogue& catalogue);
 // The same run written into `page`, which keeps its memory: an editor that
 // generates after every key does not touch megabytes of fresh memory each
 // time. On a failure `page` holds part of a page.
-void generate_page_into(std::string& page, const Brick& root, const ExtensionRecords& extensions);
+void generate_page_into(std::string& page, const Brick& root, const Catalogue& catalogue);
 
 // CSS property name -> value; a key set again keeps its first position.
 using StyleMap = OrderedMap<std::string>;
@@ -38,9 +38,9 @@ using StyleMap = OrderedMap<std::string>;
 // break; the `_into` variants append the same lines, each ended by "\n".
 class PageGenerator {
 public:
-    PageGenerator(const Brick& root, const ExtensionRecords& extensions);
+    PageGenerator(const Brick& root, const Catalogue& catalogue);
     // The generator keeps references to both: a temporary would dangle.
-    PageGenerator(const Brick& root, ExtensionRecords&& extensions) = delete;
+    PageGenerator(const Brick& root, Catalogue&& catalogue) = delete;
 
     // The whole page text.
     void run(std::string& page);
@@ -105,7 +105,7 @@ private:
                          const char* slot, const char* close_tag);
 
     const Brick& root_;
-    const ExtensionRecords& extensions_;
+    const Catalogue& catalogue_;
     std::vector<std::string> js_funcs_;
 };
 

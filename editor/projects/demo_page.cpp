@@ -10,8 +10,8 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 
 // A catalogue brick with some of its values changed. Setting a property the
 // brick already holds keeps its place, so the catalogue order survives.
-BrickPtr make(const std::string& btype, const Values& values = {}) {
-    BrickPtr brick = Brick::create(btype);
+BrickPtr make(const Catalogue& catalogue, const std::string& btype, const Values& values = {}) {
+    BrickPtr brick = Brick::create(catalogue, btype);
     for (const auto& [key, value] : values) brick->props.set(key, value);
     return brick;
 }
@@ -27,8 +27,11 @@ void add_demo(Brick& root, BrickPtr brick, const std::string& slot) {
     root.append_child(slot, std::move(brick));
 }
 
-BrickPtr build_demo_tree() {
-    BrickPtr root = Brick::create("page");
+BrickPtr build_demo_tree(const Catalogue& catalogue) {
+    const auto make = [&catalogue](const std::string& btype, const Values& values = {}) {
+        return tovani::make(catalogue, btype, values);
+    };
+    BrickPtr root = Brick::create(catalogue, "page");
 
     BrickPtr anim = make("define-anim", {{"name", "fadeInUp"}, {"duration", "1"}});
     with_children(anim, "from", {make("opacity", {{"value", "0"}}), make("translateY", {{"value", "-30"}})});

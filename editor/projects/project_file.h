@@ -3,9 +3,10 @@
 // with the members "btype", "props" and "slots" in this order.
 //
 // Reading is strict about structure and builds a fresh tree, so a refused
-// file never touches the caller's tree. Texts are read in one pass straight
-// into bricks (project_reader.h); those that reader declines, every faulty
-// one among them, go through the JSON library's value, which gives the message.
+// file never touches the caller's tree. Files, journals and copied bricks are
+// read in one pass straight into bricks (project_reader.h); the texts that
+// reader declines, every faulty one among them, go through the careful
+// reader (careful_reader.h), which gives the message.
 // Choices the format leaves open:
 // - A node that lacks declared properties gets them from the catalogue
 //   defaults, appended after the file's own properties in declaration order
@@ -21,9 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "editor/core/brick.h"
+#include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
 
 namespace tovani {
@@ -38,16 +38,6 @@ public:
 // Deepest nesting of bricks that a project may have (the root is level 1).
 inline constexpr int MAX_BRICK_DEPTH = 200;
 
-// The node of `brick` and its whole subtree. Every slot is written, empty
-// ones as [].
-nlohmann::ordered_json serialize(const Brick& brick);
-
-// A new brick with its descendants from `data`; `parent` and `slot` become its
-// back links (none for the root). The brick is not appended to the parent's
-// slot. Throws ProjectError; the type of `data` itself is not required to be
-// a page.
-BrickPtr deserialize(const nlohmann::ordered_json& data, Brick* parent, std::optional<std::string> slot);
-
 // The file's text: two-blank indentation, non-ASCII written raw, no line
 // break at the end. Throws TovaniError when a value is not valid UTF-8.
 std::string project_text(const Brick& root);
@@ -55,17 +45,17 @@ std::string project_text(const Brick& root);
 // The tree of a project text, with every check of the format (UTF-8 without
 // byte-order mark, JSON, nesting depth, node structure, known types, a page
 // at the root). Throws ProjectError.
-BrickPtr parse_project_text(std::string_view text);
+BrickPtr parse_project_text(const Catalogue& catalogue, std::string_view text);
 
 // One brick and its subtree from a text in the same form (a copied brick):
 // the checks of parse_project_text with the same messages, but any known
 // type may stand at the top. Throws ProjectError.
-BrickPtr parse_brick_text(std::string_view text);
+BrickPtr parse_brick_text(const Catalogue& catalogue, std::string_view text);
 
 // File forms of project_text and parse_project_text. Reading throws ProjectError (a missing or
 // unreadable file included); writing is atomic and throws TovaniError naming
 // the path, leaving an existing file as it was.
-BrickPtr read_project_file(const std::string& path);
+BrickPtr read_project_file(const Catalogue& catalogue, const std::string& path);
 void write_project_file(const std::string& path, const Brick& root);
 
 }  // namespace tovani

@@ -1,5 +1,7 @@
 #include "editor/projects/project_reader.h"
 
+#include "editor/core/catalogue.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,20 +102,22 @@ struct TypeInfo {
 class Reader {
 public:
     // A text in memory: one window over all of it.
-    explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    Reader(const Catalogue& catalogue, std::string_view text)
+        : catalogue_(catalogue), p_(text.data()), end_(text.data() + text.size()) {}
 
     // An open file, read window by window.
-    explicit Reader(int fd) : fd_(fd), buffer_(new char[kWindow + kKeep]) {
+    Reader(const Catalogue& catalogue, int fd) : catalogue_(catalogue), fd_(fd), buffer_(new char[kWindow + kKeep]) {
         p_ = end_ = checked_ = buffer_.get();
     }
 
-    BrickPtr read_root() {
+    // The top brick; `page_only` declines any other type there.
+    BrickPtr read_root(bool page_only = true) {
         skip_ws();
         if (next_char() != '{') decline();
         BrickPtr root = read_node(nullptr, nullptr, 1, 1);
         skip_ws();
         if (more()) decline();  // text after the root
-        if (root->btype != "page") decline();
+        if (page_only && root->btype != "page") decline();
         return root;
     }
 
@@ -358,7 +362,7 @@ private:
         if (const auto it = types_.find(btype); it != types_.end()) return it->second;
         BrickPtr defaults;
         try {
-            defaults = Brick::create(std::string(btype));
+            defaults = Brick::create(catalogue_, std::string(btype));
         } catch (const TovaniError&) {
             decline();  // an unknown type, or a property of an unknown kind
         }
@@ -501,6 +505,7 @@ private:
         return children;
     }
 
+    const Catalogue& catalogue_;
     const char* p_ = nullptr;
     const char* end_ = nullptr;
 
@@ -527,16 +532,28 @@ bool readable_kind(const struct stat& st) {
 
 }  // namespace
 
-BrickPtr quick_read_project_text(std::string_view text) {
+namespace {
+
+BrickPtr quick_read_text(const Catalogue& catalogue, std::string_view text, bool page_only) {
     if (!simdjson::validate_utf8(text.data(), text.size())) return nullptr;
     try {
-        return Reader(text).read_root();
+        return Reader(catalogue, text).read_root(page_only);
     } catch (const Decline&) {
         return nullptr;
     }
 }
 
-BrickPtr quick_read_project_file(const std::string& path) {
+}  // namespace
+
+BrickPtr quick_read_project_text(const Catalogue& catalogue, std::string_view text) {
+    return quick_read_text(catalogue, text, true);
+}
+
+BrickPtr quick_read_brick_text(const Catalogue& catalogue, std::string_view text) {
+    return quick_read_text(catalogue, text, false);
+}
+
+BrickPtr quick_read_project_file(const Catalogue& catalogue, const std::string& path) {
     // The same looks as read_text_file, so that nothing is opened that the
     // careful reader would not open.
     struct stat st {};
@@ -545,7 +562,7 @@ BrickPtr quick_read_project_file(const std::string& path) {
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !readable_kind(st)) return nullptr;
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     try {
-        return Reader(fd.get()).read_root();
+        return Reader(catalogue, fd.get()).read_root();
     } catch (const Decline&) {
         return nullptr;
     }

@@ -3,7 +3,7 @@
 // bricks, with no JSON value in between. It takes every text the editor
 // writes and most hand-written ones. Anything else, every fault included,
 // it declines (returns nullptr) and leaves to the careful reader in
-// project_file.cpp, which gives the user's message. So it must never accept
+// careful_reader.h, which gives the user's message. So it must never accept
 // a text the careful reader refuses, and must build the very same tree for
 // every text it accepts.
 
@@ -21,11 +21,13 @@ namespace tovani {
 inline constexpr int MAX_JSON_DEPTH = 3 * MAX_BRICK_DEPTH + 4;
 
 // The tree of `text`, or nullptr when the careful reader has to look at it.
-BrickPtr quick_read_project_text(std::string_view text);
+BrickPtr quick_read_project_text(const Catalogue& catalogue, std::string_view text);
+// The same for a copied brick: any known type may stand at the top.
+BrickPtr quick_read_brick_text(const Catalogue& catalogue, std::string_view text);
 
 // The same for a file, read in windows of a few hundred KiB: the text never
 // sits in memory as a whole. nullptr as well when the file cannot be opened
 // or read; the careful reader then reports why.
-BrickPtr quick_read_project_file(const std::string& path);
+BrickPtr quick_read_project_file(const Catalogue& catalogue, const std::string& path);
 
 }  // namespace tovani

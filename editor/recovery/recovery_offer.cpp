@@ -56,7 +56,7 @@ bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, Q
     for (Orphan& orphan : found) {
         const QString path = orphan.file.absoluteFilePath();
         try {
-            readable.emplace_back(&orphan, read_project_file(path.toStdString()));
+            readable.emplace_back(&orphan, read_project_file(doc.catalogue(), path.toStdString()));
         } catch (const std::exception& e) {
             const QString aside = path + QStringLiteral(".unreadable-") +
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));

@@ -192,7 +192,7 @@ std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global) const 
         // itself, and a place around it would be no move at all.
         if (auto* card = qobject_cast<CardFrame*>(w); card && card->brick() == brick_.get()) return std::nullopt;
         auto* frame = qobject_cast<SlotFrame*>(w);
-        if (!frame || !frame->brick() || !may_land(*brick_, *frame->brick(), frame->slot_name())) continue;
+        if (!frame || !frame->brick() || !may_land(doc_.catalogue(), *brick_, *frame->brick(), frame->slot_name())) continue;
         // The gap: after every card whose middle lies above the pointer.
         const int y = frame->mapFrom(stage_, at).y();
         std::size_t gap = 0;

@@ -22,9 +22,14 @@ void StageView::pick_color(Brick& brick, const std::string& key) {
     grid->setContentsMargins(3, 3, 3, 3);
     grid->setSpacing(6);
 
-    // The picker holds the brick itself: if the brick is removed meanwhile,
-    // the choice lands in it harmlessly and the page does not change.
+    // The picker closes when its brick leaves the tree (removed, cut, its
+    // insertion undone, the whole tree replaced).
     const BrickPtr target = brick.shared_from_this();
+    const auto close_if_gone = [this, picker, target] {
+        if (!doc_.tree().contains(*target)) picker->close();
+    };
+    connect(&doc_, &Document::brickTaken, picker, close_if_gone);
+    connect(&doc_, &Document::treeChanged, picker, close_if_gone);
     for (std::size_t i = 0; i < PALETTE.size(); ++i) {
         const auto& [name, colour] = PALETTE[i];
         auto* button = new QPushButton(QString::fromStdString(name), picker);

@@ -13,7 +13,7 @@
 #include "editor/core/catalogue.h"
 #include "editor/core/unicode.h"
 #include "editor/document/document.h"
-#include "editor/extensions/extensions.h"
+#include "editor/document/block_catalogue.h"
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/layouts.h"
 #include "editor/ui/wheel_redirect.h"
@@ -31,25 +31,25 @@ struct PaletteEntry {
     std::string colour;
 };
 
-std::vector<PaletteEntry> palette_entries(const ExtensionRecords& extensions, const std::string& category) {
+std::vector<PaletteEntry> palette_entries(const Catalogue& catalogue, const std::string& category) {
     std::vector<PaletteEntry> entries;
     if (category == EXTENSION_CAT) {
         // Every loaded extension type, in load order, in the extension grey.
-        for (const auto& [btype, record] : extensions)
-            if (const BlockDef* def = find_block(btype)) entries.push_back({btype, def->label, EXTENSION_CAT_COLOR});
+        for (const auto& [btype, record] : catalogue.extension_records())
+            if (const BlockDef* def = catalogue.find(btype)) entries.push_back({btype, def->label, EXTENSION_CAT_COLOR});
         return entries;
     }
-    const std::string& colour = category_colour(category);
-    for (const std::string& btype : types_in_category(category))
-        entries.push_back({btype, find_block(btype)->label, colour});
+    const std::string& colour = catalogue.category_colour(category);
+    for (const std::string& btype : catalogue.types_in_category(category))
+        entries.push_back({btype, catalogue.find(btype)->label, colour});
     return entries;
 }
 
-std::vector<PaletteEntry> search_entries(const std::string& query) {
+std::vector<PaletteEntry> search_entries(const Catalogue& catalogue, const std::string& query) {
     std::vector<PaletteEntry> entries;
-    for (const std::string& btype : search_blocks(query)) {
-        const BlockDef* def = find_block(btype);
-        entries.push_back({btype, def->label, category_colour(def->cat)});
+    for (const std::string& btype : search_blocks(catalogue, query)) {
+        const BlockDef* def = catalogue.find(btype);
+        entries.push_back({btype, def->label, catalogue.category_colour(def->cat)});
     }
     return entries;
 }
@@ -92,8 +92,8 @@ private:
 
 }  // namespace
 
-PaletteView::PaletteView(Document& doc, Extensions& extensions, QWidget* parent)
-    : QWidget(parent), doc_(doc), extensions_(extensions) {
+PaletteView::PaletteView(Document& doc, BlockCatalogue& catalogue, QWidget* parent)
+    : QWidget(parent), doc_(doc), catalogue_(catalogue) {
     auto* layout = column(this);
     build_search();
     layout->addWidget(search_->parentWidget());
@@ -102,21 +102,21 @@ PaletteView::PaletteView(Document& doc, Extensions& extensions, QWidget* parent)
 
     palette_area_ = new QWidget(this);
     auto* area_layout = column(palette_area_, 4, 4, 4, 4);
-    pal_canvas_ = scrolling_canvas(QColor(QStringLiteral("#f0f0f0")), palette_area_);
+    canvas_ = scrolling_canvas(QColor(QStringLiteral("#f0f0f0")), palette_area_);
     palette_ = new QWidget();
     auto* palette_layout = column(palette_, 2, 3, 2, 3);
     palette_layout->setSpacing(6);
     palette_layout->setSizeConstraint(QLayout::SetFixedSize);  // natural size, follows the labels
-    pal_canvas_->setWidget(palette_);
+    canvas_->setWidget(palette_);
     // Only the canvas's own background scrolls the palette.
-    pal_canvas_->viewport()->installEventFilter(
-        new WheelRedirect([this](int delta) { scroll_by_wheel(pal_canvas_, delta); }, this));
+    canvas_->viewport()->installEventFilter(
+        new WheelRedirect([this](int delta) { scroll_by_wheel(canvas_, delta); }, this));
     wheel_sink_ = new WheelSink(this);
     palette_->installEventFilter(wheel_sink_);
-    area_layout->addWidget(pal_canvas_);
+    area_layout->addWidget(canvas_);
     layout->addWidget(palette_area_, 1);
 
-    connect(&extensions_, &Extensions::changed, this, guarded([this] { on_extensions_changed(); }));
+    connect(&catalogue_, &BlockCatalogue::changed, this, guarded([this] { on_catalogue_changed(); }));
     render_palette();
 }
 
@@ -135,12 +135,12 @@ void PaletteView::build_catbar() {
         return radio;
     };
     // One tab per category known at start-up; later categories get none.
-    for (const auto& [name, colour] : CATS) {
+    for (const auto& [name, colour] : catalogue_.catalogue().categories()) {
         QRadioButton* radio = add_cat_button(QString::fromStdString(name));
-        if (radio->text() == cat_var_) radio->setChecked(true);
+        if (radio->text() == current_category_) radio->setChecked(true);
     }
-    cat_ext_btn_ = add_cat_button(QString::fromUtf8(EXTENSION_CAT));
-    cat_ext_btn_->hide();
+    extension_tab_ = add_cat_button(QString::fromUtf8(EXTENSION_CAT));
+    extension_tab_->hide();
     cat_layout->addStretch(1);
 }
 
@@ -162,7 +162,7 @@ void PaletteView::choose_result(int step) {
     if (!searching() || labels.isEmpty()) return;
     chosen_ = std::clamp(chosen_ + step, 0, static_cast<int>(labels.size()) - 1);
     for (int i = 0; i < labels.size(); ++i) labels[i]->set_chosen(i == chosen_);
-    pal_canvas_->ensureWidgetVisible(labels[chosen_]);
+    canvas_->ensureWidgetVisible(labels[chosen_]);
 }
 
 void PaletteView::add_chosen_result() {
@@ -174,7 +174,7 @@ void PaletteView::add_chosen_result() {
 void PaletteView::end_search() { search_->clear(); }
 
 void PaletteView::choose_category(const QString& category) {
-    cat_var_ = category;
+    current_category_ = category;
     for (QAbstractButton* button : cat_group_->buttons())
         if (button->text() == category) button->setChecked(true);
     // A tab ends a search; clearing the field draws the tab's blocks.
@@ -187,8 +187,9 @@ void PaletteView::choose_category(const QString& category) {
 void PaletteView::render_palette() {
     remove_child_widgets(palette_);
     QLayout* layout = palette_->layout();
-    const auto entries = searching() ? search_entries(search_->text().toStdString())
-                                     : palette_entries(extensions_.records(), cat_var_.toStdString());
+    const Catalogue& catalogue = catalogue_.catalogue();
+    const auto entries = searching() ? search_entries(catalogue, search_->text().toStdString())
+                                     : palette_entries(catalogue, current_category_.toStdString());
     for (const auto& entry : entries) {
         auto* label = new PaletteLabel(*this, entry.btype, QStringLiteral("  ") + QString::fromStdString(entry.label),
                                        QColor(QString::fromStdString(entry.colour)), palette_);
@@ -201,10 +202,11 @@ void PaletteView::render_palette() {
     palette_->adjustSize();
 }
 
-void PaletteView::on_extensions_changed() {
+void PaletteView::on_catalogue_changed() {
     // Shown by the first registration, where the five tabs end; hidden with the last type.
-    cat_ext_btn_->setVisible(!extensions_.empty());
-    if (extensions_.empty() && cat_var_ == QString::fromUtf8(EXTENSION_CAT))
+    const bool no_extensions = catalogue_.catalogue().extension_records().empty();
+    extension_tab_->setVisible(!no_extensions);
+    if (no_extensions && current_category_ == QString::fromUtf8(EXTENSION_CAT))
         choose_category(QStringLiteral("结构"));
     else
         render_palette();
@@ -219,11 +221,11 @@ void PaletteView::drag_motion(QMouseEvent* event) {
     if (!drag_type_) return;
     if (!drag_moved_) {
         drag_moved_ = true;
-        const BlockDef* def = find_block(*drag_type_);
+        const BlockDef* def = catalogue_.catalogue().find(*drag_type_);
         if (!def) return;  // the type left the catalogue mid-gesture; release still clears
         clear_drag_ghost();
         drag_win_ = make_drag_ghost(window(), QString::fromStdString(def->label),
-                                    QColor(QString::fromStdString(category_colour(def->cat))));
+                                    QColor(QString::fromStdString(catalogue_.catalogue().category_colour(def->cat))));
         drag_win_->show();
     }
     if (drag_win_) drag_win_->move(drag_ghost_position(event->globalPosition().toPoint()));

@@ -21,16 +21,16 @@ class QScrollArea;
 namespace tovani {
 
 class Document;
-class Extensions;
+class BlockCatalogue;
 class WheelSink;
 
 class PaletteView : public QWidget {
     Q_OBJECT
 
 public:
-    PaletteView(Document& doc, Extensions& extensions, QWidget* parent);
+    PaletteView(Document& doc, BlockCatalogue& catalogue, QWidget* parent);
 
-    const QString& category() const { return cat_var_; }
+    const QString& category() const { return current_category_; }
     void choose_category(const QString& category);
     void render_palette();
 
@@ -46,10 +46,10 @@ public:
     // The tab bar and the scrolling list below it.
     QWidget* catbar() const { return catbar_; }
     QWidget* palette_area() const { return palette_area_; }
-    QScrollArea* pal_canvas() const { return pal_canvas_; }
+    QScrollArea* canvas() const { return canvas_; }
     QWidget* palette() const { return palette_; }
     QButtonGroup* cat_group() const { return cat_group_; }
-    QRadioButton* cat_ext_btn() const { return cat_ext_btn_; }
+    QRadioButton* extension_tab() const { return extension_tab_; }
 
     // A gesture on a palette label: press picks the type, motion shows the
     // ghost, release places the block.
@@ -63,19 +63,19 @@ private:
     void build_catbar();
     void build_search();
     bool searching() const;
-    void on_extensions_changed();
+    void on_catalogue_changed();
     void clear_drag_ghost();
 
     Document& doc_;
-    Extensions& extensions_;
-    QString cat_var_ = QStringLiteral("结构");
+    BlockCatalogue& catalogue_;
+    QString current_category_ = QStringLiteral("结构");
     QLineEdit* search_ = nullptr;
     int chosen_ = -1;
     QWidget* catbar_ = nullptr;
     QButtonGroup* cat_group_ = nullptr;
-    QRadioButton* cat_ext_btn_ = nullptr;  // "扩展", hidden until an extension registers
+    QRadioButton* extension_tab_ = nullptr;  // "扩展", hidden until an extension registers
     QWidget* palette_area_ = nullptr;
-    QScrollArea* pal_canvas_ = nullptr;
+    QScrollArea* canvas_ = nullptr;
     QWidget* palette_ = nullptr;
     WheelSink* wheel_sink_ = nullptr;
 

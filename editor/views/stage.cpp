@@ -40,7 +40,7 @@ QString warning_of(const Brick& brick) {
 }  // namespace
 
 StageView::StageView(Document& doc, QWidget* parent)
-    : QWidget(parent), doc_(doc), extents_([this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
+    : QWidget(parent), doc_(doc), extents_(doc.catalogue(), [this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
     auto* layout = column(this);
     canvas_ = scrolling_canvas(QColor(QStringLiteral("#ececec")), this);
     stage_ = new QWidget();
@@ -158,7 +158,7 @@ void StageView::realise() {
 
 void StageView::realise_card(CardFrame* card, int top, int from, int to) {
     Brick& brick = *card->brick();
-    const auto slots = drawn_slots(brick);
+    const auto slots = drawn_slots(doc_.catalogue(), brick);
     for (std::size_t s = 0; s < slots.size(); ++s) {
         auto* frame = qobject_cast<SlotFrame*>(slot_frames_.value({&brick, QString::fromStdString(*slots[s].name)}).data());
         if (!frame) continue;
@@ -274,7 +274,7 @@ void StageView::forget(CardFrame* card) {
         cards_.erase(it);
         for (const auto& [name, children] : brick->slots) slot_frames_.remove({brick, QString::fromStdString(name)});
         for (const auto& [key, value] : brick->props) editors_.remove({brick, QString::fromStdString(key)});
-        if (const BlockDef* def = find_block(brick->btype))
+        if (const BlockDef* def = doc_.catalogue().find(brick->btype))
             for (const SlotDef& slot : def->slots) slot_frames_.remove({brick, QString::fromStdString(slot.name)});
     }
 }
@@ -332,7 +332,7 @@ CardFrame* StageView::reveal(const Brick& brick) {
 const CardShape& StageView::measure(const Brick& brick) {
     // What a card looks like depends on its type, whether it is the page's,
     // its warning and, for a type that left the catalogue, its slots.
-    const BlockDef* def = find_block(brick.btype);
+    const BlockDef* def = doc_.catalogue().find(brick.btype);
     std::string key = brick.btype;
     key += brick.parent ? '\1' : '\2';
     key += warning_of(brick).toStdString();
@@ -391,12 +391,12 @@ std::vector<CardHead::Button> order_buttons(Document& doc, const BrickPtr& self)
 }  // namespace
 
 CardFrame* StageView::build_card(QWidget* parent, Brick& brick, int depth) {
-    const BlockDef* def = find_block(brick.btype);
+    const BlockDef* def = doc_.catalogue().find(brick.btype);
     const BrickPtr self = brick.shared_from_this();
     // A brick whose type has left the catalogue (its extension was removed)
     // is a grey card with its type, its buttons and its slots as they are,
     // so the user can see it and take it out.
-    const QColor colour = def ? QColor(QString::fromStdString(category_colour(def->cat))) : UNKNOWN_GREY;
+    const QColor colour = def ? QColor(QString::fromStdString(doc_.catalogue().category_colour(def->cat))) : UNKNOWN_GREY;
     const QString title = def ? QString::fromStdString(def->label)
                               : QStringLiteral("未知积木 ") + QString::fromStdString(brick.btype);
 
@@ -443,7 +443,7 @@ void StageView::show_add_menu(QWidget* widget, Brick& brick, const std::string& 
     menu->setTearOffEnabled(false);
     const BrickPtr target = brick.shared_from_this();
     // The catalogue as it is now, extension types included.
-    for (const auto& [btype, def] : BLOCKS) {
+    for (const auto& [btype, def] : doc_.catalogue().blocks()) {
         if (btype == "page") continue;
         if (std::find(allowed.begin(), allowed.end(), def.cat) == allowed.end()) continue;
         QAction* action = menu->addAction(QString::fromStdString(def.label));
@@ -487,6 +487,6 @@ void StageView::drag_motion(const QPoint& global) { drag_->motion(global); }
 void StageView::drag_end(const QPoint& global) { drag_->finish(global); }
 bool StageView::dragging() const { return drag_->active(); }
 
-std::vector<Brick*> StageView::stage_order() const { return tovani::stage_order(*doc_.root_brick()); }
+std::vector<Brick*> StageView::stage_order() const { return tovani::stage_order(doc_.catalogue(), *doc_.root_brick()); }
 
 }  // namespace tovani

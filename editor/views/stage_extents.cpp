@@ -15,7 +15,7 @@ StageExtents::Entry& StageExtents::entry(const Brick& brick) {
     fresh.shape = &measure_(brick);
     fresh.height = fresh.shape->height;
     fresh.width = fresh.shape->width;
-    const auto slots = drawn_slots(brick);
+    const auto slots = drawn_slots(catalogue_, brick);
     const bool any_children = std::any_of(slots.begin(), slots.end(), [](const DrawnSlot& slot) {
         return slot.children && !slot.children->empty();
     });
@@ -57,7 +57,7 @@ int StageExtents::slot_top(const Brick& brick, std::size_t slot) {
 int StageExtents::top_of(const Brick& brick) {
     int top = 0;
     for (const Brick* at = &brick; at->parent; at = at->parent) {
-        const auto slots = drawn_slots(*at->parent);
+        const auto slots = drawn_slots(catalogue_, *at->parent);
         std::size_t s = 0;
         while (s < slots.size() && *slots[s].name != at->parent_slot.value_or(std::string())) ++s;
         if (s == slots.size()) return top;  // not drawn

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/core/brick.h"
+#include "editor/core/catalogue.h"
 
 namespace tovani {
 
@@ -41,7 +42,7 @@ class StageExtents {
 public:
     // The shape of the brick's card; the reference must stay valid until clear().
     using Measure = std::function<const CardShape&(const Brick&)>;
-    explicit StageExtents(Measure measure) : measure_(std::move(measure)) {}
+    StageExtents(const Catalogue& catalogue, Measure measure) : catalogue_(catalogue), measure_(std::move(measure)) {}
 
     int height(const Brick& brick) { return entry(brick).height; }
     int width(const Brick& brick) { return entry(brick).width; }
@@ -73,6 +74,7 @@ private:
     Entry& entry(const Brick& brick);
     static const SlotRun& run_of(const Entry& entry, std::size_t slot);
 
+    const Catalogue& catalogue_;
     Measure measure_;
     std::unordered_map<const Brick*, Entry> entries_;
 };

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "editor/extensions/extension_panel.h"
+#include "editor/extensions/extensions.h"
 #include "editor/ui/layouts.h"
 #include "editor/views/palette_view.h"
 #include "editor/window/pane_title.h"
@@ -20,7 +21,7 @@ LeftPane::LeftPane(Document& doc, Extensions& extensions, Dialogs& dialogs, QWid
     auto* layout = column(this);
     left_title_ = pane_title(PALETTE_TITLE, this);
     layout->addWidget(left_title_);
-    palette_ = new PaletteView(doc, extensions, this);
+    palette_ = new PaletteView(doc, extensions.catalogue(), this);
     layout->addWidget(palette_, 1);
 }
 

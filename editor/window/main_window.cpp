@@ -72,8 +72,9 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     resize(1280, 800);
     setMinimumSize(1000, 640);
 
-    extensions_ = new Extensions(this);
-    doc_ = new Document(extensions_->records(), this);
+    catalogue_ = new BlockCatalogue(this);
+    extensions_ = new Extensions(*catalogue_, this);
+    doc_ = new Document(catalogue_->catalogue(), this);
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -94,7 +95,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
             }));
     // Types came or went: the palette has followed already; the page and the
     // cards of such types are drawn again.
-    connect(extensions_, &Extensions::changed, this, guarded([this] {
+    connect(catalogue_, &BlockCatalogue::changed, this, guarded([this] {
                 stage_->refresh();
                 doc_->regenerate();
             }));
@@ -217,7 +218,7 @@ void MainWindow::add_keyboard_commands() {
 
 void MainWindow::select_neighbour(int step) {
     Brick& selected = doc_->selected();
-    if (Brick* next = step > 0 ? next_drawn(selected) : previous_drawn(selected)) doc_->select(*next);
+    if (Brick* next = step > 0 ? next_drawn(doc_->catalogue(), selected) : previous_drawn(doc_->catalogue(), selected)) doc_->select(*next);
 }
 
 void MainWindow::select_parent() {
@@ -227,7 +228,7 @@ void MainWindow::select_parent() {
 void MainWindow::select_first_child() {
     // The card drawn next is the first child when it lies inside this brick.
     Brick& selected = doc_->selected();
-    if (Brick* next = next_drawn(selected); next && next->parent == &selected) doc_->select(*next);
+    if (Brick* next = next_drawn(doc_->catalogue(), selected); next && next->parent == &selected) doc_->select(*next);
 }
 
 // ---- hint ----
@@ -249,7 +250,7 @@ void MainWindow::clear_failure() {
 
 void MainWindow::clear() {
     if (!dialogs_->question(this, QStringLiteral("清空"), QStringLiteral("确定把页面清空吗？"))) return;
-    doc_->replace_root(Brick::create("page"), QStringLiteral("清空"));
+    doc_->replace_root(Brick::create(doc_->catalogue(), "page"), QStringLiteral("清空"));
 }
 
 void MainWindow::show_ext_manager() { left_->show_ext_manager(); }

@@ -19,6 +19,7 @@ class QSplitter;
 
 namespace tovani {
 
+class BlockCatalogue;
 class CodePane;
 class Document;
 class Extensions;
@@ -35,6 +36,7 @@ public:
     ~MainWindow() override;
 
     Document& document() const { return *doc_; }
+    BlockCatalogue& catalogue() const { return *catalogue_; }
     Extensions& extensions() const { return *extensions_; }
     Dialogs& dialogs() const { return *dialogs_; }
     LeftPane* left_pane() const { return left_; }
@@ -67,6 +69,7 @@ private:
     bool focus_in_entry() const;
 
     std::unique_ptr<Dialogs> dialogs_;
+    BlockCatalogue* catalogue_ = nullptr;
     Extensions* extensions_ = nullptr;
     Document* doc_ = nullptr;
     QLabel* hint_ = nullptr;

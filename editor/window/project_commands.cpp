@@ -36,7 +36,7 @@ void MainWindow::open_project() {
 void MainWindow::open_path(const QString& path) {
     try {
         // The whole file becomes a tree before anything of the current one is touched.
-        BrickPtr opened = read_project_file(path.toStdString());
+        BrickPtr opened = read_project_file(doc_->catalogue(), path.toStdString());
         // A tree whose page cannot be made is refused like an unreadable file.
         doc_->open_tree(std::move(opened), QStringLiteral("打开工程"));
         doc_->mark_clean();
@@ -46,6 +46,6 @@ void MainWindow::open_path(const QString& path) {
 }
 
 // The built-in sample page replaces the tree, without asking (undo brings the work back).
-void MainWindow::load_demo() { doc_->replace_root(build_demo_tree(), QStringLiteral("示例")); }
+void MainWindow::load_demo() { doc_->replace_root(build_demo_tree(doc_->catalogue()), QStringLiteral("示例")); }
 
 }  // namespace tovani

@@ -7,21 +7,29 @@
 namespace tovani {
 namespace {
 
+// Each test has a catalogue of its own.
 class CatalogueTest : public ::testing::Test {
 protected:
-    void TearDown() override { reset_catalogue(); }
+    Catalogue catalogue;
+    const OrderedMap<BlockDef>& blocks() const { return catalogue.blocks(); }
+    void add(const std::string& btype, BlockDef def, TypeDefaults defaults = {}) {
+        catalogue.add_type(btype, std::move(def), std::move(defaults), nullptr);
+    }
 };
 
 TEST_F(CatalogueTest, BuiltInTablesHaveTheirSizes) {
-    EXPECT_EQ(BLOCKS.size(), 48u);
-    EXPECT_EQ(DEFAULTS.size(), 34u);
-    EXPECT_EQ(CATS.size(), 5u);
+    EXPECT_EQ(blocks().size(), 48u);
+    std::size_t with_defaults = 0;
+    for (const auto& [btype, def] : blocks()) with_defaults += catalogue.defaults(btype) != nullptr;
+    EXPECT_EQ(with_defaults, 34u);
+    EXPECT_EQ(catalogue.categories().size(), 5u);
     EXPECT_EQ(KIND_DEFAULT.size(), 12u);
     EXPECT_EQ(PALETTE.size(), 10u);
-    EXPECT_EQ(BLOCKS.begin()->first, "page");
-    EXPECT_EQ((BLOCKS.end() - 1)->first, "define-func");
-    for (const auto& [btype, def] : BLOCKS)
-        EXPECT_TRUE(CAT_COLOR.count(def.cat)) << btype;
+    EXPECT_EQ(blocks().begin()->first, "page");
+    EXPECT_EQ((blocks().end() - 1)->first, "define-func");
+    for (const auto& [btype, def] : blocks())
+        EXPECT_NE(catalogue.category_colour(def.cat), EXTENSION_CAT_COLOR) << btype;
+    EXPECT_TRUE(catalogue.extension_records().empty());
 }
 
 TEST_F(CatalogueTest, PaletteListsPerCategoryInCatalogueOrder) {
@@ -39,16 +47,16 @@ TEST_F(CatalogueTest, PaletteListsPerCategoryInCatalogueOrder) {
         {"函数", 1, "定义函数", "定义函数"},
     };
     for (const auto& c : cases) {
-        const auto types = types_in_category(c.cat);
+        const auto types = catalogue.types_in_category(c.cat);
         ASSERT_EQ(types.size(), c.count) << c.cat;
-        EXPECT_EQ(BLOCKS.at(types.front()).label, c.first) << c.cat;
-        EXPECT_EQ(BLOCKS.at(types.back()).label, c.last) << c.cat;
+        EXPECT_EQ(blocks().at(types.front()).label, c.first) << c.cat;
+        EXPECT_EQ(blocks().at(types.back()).label, c.last) << c.cat;
         for (const auto& t : types) EXPECT_NE(t, "page");
     }
 }
 
 TEST_F(CatalogueTest, MouseEventSlotsEndExactlyTheHoverTypes) {
-    for (const auto& [btype, def] : BLOCKS) {
+    for (const auto& [btype, def] : blocks()) {
         const auto n = def.slots.size();
         const bool ends_with_events = n >= 2 && def.slots[n - 2].name == "hover" && def.slots[n - 1].name == "leave";
         EXPECT_EQ(ends_with_events, HOVER_TAGS.count(btype) == 1) << btype;
@@ -69,7 +77,7 @@ TEST_F(CatalogueTest, DefaultsComeFromTheTypeThenTheKind) {
         {"video", "src", DEFAULT_VIDEO_URL},  {"opacity", "value", "100"},        {"if", "op", ">"},
     };
     for (const auto& c : cases) {
-        const auto brick = Brick::create(c.btype);
+        const auto brick = Brick::create(catalogue, c.btype);
         ASSERT_TRUE(brick->prop(c.key)) << c.btype << "." << c.key;
         EXPECT_EQ(*brick->prop(c.key), c.value) << c.btype << "." << c.key;
     }
@@ -78,44 +86,68 @@ TEST_F(CatalogueTest, DefaultsComeFromTheTypeThenTheKind) {
     EXPECT_EQ(DEFAULT_VIDEO_URL.rfind("https://", 0), 0u);
 }
 
-TEST_F(CatalogueTest, RegisteringAppendsTypeAndNewCategory) {
-    register_block_type("ext-a", {"扩展", "A", {}, {}}, {});
-    register_block_type("ext-b", {"结构", "B", {}, {}}, {});
-    register_block_type("ext-c", {"扩展", "C", {}, {}}, {});
-    EXPECT_EQ((BLOCKS.end() - 1)->first, "ext-c");
-    ASSERT_EQ(CATS.size(), 6u);
-    EXPECT_EQ(CATS.back(), (std::pair<std::string, std::string>{"扩展", "#95A5A6"}));
-    EXPECT_EQ(CAT_COLOR.at("扩展"), "#95A5A6");
-    EXPECT_EQ(types_in_category("结构").back(), "ext-b");
+TEST_F(CatalogueTest, AddingAppendsTypeAndNewCategory) {
+    int announced = 0;
+    catalogue.set_change_listener([&] { ++announced; });
+    add("ext-a", {"扩展", "A", {}, {}});
+    add("ext-b", {"结构", "B", {}, {}});
+    add("ext-c", {"扩展", "C", {}, {}});
+    EXPECT_EQ(announced, 3);
+    EXPECT_EQ((blocks().end() - 1)->first, "ext-c");
+    ASSERT_EQ(catalogue.categories().size(), 6u);
+    EXPECT_EQ(catalogue.categories().back(), (std::pair<std::string, std::string>{"扩展", "#95A5A6"}));
+    EXPECT_EQ(catalogue.category_colour("扩展"), "#95A5A6");
+    EXPECT_EQ(catalogue.types_in_category("结构").back(), "ext-b");
 
-    // Removed and registered again: back at the end; the category stays.
-    EXPECT_TRUE(unregister_block_type("ext-a"));
-    EXPECT_FALSE(BLOCKS.contains("ext-a"));
-    EXPECT_FALSE(DEFAULTS.count("ext-a"));
-    EXPECT_EQ(CATS.size(), 6u);
-    register_block_type("ext-a", {"扩展", "A", {}, {}}, {});
-    EXPECT_EQ((BLOCKS.end() - 1)->first, "ext-a");
+    // Removed and added again: back at the end; the category stays.
+    EXPECT_TRUE(catalogue.remove_type("ext-a"));
+    EXPECT_FALSE(catalogue.contains("ext-a"));
+    EXPECT_EQ(catalogue.defaults("ext-a"), nullptr);
+    EXPECT_EQ(catalogue.categories().size(), 6u);
+    add("ext-a", {"扩展", "A", {}, {}});
+    EXPECT_EQ((blocks().end() - 1)->first, "ext-a");
+    EXPECT_EQ(announced, 5);
+
+    // Built-in types are not removed; another catalogue never saw any of it.
+    EXPECT_FALSE(catalogue.remove_type("div"));
+    EXPECT_FALSE(catalogue.remove_type("nothing"));
+    EXPECT_EQ(announced, 5);
+    EXPECT_FALSE(Catalogue().contains("ext-a"));
+}
+
+TEST_F(CatalogueTest, ABatchAnnouncesOnceAndOnlyWhenSomethingChanged) {
+    int announced = 0;
+    catalogue.set_change_listener([&] { ++announced; });
+    {
+        const Catalogue::ChangeBatch batch(catalogue);
+        add("ext-a", {"扩展", "A", {}, {}});
+        add("ext-b", {"扩展", "B", {}, {}});
+        EXPECT_EQ(announced, 0);
+    }
+    EXPECT_EQ(announced, 1);
+    { const Catalogue::ChangeBatch nothing(catalogue); }
+    EXPECT_EQ(announced, 1);
 }
 
 TEST_F(CatalogueTest, RegisteringAnExistingTypeIsRefusedAndChangesNothing) {
-    const auto blocks_before = BLOCKS.keys();
+    const auto blocks_before = blocks().keys();
     try {
-        register_block_type("div", {"新类别", "X", {}, {}}, {});
+        add("div", {"新类别", "X", {}, {}});
         FAIL() << "expected a refusal";
     } catch (const TovaniError& e) {
         EXPECT_STREQ(e.what(), "积木类型已存在：div");
     }
-    EXPECT_EQ(BLOCKS.keys(), blocks_before);
-    EXPECT_EQ(BLOCKS.at("div").label, "方框");
-    EXPECT_EQ(CATS.size(), 5u);
+    EXPECT_EQ(blocks().keys(), blocks_before);
+    EXPECT_EQ(blocks().at("div").label, "方框");
+    EXPECT_EQ(catalogue.categories().size(), 5u);
 }
 
 TEST_F(CatalogueTest, ExtensionDefaultsAndKindDefaults) {
-    register_block_type("ext", {"扩展", "E",
-                                {{"t", "T", "text"}, {"n", "N", "number"}, {"f", "F", "funcname"}, {"u", "U", "url"}},
-                                {{"kids", "K", {"结构"}}, {"kids", "again", {"动作"}}}},
-                        {{"n", "42"}, {"nope", "ignored"}});
-    const auto b = Brick::create("ext");
+    add("ext",
+        {"扩展", "E", {{"t", "T", "text"}, {"n", "N", "number"}, {"f", "F", "funcname"}, {"u", "U", "url"}},
+         {{"kids", "K", {"结构"}}, {"kids", "again", {"动作"}}}},
+        {{"n", "42"}, {"nope", "ignored"}});
+    const auto b = Brick::create(catalogue, "ext");
     EXPECT_EQ(b->props.keys(), (std::vector<std::string>{"t", "n", "f", "u"}));
     EXPECT_EQ(*b->prop("t"), "文字");
     EXPECT_EQ(*b->prop("n"), "42");

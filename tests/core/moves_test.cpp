@@ -8,6 +8,9 @@
 #include "editor/core/catalogue.h"
 #include "tests/support/tree_picture.h"
 #include "tests/support/tree_steps.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
@@ -17,7 +20,7 @@ using testing::put;
 
 // page.body: [div{body: [h1, p]}, ul{items: [li]}, button{onclick: [alert]}]
 struct Fixture {
-    BrickTree tree;
+    BrickTree tree{builtin_catalogue()};
     Brick& page = *tree.root_brick();
     Brick& div = put(tree, page, "body", "div");
     Brick& h1 = put(tree, div, "body", "h1");
@@ -47,27 +50,27 @@ TEST(MovesTest, WhereABrickMayLand) {
         {"action into a box's body", f.alert, f.div, "body", false},
         {"a slot the type lacks", f.h1, f.div, "nothing", false},
     };
-    for (const Row& r : rows) EXPECT_EQ(may_land(r.brick, r.target, r.slot), r.may) << r.what;
+    for (const Row& r : rows) EXPECT_EQ(may_land(builtin_catalogue(), r.brick, r.target, r.slot), r.may) << r.what;
 }
 
 TEST(MovesTest, PlannedIndexCountsTheSlotWithoutTheBrick) {
     Fixture f;
     // Gaps of the page's body: 0 | div 1 | ul 2 | button 3.
-    EXPECT_FALSE(plan_move(f.div, f.page, "body", 0)) << "before itself: no move";
-    EXPECT_FALSE(plan_move(f.div, f.page, "body", 1)) << "after itself: no move";
-    auto to_end = plan_move(f.div, f.page, "body", 3);
+    EXPECT_FALSE(plan_move(builtin_catalogue(), f.div, f.page, "body", 0)) << "before itself: no move";
+    EXPECT_FALSE(plan_move(builtin_catalogue(), f.div, f.page, "body", 1)) << "after itself: no move";
+    auto to_end = plan_move(builtin_catalogue(), f.div, f.page, "body", 3);
     ASSERT_TRUE(to_end);
     EXPECT_EQ(to_end->index, 2u);
-    auto first = plan_move(f.button, f.page, "body", 0);
+    auto first = plan_move(builtin_catalogue(), f.button, f.page, "body", 0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->index, 0u);
-    auto into_div = plan_move(f.button, f.div, "body", 1);
+    auto into_div = plan_move(builtin_catalogue(), f.button, f.div, "body", 1);
     ASSERT_TRUE(into_div);
     EXPECT_EQ(into_div->parent, &f.div);
     EXPECT_EQ(into_div->index, 1u);
-    EXPECT_EQ(plan_move(f.button, f.div, "body", 99)->index, 2u) << "a gap past the end is the end";
-    EXPECT_FALSE(plan_move(f.div, f.div, "body", 0)) << "inside itself";
-    EXPECT_FALSE(plan_move(f.page, f.div, "body", 0)) << "the root never moves";
+    EXPECT_EQ(plan_move(builtin_catalogue(), f.button, f.div, "body", 99)->index, 2u) << "a gap past the end is the end";
+    EXPECT_FALSE(plan_move(builtin_catalogue(), f.div, f.div, "body", 0)) << "inside itself";
+    EXPECT_FALSE(plan_move(builtin_catalogue(), f.page, f.div, "body", 0)) << "the root never moves";
 }
 
 TEST(MovesTest, MoveToKeepsSubtreeLinksAndSelection) {
@@ -83,7 +86,7 @@ TEST(MovesTest, MoveToKeepsSubtreeLinksAndSelection) {
 }
 
 TEST(MovesTest, BricksOutsideTheirContainersAreFlagged) {
-    BrickTree tree;
+    BrickTree tree{builtin_catalogue()};
     Brick& page = *tree.root_brick();
     Brick& ul = put(tree, page, "body", "ul");
     Brick& table = put(tree, page, "body", "table");
@@ -128,10 +131,11 @@ TEST(MovesTest, DeepCopyIsEqualAndIndependent) {
 }
 
 TEST(SearchTest, FindsByLabelOrTypeInEveryCategory) {
-    register_block_type("ext-card", {EXTENSION_CAT, "卡片", {}, {}}, {});
-    const auto labels = [](std::string_view query) {
+    Catalogue catalogue;
+    catalogue.add_type("ext-card", {EXTENSION_CAT, "卡片", {}, {}}, {}, nullptr);
+    const auto labels = [&catalogue](std::string_view query) {
         std::vector<std::string> out;
-        for (const auto& btype : search_blocks(query)) out.push_back(find_block(btype)->label);
+        for (const auto& btype : search_blocks(catalogue, query)) out.push_back(catalogue.find(btype)->label);
         return out;
     };
     using V = std::vector<std::string>;
@@ -145,7 +149,6 @@ TEST(SearchTest, FindsByLabelOrTypeInEveryCategory) {
     EXPECT_TRUE(labels("我的页面").empty()) << "the page is no block to add";
     EXPECT_TRUE(labels("   ").empty());
     EXPECT_TRUE(labels("没有这种").empty());
-    reset_catalogue();
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "editor/core/catalogue.h"
 #include "tests/support/tree_picture.h"
 #include "tests/support/tree_steps.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
@@ -87,7 +90,7 @@ const Case kCases[] = {
          n["button"] = &put(t, *t.root_brick(), "body", "button");
          put(t, *n["button"], "onclick", "alert");
          put(t, *n["button"], "onclick", "alert");
-         t.select(*n["button"]->slot("onclick")->front());
+         t.set_selected(*n["button"]->slot("onclick")->front());
      },
      "alert", "button", "onclick"},
     {"alert in onclick + bold",
@@ -135,35 +138,47 @@ const Case kCases[] = {
 // Shown in test listings instead of the raw bytes of the case.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.description; }
 
-class PlacementTest : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override { register_block_type("ext-block", {EXTENSION_CAT, "扩展块", {}, {}}, {}); }
-    void TearDown() override { reset_catalogue(); }
-};
+// The built-in types and one extension type.
+const Catalogue& catalogue_with_extension() {
+    static const Catalogue catalogue = [] {
+        Catalogue c;
+        c.add_type("ext-block", {EXTENSION_CAT, "扩展块", {}, {}}, {}, nullptr);
+        return c;
+    }();
+    return catalogue;
+}
+
+// Plans a palette block and carries the plan out, as the document does.
+PlacementPlan add_to_selected(BrickTree& tree, const std::string& btype) {
+    PlacementPlan plan = tree.plan_add_to_selected(btype);
+    if (auto* insertion = std::get_if<Insertion>(&plan)) tree.apply(*insertion);
+    return plan;
+}
+
+class PlacementTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PlacementTest, BlockLandsWhereTheRulesSay) {
     const Case& c = GetParam();
     SCOPED_TRACE(c.description);
-    BrickTree tree;
+    BrickTree tree(catalogue_with_extension());
     Named named{{"page", tree.root_brick().get()}};
     c.setup(tree, named);
     Brick& selected_before = tree.selected();
     const std::string before = testing::picture(*tree.root_brick());
     const auto body_before = tree.root_brick()->slot("body")->size();
 
-    const EditOutcome outcome = tree.add_to_selected(c.block);
+    const PlacementPlan outcome = add_to_selected(tree, c.block);
+    const Notice* notice = std::get_if<Notice>(&outcome);
 
     if (c.parent.empty()) {
-        ASSERT_TRUE(outcome.notice);
-        EXPECT_FALSE(outcome.rebuild);
-        EXPECT_EQ(outcome.notice->title, "放不进去");
-        EXPECT_EQ(outcome.notice->text, "样式积木要放到有「外观」槽的元素里。");
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->title, "放不进去");
+        EXPECT_EQ(notice->text, "样式积木要放到有「外观」槽的元素里。");
         EXPECT_EQ(testing::picture(*tree.root_brick()), before);
         EXPECT_EQ(&tree.selected(), &selected_before);
         return;
     }
-    EXPECT_TRUE(outcome.rebuild);
-    EXPECT_FALSE(outcome.notice);
+    EXPECT_FALSE(notice);
     Brick& added = tree.selected();
     EXPECT_EQ(added.btype, c.block);
     ASSERT_NE(added.parent, nullptr);
@@ -193,15 +208,15 @@ TEST_P(PlacementTest, BlockLandsWhereTheRulesSay) {
 TEST_P(PlacementTest, PastedSubtreeLandsLikeAPaletteBlock) {
     const Case& c = GetParam();
     SCOPED_TRACE(c.description);
-    BrickTree palette_tree, paste_tree;
+    BrickTree palette_tree(catalogue_with_extension()), paste_tree(catalogue_with_extension());
     Named n1{{"page", palette_tree.root_brick().get()}}, n2{{"page", paste_tree.root_brick().get()}};
     c.setup(palette_tree, n1);
     c.setup(paste_tree, n2);
     const PlacementPlan by_palette = palette_tree.plan_add_to_selected(c.block);
 
-    BrickPtr subtree = Brick::create(c.block);
+    BrickPtr subtree = Brick::create(catalogue_with_extension(), c.block);
     subtree->props.set("mark", "kept");
-    if (subtree->slot("style")) subtree->append_child("style", Brick::create("bold"));
+    if (subtree->slot("style")) subtree->append_child("style", Brick::create(builtin_catalogue(), "bold"));
     const std::string subtree_picture = testing::picture(*subtree);
     Brick* pasted = subtree.get();
     const PlacementPlan by_paste = paste_tree.plan_paste(std::move(subtree));
@@ -229,23 +244,22 @@ INSTANTIATE_TEST_SUITE_P(Rules, PlacementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
 TEST(PlacementFallbackTest, APastedPageFitsNowhere) {
-    BrickTree tree;
-    const PlacementPlan plan = tree.plan_paste(Brick::create("page"));
+    BrickTree tree(builtin_catalogue());
+    const PlacementPlan plan = tree.plan_paste(Brick::create(builtin_catalogue(), "page"));
     ASSERT_TRUE(std::holds_alternative<Notice>(plan));
     EXPECT_EQ(tree.root_brick()->slot("body")->size(), 0u);
 }
 
 TEST(PlacementFallbackTest, ABrickOfARemovedTypeTakesNothing) {
-    register_block_type("gone", {EXTENSION_CAT, "走了", {}, {{"kids", "孩子", {"结构"}}}}, {});
-    BrickTree tree;
-    tree.add_to_slot(*tree.root_brick(), "body", "gone");
-    unregister_block_type("gone");
+    Catalogue catalogue;
+    catalogue.add_type("gone", {EXTENSION_CAT, "走了", {}, {{"kids", "孩子", {"结构"}}}}, {}, nullptr);
+    BrickTree tree(catalogue);
+    tree.apply(tree.plan_add_to_slot(*tree.root_brick(), "body", "gone"));
+    catalogue.remove_type("gone");
     const std::string before = testing::picture(*tree.root_brick());
-    const EditOutcome outcome = tree.add_to_selected("p");
-    EXPECT_FALSE(outcome.rebuild);
-    EXPECT_TRUE(outcome.notice);
+    const PlacementPlan outcome = add_to_selected(tree, "p");
+    EXPECT_TRUE(std::holds_alternative<Notice>(outcome));
     EXPECT_EQ(testing::picture(*tree.root_brick()), before);
-    reset_catalogue();
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
 #include "tests/support/tree_picture.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
@@ -12,21 +15,28 @@ using testing::picture;
 
 // Adds `btype` to `slot` of `parent` and returns the new brick.
 Brick& add(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
-    EXPECT_TRUE(tree.add_to_slot(parent, slot, btype).rebuild);
+    tree.apply(tree.plan_add_to_slot(parent, slot, btype));
     return tree.selected();
 }
 
+// Moves `brick` by `delta` within its slot; false when it cannot move.
+bool move(BrickTree& tree, Brick& brick, int delta) {
+    const auto to = moved_index(brick, delta);
+    if (to) tree.move_within(brick, *to);
+    return to.has_value();
+}
+
 TEST(TreeTest, StartsWithASelectedPage) {
-    BrickTree tree;
+    BrickTree tree(builtin_catalogue());
     EXPECT_EQ(tree.root_brick()->btype, "page");
     EXPECT_EQ(&tree.selected(), tree.root_brick().get());
 }
 
 TEST(TreeTest, AddingAppendsLinksAndSelects) {
-    BrickTree tree;
+    BrickTree tree(builtin_catalogue());
     Brick& root = *tree.root_brick();
     Brick& first = add(tree, root, "body", "h1");
-    tree.select(root);
+    tree.set_selected(root);
     Brick& second = add(tree, root, "body", "p");
     const auto& body = *root.slot("body");
     ASSERT_EQ(body.size(), 2u);
@@ -38,16 +48,16 @@ TEST(TreeTest, AddingAppendsLinksAndSelects) {
 }
 
 TEST(TreeTest, FailedAddsLeaveTreeAndSelectionAsTheyWere) {
-    BrickTree tree;
+    BrickTree tree(builtin_catalogue());
     Brick& root = *tree.root_brick();
     Brick& h1 = add(tree, root, "body", "h1");
     const std::string before = picture(root);
 
-    EXPECT_THROW(tree.add_to_slot(root, "nowhere", "p"), TovaniError);
-    EXPECT_THROW(tree.add_to_slot(root, "body", "marquee"), TovaniError);
-    EXPECT_THROW(tree.add_to_selected("marquee"), TovaniError);
+    EXPECT_THROW(tree.plan_add_to_slot(root, "nowhere", "p"), TovaniError);
+    EXPECT_THROW(tree.plan_add_to_slot(root, "body", "marquee"), TovaniError);
+    EXPECT_THROW(tree.plan_add_to_selected("marquee"), TovaniError);
     try {
-        tree.add_to_slot(h1, "body", "p");
+        tree.plan_add_to_slot(h1, "body", "p");
     } catch (const TovaniError& e) {
         EXPECT_NE(std::string(e.what()).find("body"), std::string::npos) << e.what();
     }
@@ -56,7 +66,7 @@ TEST(TreeTest, FailedAddsLeaveTreeAndSelectionAsTheyWere) {
 }
 
 TEST(TreeTest, RemovingMovesTheSelectionOutOfTheRemovedSubtree) {
-    BrickTree tree;
+    BrickTree tree(builtin_catalogue());
     Brick& root = *tree.root_brick();
     Brick& div = add(tree, root, "body", "div");
     Brick& inner = add(tree, div, "body", "section");
@@ -64,28 +74,28 @@ TEST(TreeTest, RemovingMovesTheSelectionOutOfTheRemovedSubtree) {
     Brick& other = add(tree, root, "body", "h1");
 
     // The selection inside the removed subtree, at any depth: the parent.
-    tree.select(deep);
-    EXPECT_TRUE(tree.remove(inner).rebuild);
+    tree.set_selected(deep);
+    EXPECT_EQ(tree.take(inner).get(), &inner);
     EXPECT_EQ(&tree.selected(), &div);
     EXPECT_TRUE(div.slot("body")->empty());
 
     // The selected brick itself.
-    EXPECT_TRUE(tree.remove(div).rebuild);
+    EXPECT_EQ(tree.take(div).get(), &div);
     EXPECT_EQ(&tree.selected(), &root);
 
     // A brick elsewhere: the selection stays.
     Brick& p = add(tree, root, "body", "p");
-    EXPECT_TRUE(tree.remove(other).rebuild);
+    EXPECT_EQ(tree.take(other).get(), &other);
     EXPECT_EQ(&tree.selected(), &p);
     EXPECT_EQ(root.slot("body")->size(), 1u);
 
-    // The root is never removed; the request only rebuilds.
-    EXPECT_TRUE(tree.remove(root).rebuild);
+    // The root is never taken.
+    EXPECT_EQ(tree.take(root), nullptr);
     EXPECT_EQ(tree.root_brick().get(), &root);
 }
 
-TEST(TreeTest, MovingSwapsWithinTheSlotAndRebuildsOnlyWhenMoved) {
-    BrickTree tree;
+TEST(TreeTest, MovingSwapsWithinTheSlotUpToItsEdges) {
+    BrickTree tree(builtin_catalogue());
     Brick& root = *tree.root_brick();
     Brick& a = add(tree, root, "body", "h1");
     Brick& b = add(tree, root, "body", "h2");
@@ -95,26 +105,25 @@ TEST(TreeTest, MovingSwapsWithinTheSlotAndRebuildsOnlyWhenMoved) {
         for (const auto& x : *root.slot("body")) s += x->btype + " ";
         return s;
     };
-    EXPECT_FALSE(tree.move(a, -1).rebuild);
-    EXPECT_FALSE(tree.move(c, +1).rebuild);
-    EXPECT_FALSE(tree.move(root, +1).rebuild);
+    EXPECT_FALSE(move(tree, a, -1));
+    EXPECT_FALSE(move(tree, c, +1));
+    EXPECT_FALSE(move(tree, root, +1));
     EXPECT_EQ(order(), "h1 h2 h3 ");
-    EXPECT_TRUE(tree.move(a, +1).rebuild);
+    EXPECT_TRUE(move(tree, a, +1));
     EXPECT_EQ(order(), "h2 h1 h3 ");
-    EXPECT_TRUE(tree.move(c, -1).rebuild);
+    EXPECT_TRUE(move(tree, c, -1));
     EXPECT_EQ(order(), "h2 h3 h1 ");
     EXPECT_EQ(&tree.selected(), &c);  // moving never changes the selection
     (void)b;
 }
 
-TEST(TreeTest, SelectingAlwaysRebuildsAndClearingGivesAFreshPage) {
-    BrickTree tree;
+TEST(TreeTest, ReplacingTheRootGivesAFreshSelectedPage) {
+    BrickTree tree(builtin_catalogue());
     Brick& root = *tree.root_brick();
-    EXPECT_TRUE(tree.select(root).rebuild);  // also when already selected
     add(tree, root, "body", "p");
     root.props.set("bgcolor", "#000000");
 
-    EXPECT_TRUE(tree.clear_to_new_page().rebuild);
+    tree.replace_root(Brick::create(builtin_catalogue(), "page"));
     const Brick& fresh = *tree.root_brick();
     EXPECT_NE(&fresh, &root);
     EXPECT_EQ(&tree.selected(), &fresh);
@@ -124,7 +133,7 @@ TEST(TreeTest, SelectingAlwaysRebuildsAndClearingGivesAFreshPage) {
 }
 
 TEST(TreeTest, NameQueriesKeepDuplicatesAndBlanksAndSkipEmptyNames) {
-    BrickTree tree;
+    BrickTree tree(builtin_catalogue());
     Brick& root = *tree.root_brick();
     add(tree, root, "animations", "define-anim").props.set("name", "spin");
     add(tree, root, "animations", "define-anim").props.set("name", "");
@@ -147,15 +156,15 @@ TEST(TreeTest, NameQueriesKeepDuplicatesAndBlanksAndSkipEmptyNames) {
     EXPECT_EQ(tree.input_names(), (std::vector<std::string>{"输入框1", "名字 框", "输入框1"}));
 }
 
-// A window may keep a brick after the tree dropped it (the colour picker):
-// writing through it must not reach the tree.
+// An undo step keeps a brick after the tree dropped it: writing through it
+// must not reach the tree.
 TEST(TreeTest, WritingThroughAStaleReferenceChangesNothing) {
-    BrickTree tree;
+    BrickTree tree(builtin_catalogue());
     Brick& root = *tree.root_brick();
     Brick& p = add(tree, root, "body", "p");
     Brick& color = add(tree, p, "style", "text-color");
     const BrickPtr held = color.shared_from_this();
-    tree.remove(p);
+    tree.take(p);
     const std::string after_remove = picture(root);
 
     held->props.set("color", "#E74C3C");
@@ -165,7 +174,7 @@ TEST(TreeTest, WritingThroughAStaleReferenceChangesNothing) {
     // Likewise after the whole tree was replaced.
     Brick& q = add(tree, root, "body", "p");
     const BrickPtr held_q = q.shared_from_this();
-    tree.clear_to_new_page();
+    tree.replace_root(Brick::create(builtin_catalogue(), "page"));
     const std::string fresh = picture(*tree.root_brick());
     held_q->props.set("text", "changed");
     EXPECT_EQ(picture(*tree.root_brick()), fresh);

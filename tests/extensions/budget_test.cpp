@@ -64,7 +64,7 @@ TEST_F(PanelTest, ScriptStuckInACallIsGivenUp) {
                             "def register():\n    return [{'btype': 'late-box'}]\n"),
               "扩展加载出错：\n扩展运行超时（超过 1 秒），已停止（脚本卡在无法打断的操作里，已放弃等待）");
     EXPECT_TRUE(win().extensions().records().empty());
-    EXPECT_FALSE(palette_view()->cat_ext_btn()->isVisible());
+    EXPECT_FALSE(palette_view()->extension_tab()->isVisible());
 }
 
 TEST_F(PanelTest, RunawayHookIsStoppedBeforeTheWatchdog) {

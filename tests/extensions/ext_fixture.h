@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up: the built-in catalogue, an empty registry and helpers to
+// Shared set-up: a catalogue of its own, an empty registry and helpers to
 // write scripts to files.
 
 #include <gtest/gtest.h>
@@ -22,13 +22,8 @@ inline std::string fixture_path(const std::string& name) { return std::string(TO
 
 class ExtensionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_catalogue();
-        python::ensure_started();
-    }
+    void SetUp() override { python::ensure_started(); }
     void TearDown() override {
-        extensions.clear();
-        reset_catalogue();
     }
 
     // The failure text of a load, or "" when it succeeded.
@@ -58,8 +53,9 @@ protected:
         return path;
     }
 
-    ExtensionRecords extensions;
-    ExtensionRegistry registry{extensions, ExtensionBudgets{1.0, 1.0}};
+    Catalogue catalogue;
+    const ExtensionRecords& extensions = catalogue.extension_records();
+    ExtensionRegistry registry{catalogue, ExtensionBudgets{1.0, 1.0}};
 };
 
 }  // namespace tovani::testing

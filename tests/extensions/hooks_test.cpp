@@ -4,6 +4,7 @@
 
 #include "editor/core/brick.h"
 #include "tests/extensions/ext_fixture.h"
+#include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
 namespace {
@@ -14,8 +15,8 @@ protected:
 
     // A page whose body holds one brick of `btype`.
     BrickPtr in_page(const std::string& btype) {
-        page = Brick::create("page");
-        BrickPtr brick = Brick::create(btype);
+        page = Brick::create(catalogue, "page");
+        BrickPtr brick = Brick::create(catalogue, btype);
         page->append_child("body", brick);
         return brick;
     }
@@ -39,7 +40,7 @@ TEST_F(HookTest, GoodScriptRecords) {
     b->props.set("text", "<b>");
     EXPECT_EQ(badge.generate(*b, 3), "      <span class=\"badge\"><b></span><!-- card,badge -->");
 
-    BrickPtr c = Brick::create("card");
+    BrickPtr c = Brick::create(catalogue, "card");
     c->props.set("tone", "#FF0000");
     EXPECT_EQ(card.fill_template(*c), "<div class=\"card\" style=\"color:#FF0000\">你好 {x}</div>");
 }
@@ -53,14 +54,14 @@ TEST_F(HookTest, TemplateFailuresAndBraces) {
                          "  {'btype': 'm5', 'html_template': 42},\n"
                          "  {'btype': 'm6'}]\n"),
               "");
-    EXPECT_EQ(record("m1").fill_template(*Brick::create("m1")), std::nullopt);
-    BrickPtr m2 = Brick::create("m2");
+    EXPECT_EQ(record("m1").fill_template(*Brick::create(catalogue, "m1")), std::nullopt);
+    BrickPtr m2 = Brick::create(catalogue, "m2");
     m2->props.set("a", "hi");
     EXPECT_EQ(record("m2").fill_template(*m2), "{x}   'hi'");
-    EXPECT_EQ(record("m3").fill_template(*Brick::create("m3")), std::nullopt);
-    EXPECT_EQ(record("m4").fill_template(*Brick::create("m4")), std::nullopt);
+    EXPECT_EQ(record("m3").fill_template(*Brick::create(catalogue, "m3")), std::nullopt);
+    EXPECT_EQ(record("m4").fill_template(*Brick::create(catalogue, "m4")), std::nullopt);
     EXPECT_TRUE(record("m5").has_html_template());
-    EXPECT_EQ(record("m5").fill_template(*Brick::create("m5")), std::nullopt);
+    EXPECT_EQ(record("m5").fill_template(*Brick::create(catalogue, "m5")), std::nullopt);
     EXPECT_FALSE(record("m6").has_html_template());
     EXPECT_FALSE(record("m6").has_generate());
 }

@@ -6,6 +6,8 @@
 #include "editor/core/catalogue.h"
 #include "editor/extensions/extension_fetch.h"
 
+#include "tests/support/builtin_catalogue.h"
+
 namespace tovani::testing {
 
 ExtensionPanel& panel() {
@@ -19,9 +21,8 @@ ExtensionPanel& panel() {
 
 void PanelTest::SetUp() {
     if (panel().isVisible()) win().show_ext_manager();
-    win().extensions().records_for_testing().clear();
-    reset_catalogue();
-    palette_view()->cat_ext_btn()->hide();
+    remove_added_types(catalogue());
+    palette_view()->extension_tab()->hide();
     doc().start_fresh();
     palette_view()->choose_category(QStringLiteral("结构"));
     win().stage_view()->refresh();

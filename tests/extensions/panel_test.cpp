@@ -60,7 +60,7 @@ TEST_F(PanelTest, ImportingAFileRegistersAndRefreshesEverything) {
     EXPECT_EQ(dialogs().boxes[1].text, "扩展加载成功！");
     EXPECT_EQ(dialogs().last_filters, (QStringList{"Python 扩展 (*.py)", "所有文件 (*)"}));
 
-    EXPECT_TRUE(palette_view()->cat_ext_btn()->isVisible());
+    EXPECT_TRUE(palette_view()->extension_tab()->isVisible());
     EXPECT_EQ(palette_texts().last(), "  卡片");  // joins the structure tab, last
     palette_view()->choose_category("扩展");
     EXPECT_EQ(palette_texts(), (QStringList{"  卡片", "  badge"}));
@@ -97,7 +97,7 @@ TEST_F(PanelTest, PanelListsTypesAndRemovingTheLastGoesBackToStructure) {
 
     panel().uninstall_ext_by_type("card");
     EXPECT_EQ(list_rows(), QStringList{"badge|badge|✕"});
-    EXPECT_FALSE(palette_view()->cat_ext_btn()->isHidden());
+    EXPECT_FALSE(palette_view()->extension_tab()->isHidden());
 
     // The row's own button, as the user presses it.
     QPushButton* remove = panel().ext_list_frame()->findChild<QPushButton*>();
@@ -105,7 +105,7 @@ TEST_F(PanelTest, PanelListsTypesAndRemovingTheLastGoesBackToStructure) {
     remove->click();
     settle();
     EXPECT_EQ(list_rows(), QStringList{"（暂无）"});
-    EXPECT_TRUE(palette_view()->cat_ext_btn()->isHidden());
+    EXPECT_TRUE(palette_view()->extension_tab()->isHidden());
     EXPECT_EQ(palette_view()->category(), "结构");
     EXPECT_EQ(palette_texts().first(), "  方框");
     EXPECT_EQ(palette_texts().size(), 21);
@@ -139,7 +139,7 @@ TEST_F(PanelTest, FileImportRefusalsAndFailures) {
     panel().import_ext_file();
     EXPECT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_TRUE(win().extensions().records().empty());
-    EXPECT_TRUE(palette_view()->cat_ext_btn()->isHidden());
+    EXPECT_TRUE(palette_view()->extension_tab()->isHidden());
 
     dialogs().boxes.clear();
     import_good_file();

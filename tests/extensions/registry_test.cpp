@@ -3,45 +3,46 @@
 #include <unistd.h>
 
 #include "tests/extensions/ext_fixture.h"
+#include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
 namespace {
 
-bool has_cat(const std::string& name) {
-    for (const auto& [cat, colour] : CATS)
+bool has_cat(const Catalogue& catalogue, const std::string& name) {
+    for (const auto& [cat, colour] : catalogue.categories())
         if (cat == name) return true;
     return false;
 }
 
 TEST_F(ExtensionTest, GoodScriptJoinsTheCatalogueInOrder) {
-    const auto cats_before = CATS.size();
+    const auto cats_before = catalogue.categories().size();
     registry.load_extension_from_file(fixture_path("good.py"));
 
     EXPECT_EQ(extensions.keys(), (std::vector<std::string>{"card", "badge"}));
-    auto keys = BLOCKS.keys();
+    auto keys = catalogue.blocks().keys();
     ASSERT_GE(keys.size(), 2u);
     EXPECT_EQ(keys[keys.size() - 2], "card");
     EXPECT_EQ(keys.back(), "badge");
 
-    const BlockDef& card = BLOCKS.at("card");
+    const BlockDef& card = catalogue.blocks().at("card");
     EXPECT_EQ(card.cat, "结构");
     EXPECT_EQ(card.label, "卡片");
     ASSERT_EQ(card.props.size(), 2u);
     EXPECT_EQ(card.props[1].kind, "color");
     ASSERT_EQ(card.slots.size(), 1u);
     EXPECT_EQ(card.slots[0].allowed, std::vector<std::string>{"结构"});
-    EXPECT_EQ(types_in_category("结构").back(), "card");
-    EXPECT_EQ(DEFAULTS.at("card").at("title"), "你好 {x}");
+    EXPECT_EQ(catalogue.types_in_category("结构").back(), "card");
+    EXPECT_EQ(catalogue.defaults("card")->at("title"), "你好 {x}");
 
     // A built-in category stays; the default one is appended once, grey.
-    ASSERT_EQ(CATS.size(), cats_before + 1);
-    EXPECT_EQ(CATS.back(), (std::pair<std::string, std::string>{"扩展", "#95A5A6"}));
-    EXPECT_EQ(CAT_COLOR.at("扩展"), "#95A5A6");
-    EXPECT_EQ(BLOCKS.at("badge").cat, "扩展");
-    EXPECT_EQ(BLOCKS.at("badge").label, "badge");
+    ASSERT_EQ(catalogue.categories().size(), cats_before + 1);
+    EXPECT_EQ(catalogue.categories().back(), (std::pair<std::string, std::string>{"扩展", "#95A5A6"}));
+    EXPECT_EQ(catalogue.category_colour("扩展"), "#95A5A6");
+    EXPECT_EQ(catalogue.blocks().at("badge").cat, "扩展");
+    EXPECT_EQ(catalogue.blocks().at("badge").label, "badge");
 
     // Defaults: the record's value, else the kind's; keys naming no property are ignored.
-    BrickPtr card_brick = Brick::create("card");
+    BrickPtr card_brick = Brick::create(catalogue, "card");
     EXPECT_EQ(*card_brick->prop("title"), "你好 {x}");
     EXPECT_EQ(*card_brick->prop("tone"), KIND_DEFAULT.at("color"));
     EXPECT_EQ(card_brick->prop("unknown"), nullptr);
@@ -77,7 +78,7 @@ TEST_F(ExtensionTest, LoadFailuresCarryTheirTexts) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(load_error(c.code, "/some/dir/my_ext.py"), c.expected);
         EXPECT_TRUE(extensions.empty());
-        EXPECT_FALSE(BLOCKS.contains("a1"));
+        EXPECT_FALSE(catalogue.blocks().contains("a1"));
     }
     // Without a source name the script is "<extension>".
     EXPECT_EQ(load_error("def register(:\n"), "invalid syntax (<extension>, line 1)");
@@ -112,14 +113,14 @@ TEST_F(ExtensionTest, NoRollBackAndEmptyList) {
     EXPECT_EQ(load_error("def register():\n    return [{'btype': 'first'}, {'btype': 'p'}, {'btype': 'third'}]\n"),
               "积木类型已存在：p");
     EXPECT_EQ(extensions.keys(), std::vector<std::string>{"first"});
-    EXPECT_FALSE(BLOCKS.contains("third"));
+    EXPECT_FALSE(catalogue.blocks().contains("third"));
 }
 
 TEST_F(ExtensionTest, TopLevelNamesAreVisibleToFunctions) {
     EXPECT_EQ(load_error("NAME = 'shared'\nimport math\n"
                          "def register():\n    return [{'btype': NAME, 'label': str(math.floor(2.5)) + __name__}]\n"),
               "");
-    EXPECT_EQ(BLOCKS.at("shared").label, "2tovani_extension");
+    EXPECT_EQ(catalogue.blocks().at("shared").label, "2tovani_extension");
 }
 
 TEST_F(ExtensionTest, RegisterOneRecord) {
@@ -129,7 +130,7 @@ TEST_F(ExtensionTest, RegisterOneRecord) {
     record["cat"] = "我的分类";
     registry.register_one_extension(record);
     EXPECT_EQ(extensions.keys(), std::vector<std::string>{"solo"});
-    EXPECT_EQ(CATS.back(), (std::pair<std::string, std::string>{"我的分类", "#95A5A6"}));
+    EXPECT_EQ(catalogue.categories().back(), (std::pair<std::string, std::string>{"我的分类", "#95A5A6"}));
     try {
         registry.register_one_extension(record);
         FAIL();
@@ -140,16 +141,16 @@ TEST_F(ExtensionTest, RegisterOneRecord) {
 
 TEST_F(ExtensionTest, UninstallKeepsCategoriesAndIgnoresUnknownTypes) {
     registry.load_extension_from_file(fixture_path("good.py"));
-    const auto cats = CATS;
+    const auto cats = catalogue.categories();
     EXPECT_FALSE(registry.uninstall_ext_by_type("div"));
-    EXPECT_TRUE(BLOCKS.contains("div"));
+    EXPECT_TRUE(catalogue.blocks().contains("div"));
     EXPECT_TRUE(registry.uninstall_ext_by_type("badge"));
-    EXPECT_FALSE(BLOCKS.contains("badge"));
-    EXPECT_FALSE(DEFAULTS.count("badge"));
+    EXPECT_FALSE(catalogue.blocks().contains("badge"));
+    EXPECT_EQ(catalogue.defaults("badge"), nullptr);
     EXPECT_EQ(extensions.keys(), std::vector<std::string>{"card"});
-    EXPECT_EQ(CATS, cats);
-    EXPECT_TRUE(has_cat("扩展"));
-    EXPECT_EQ(CAT_COLOR.at("扩展"), "#95A5A6");
+    EXPECT_EQ(catalogue.categories(), cats);
+    EXPECT_TRUE(has_cat(catalogue, "扩展"));
+    EXPECT_EQ(catalogue.category_colour("扩展"), "#95A5A6");
     // Loading again brings the type back.
     EXPECT_TRUE(registry.uninstall_ext_by_type("card"));
     EXPECT_EQ(load_error_of_file(fixture_path("good.py")), "");

@@ -4,12 +4,15 @@
 
 #include "editor/generator/page_generator.h"
 #include "tests/generator/bricks.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
 
 using testing::add;
-using testing::kNoExtensions;
+using testing::builtin_catalogue;
 using testing::lines;
 using testing::make;
 
@@ -88,7 +91,7 @@ TEST(Actions, UserFunctions) {
     add(page, "functions", make("define-func", {{"name", "idle"}}));
     add(page, "functions", make("define-func", {{"name", ""}}));
     add(page, "functions", make("define-anim"));
-    PageGenerator generator(*page, kNoExtensions);
+    PageGenerator generator(*page, builtin_catalogue());
     EXPECT_EQ(generator.gen_func_js(), lines({
         "async function sayHi() {",
         "  alert(\"你好！这是自定义函数～\");",
@@ -102,7 +105,7 @@ TEST(Actions, UserFunctions) {
 
 TEST(Actions, HoverFunctionOfForeignBricksStillTakesANumber) {
     BrickPtr page = make("page");
-    PageGenerator generator(*page, kNoExtensions);
+    PageGenerator generator(*page, builtin_catalogue());
     EXPECT_EQ(generator.gen_event_func({}, "hover"), std::nullopt);
     EXPECT_EQ(generator.gen_event_func({make("img")}, "hover"), "hover_1");
     EXPECT_EQ(generator.gen_event_func({make("wait")}, "leave"), "leave_2");

@@ -8,17 +8,21 @@
 #include <utility>
 
 #include "editor/core/brick.h"
-#include "editor/generator/extension_record.h"
+#include "editor/core/catalogue.h"
+#include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
 
-// No loaded extensions; a generator keeps a reference to the records it is
-// given, so tests hand it this one rather than a temporary.
-inline const ExtensionRecords kNoExtensions;
+inline BrickPtr make(const Catalogue& catalogue, const std::string& btype,
+                     std::initializer_list<std::pair<std::string, std::string>> props = {}) {
+    BrickPtr brick = Brick::create(catalogue, btype);
+    for (const auto& [key, value] : props) brick->props.set(key, value);
+    return brick;
+}
 
 inline BrickPtr make(const std::string& btype,
                      std::initializer_list<std::pair<std::string, std::string>> props = {}) {
-    BrickPtr brick = Brick::create(btype);
+    BrickPtr brick = Brick::create(builtin_catalogue(), btype);
     for (const auto& [key, value] : props) brick->props.set(key, value);
     return brick;
 }

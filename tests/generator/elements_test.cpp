@@ -5,12 +5,15 @@
 #include "editor/core/catalogue.h"
 #include "editor/generator/page_generator.h"
 #include "tests/generator/bricks.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
 
 using testing::add;
-using testing::kNoExtensions;
+using testing::builtin_catalogue;
 using testing::lines;
 using testing::make;
 
@@ -20,7 +23,7 @@ struct Generated {
 };
 
 Generated generate_body(const BrickPtr& page) {
-    PageGenerator generator(*page, kNoExtensions);
+    PageGenerator generator(*page, builtin_catalogue());
     Generated out;
     out.body = generator.gen_children(page->slots.at("body"), 1);
     out.funcs = generator.js_funcs();
@@ -146,10 +149,10 @@ TEST(Elements, GenericElementsAndEmptyContainers) {
 
 TEST(Elements, EveryBuiltInTypeOfAnotherCategoryBecomesAComment) {
     int seen = 0;
-    for (const auto& [btype, def] : BLOCKS) {
+    for (const auto& [btype, def] : builtin_catalogue().blocks()) {
         if (def.cat == "结构") continue;
         const BrickPtr page = make("page");
-        PageGenerator generator(*page, kNoExtensions);
+        PageGenerator generator(*page, builtin_catalogue());
         EXPECT_EQ(generator.gen_element(*make(btype), 2), "    <!-- 积木「" + def.label + "」不属于页面结构 -->");
         ++seen;
     }
@@ -163,7 +166,7 @@ TEST(Elements, TypesOutsideEveryCatalogueUseTheGenericForm) {
     orphan->btype = "old-card";
     add(orphan, "style", make("bold"));
     add(orphan, "hover", make("alert"));  // not a hover tag: no function
-    PageGenerator generator(*page, kNoExtensions);
+    PageGenerator generator(*page, builtin_catalogue());
     EXPECT_EQ(generator.gen_element(*orphan, 3),
               "      <old-card style=\"font-weight:bold\">&lt;留下&gt;</old-card>");
     EXPECT_TRUE(generator.js_funcs().empty());

@@ -1,3 +1,4 @@
+#include <map>
 // Extension bricks: the generate hook, the template, and the css/js texts.
 
 #include <gtest/gtest.h>
@@ -55,18 +56,27 @@ struct FakeRecord : ExtensionRecord {
 
 class Extensions : public ::testing::Test {
 protected:
-    void SetUp() override {
-        register_block_type("card", {"扩展", "卡片", {{"title", "标题", "text"}}, {}}, {{"title", "你好"}});
-    }
-    void TearDown() override { reset_catalogue(); }
+    void SetUp() override { record("card"); }
 
+    // The record of `btype`; a new type joins the catalogue with its record
+    // ("card" with a property and its default).
     std::shared_ptr<FakeRecord> record(const std::string& btype) {
+        if (auto known = fakes.find(btype); known != fakes.end()) return known->second;
         auto r = std::make_shared<FakeRecord>();
-        records.set(btype, r);
+        fakes[btype] = r;
+        if (btype == "card")
+            records.add_type("card", {"扩展", "卡片", {{"title", "标题", "text"}}, {}}, {{"title", "你好"}}, r);
+        else
+            records.add_type(btype, {"扩展", btype, {}, {}}, {}, r);
         return r;
     }
 
-    ExtensionRecords records;
+    BrickPtr make(const std::string& btype, std::initializer_list<std::pair<std::string, std::string>> props = {}) {
+        return testing::make(records, btype, props);
+    }
+
+    Catalogue records;
+    std::map<std::string, std::shared_ptr<FakeRecord>> fakes;
 };
 
 TEST_F(Extensions, HookResultIsUsedAsItComes) {

@@ -5,6 +5,9 @@
 
 #include "editor/generator/page_generator.h"
 #include "tests/generator/bricks.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
@@ -14,7 +17,7 @@ using testing::make;
 
 std::string failure_of(const Brick& root) {
     try {
-        generate_page(root, {});
+        generate_page(root, builtin_catalogue());
     } catch (const GenerationError& e) {
         return e.what();
     }
@@ -69,7 +72,7 @@ TEST(Failures, ReadsWithDefaultsDoNotFail) {
     BrickPtr style_host = add(page, "body", make("h2"));
     add(style_host, "style", make("opacity"))->props.clear();
     add(style_host, "style", make("use-anim"))->props.erase("loop");
-    EXPECT_NO_THROW(generate_page(*page, {}));
+    EXPECT_NO_THROW(generate_page(*page, builtin_catalogue()));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "editor/generator/page_generator.h"
 #include "tests/generator/bricks.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
@@ -49,7 +52,7 @@ BrickPtr heading_and_button_page() {
 }
 
 TEST(Page, FreshPageHasThirtyLines) {
-    const std::string page = generate_page(*make("page"), {});
+    const std::string page = generate_page(*make("page"), builtin_catalogue());
     const std::string expected = head_with("background:#ffffff;") +
                                  "\n\n  </style>\n</head>\n<body>\n\n<script>\n\n\n\n\n\n\n</script>\n</body>\n</html>\n";
     EXPECT_EQ(page, expected);
@@ -78,11 +81,11 @@ TEST(Page, HeadingAndButtonExample) {
         "</body>",
         "</html>",
     }) + "\n";
-    const std::string page = generate_page(*heading_and_button_page(), {});
+    const std::string page = generate_page(*heading_and_button_page(), builtin_catalogue());
     EXPECT_EQ(page, expected);
     EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), 33);
     // Same tree, same text: nothing carries over between runs.
-    EXPECT_EQ(generate_page(*heading_and_button_page(), {}), page);
+    EXPECT_EQ(generate_page(*heading_and_button_page(), builtin_catalogue()), page);
 }
 
 TEST(Page, VariablesAndPageLoadHandler) {
@@ -92,7 +95,7 @@ TEST(Page, VariablesAndPageLoadHandler) {
     onclick.insert(onclick.begin(), add_var);
     add(page, "onload", make("set-var", {{"name", "金币"}, {"value", "0"}}));
 
-    const std::string text = generate_page(*page, {});
+    const std::string text = generate_page(*page, builtin_catalogue());
     const std::string tail = lines({
         "<script>",
         "  let 分数 = 0;",
@@ -129,7 +132,7 @@ TEST(Page, VariablesDeclaredOnceInCodePointOrder) {
     BrickPtr nameless = add(page, "functions", make("define-func", {{"name", ""}}));
     add(nameless, "body", make("get-input", {{"var", "Zeta"}}));
 
-    const std::string text = generate_page(*page, {});
+    const std::string text = generate_page(*page, builtin_catalogue());
     EXPECT_NE(text.find("<script>\n  let Zeta = 0;\n  let 分数 = 0;\n  let 次数 = 0;\n  let 生命 = 0;\n"
                         "  let 等级 = 0;\n  let 金币 = 0;\n\n\n\n"),
               std::string::npos)
@@ -138,10 +141,10 @@ TEST(Page, VariablesDeclaredOnceInCodePointOrder) {
 
 TEST(Page, BackgroundImageIsTrimmedAndBlankOnesAreLeftOut) {
     BrickPtr page = make("page", {{"bgimage", " \u3000 "}});
-    EXPECT_NE(generate_page(*page, {}).find("color: #222; background:#ffffff; }\n"), std::string::npos);
+    EXPECT_NE(generate_page(*page, builtin_catalogue()).find("color: #222; background:#ffffff; }\n"), std::string::npos);
 
     page->props.set("bgimage", " bg.png ");
-    EXPECT_NE(generate_page(*page, {}).find(
+    EXPECT_NE(generate_page(*page, builtin_catalogue()).find(
                   "color: #222; background:#ffffff;background-image:url('bg.png');background-size:cover;"
                   "background-attachment:fixed; }\n"),
               std::string::npos);
@@ -151,7 +154,7 @@ TEST(Page, PageBricksFromOtherTreesUseDefaults) {
     // A root without bgcolor, bgimage, onload and animations still generates.
     BrickPtr root = make("div");
     add(root, "body", make("p", {{"text", "x"}}));
-    const std::string text = generate_page(*root, {});
+    const std::string text = generate_page(*root, builtin_catalogue());
     EXPECT_NE(text.find("background:#ffffff; }"), std::string::npos);
     EXPECT_NE(text.find("<body>\n  <p>x</p>\n<script>"), std::string::npos);
 }
@@ -159,7 +162,7 @@ TEST(Page, PageBricksFromOtherTreesUseDefaults) {
 TEST(Page, PageLoadHandlerWithNothingToDo) {
     BrickPtr page = make("page");
     add(page, "onload", make("h1"));  // gives no script line
-    EXPECT_NE(generate_page(*page, {}).find(
+    EXPECT_NE(generate_page(*page, builtin_catalogue()).find(
                   "\n\nwindow.addEventListener('load', async () => {\n  // 什么也不做\n});\n</script>\n"),
               std::string::npos);
 }

@@ -8,6 +8,9 @@
 #include "editor/generator/page_generator.h"
 #include "editor/generator/safe_text.h"
 #include "tests/generator/bricks.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
@@ -96,7 +99,7 @@ TEST(SafeOutput, EveryPlaceEscapesForItsContext) {
     for (const Row& row : rows) {
         BrickPtr page = make("page");
         row.put(page, row.value);
-        const std::string text = generate_page(*page, {});
+        const std::string text = generate_page(*page, builtin_catalogue());
         EXPECT_NE(text.find(row.expected), std::string::npos) << row.place << "\n" << text;
         // Nothing closes an element early.
         EXPECT_EQ(count_text(text, "</script"), "1") << row.place;

@@ -5,12 +5,15 @@
 #include "editor/generator/opacity.h"
 #include "editor/generator/page_generator.h"
 #include "tests/generator/bricks.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
 
 using testing::add;
-using testing::kNoExtensions;
+using testing::builtin_catalogue;
 using testing::lines;
 using testing::make;
 
@@ -81,7 +84,7 @@ TEST(Styles, KeyframesRules) {
     add(page, "animations", make("define-func"));                         // not an animation
     add(page, "animations", make("define-anim", {{"name", " spin "}}));
 
-    EXPECT_EQ(PageGenerator(*page, kNoExtensions).gen_anim_css(), lines({
+    EXPECT_EQ(PageGenerator(*page, builtin_catalogue()).gen_anim_css(), lines({
         "@keyframes fadeInUp {",
         "  from { opacity:0.0;transform:translateY(-30px) }",
         "  to { opacity:1.0;transform:translateY(0px) }",
@@ -94,7 +97,7 @@ TEST(Styles, KeyframesRules) {
 
     BrickPtr h1 = add(page, "body", make("h1", {{"text", "t"}}));
     add(h1, "style", make("use-anim", {{"name", "fadeInUp"}, {"duration", "1"}, {"loop", "1次"}}));
-    const std::string text = generate_page(*page, {});
+    const std::string text = generate_page(*page, builtin_catalogue());
     EXPECT_NE(text.find("\n\n@keyframes fadeInUp {\n"), std::string::npos);
     EXPECT_NE(text.find("  to {  }\n}\n  </style>\n"), std::string::npos);
     EXPECT_NE(text.find("<h1 style=\"animation:fadeInUp 1s ease 1\">t</h1>"), std::string::npos);

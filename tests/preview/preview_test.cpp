@@ -26,6 +26,7 @@
 #include "editor/preview/right_pane.h"
 #include "http_stub.h"
 #include "ui_support.h"
+#include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
 namespace {
@@ -107,7 +108,7 @@ void click(const QString& selector) {
 }
 
 BrickPtr brick(const std::string& btype, std::initializer_list<std::pair<std::string, std::string>> props = {}) {
-    BrickPtr made = Brick::create(btype);
+    BrickPtr made = Brick::create(builtin_catalogue(), btype);
     for (const auto& [key, value] : props) made->props.set(key, value);
     return made;
 }
@@ -193,7 +194,7 @@ TEST_F(PreviewTest, TypingOnTheStageUpdatesThePreviewWithFewLoads) {
 
 TEST_F(PreviewTest, KeepsTheScrollPositionWhereTheNewPageAllows) {
     open_preview();
-    BrickPtr root = Brick::create("page");
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
     std::vector<BrickPtr> paragraphs;
     for (int i = 0; i < 60; ++i) {
         paragraphs.push_back(brick("p", {{"text", "paragraph " + std::to_string(i)}}));
@@ -235,7 +236,7 @@ TEST_F(PreviewTest, InputAndButtonWorkAndTheAlertIsTheEditorsBox) {
 
 TEST_F(PreviewTest, LinksAndGotoOpenInTheBrowserAndThePreviewStays) {
     open_preview();
-    BrickPtr root = Brick::create("page");
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
     // A page that moves on by itself when it opens: the user did not ask.
     root->append_child("onload", brick("goto", {{"url", "https://example.com/on-open"}}));
     root->append_child("body", brick("a", {{"text", "去看看"}, {"href", "https://example.com/link"}}));
@@ -279,7 +280,7 @@ TEST_F(PreviewTest, LoadsWebPicturesButNoLocalFiles) {
     HttpStub server;
     server.route(QStringLiteral("/web.png"), {200, png_bytes});
 
-    BrickPtr root = Brick::create("page");
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
     root->append_child("body", brick("img", {{"src", server.url(QStringLiteral("/web.png")).toStdString()}}));
     root->append_child("body", brick("img", {{"src", QUrl::fromLocalFile(picture).toString().toStdString()}}));
     show_tree(root);
@@ -314,7 +315,7 @@ TEST_F(PreviewTest, AHugePageShowsInFull) {
 TEST_F(PreviewTest, AnEndlessScriptLeavesTheEditorWorkingAndThePreviewRecovers) {
     open_preview();
     // A loop that never ends as the page opens: the page never finishes loading.
-    BrickPtr root = Brick::create("page");
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
     BrickPtr loop = brick("repeat", {{"times", "1000000000000"}});
     loop->append_child("body", brick("add-var", {{"name", "圈数"}, {"value", "1"}}));
     root->append_child("onload", loop);

@@ -4,6 +4,9 @@
 
 #include "editor/projects/project_file.h"
 #include "tests/support/tree_picture.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
@@ -12,7 +15,7 @@ using testing::broken_links;
 using testing::picture;
 
 TEST(DemoPage, IsExactlyTheSample) {
-    BrickPtr root = build_demo_tree();
+    BrickPtr root = build_demo_tree(builtin_catalogue());
     const std::string expected =
         "page{bgcolor=#ffffff;bgimage=;"
         "body["
@@ -31,24 +34,24 @@ TEST(DemoPage, IsExactlyTheSample) {
 }
 
 TEST(DemoPage, EveryCallBuildsNewBricks) {
-    BrickPtr first = build_demo_tree();
-    BrickPtr second = build_demo_tree();
+    BrickPtr first = build_demo_tree(builtin_catalogue());
+    BrickPtr second = build_demo_tree(builtin_catalogue());
     EXPECT_EQ(picture(*first), picture(*second));
     EXPECT_FALSE(first->contains(second->slots.at("body")[0].get()));
     EXPECT_NE(first->slots.at("body")[0], second->slots.at("body")[0]);
 }
 
 TEST(DemoPage, SavedFileListsPlaceholderBeforeName) {
-    const std::string text = project_text(*build_demo_tree());
+    const std::string text = project_text(*build_demo_tree(builtin_catalogue()));
     const auto input = text.find(R"("btype": "input")");
     ASSERT_NE(input, std::string::npos);
     EXPECT_LT(text.find(R"("placeholder": "输入你的名字")", input), text.find(R"("name": "名字框")", input));
-    EXPECT_EQ(picture(*parse_project_text(text)), picture(*build_demo_tree()));
+    EXPECT_EQ(picture(*parse_project_text(builtin_catalogue(), text)), picture(*build_demo_tree(builtin_catalogue())));
 }
 
 TEST(DemoPage, AddDemoAppendsToTheRootSlot) {
-    BrickPtr root = Brick::create("page");
-    BrickPtr first = Brick::create("p"), second = Brick::create("hr");
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
+    BrickPtr first = Brick::create(builtin_catalogue(), "p"), second = Brick::create(builtin_catalogue(), "hr");
     add_demo(*root, first, "body");
     add_demo(*root, second, "body");
     ASSERT_EQ(root->slots.at("body").size(), 2u);

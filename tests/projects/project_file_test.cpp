@@ -9,11 +9,17 @@
 #include "editor/core/catalogue.h"
 #include "tests/support/mixed_page.h"
 #include "tests/support/tree_picture.h"
+#include "tests/support/builtin_catalogue.h"
+#include "tests/support/json_nodes.h"
+#include "editor/projects/project_reader.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
 
 using nlohmann::ordered_json;
+using testing::json_node;
 using testing::broken_links;
 using testing::picture;
 
@@ -44,14 +50,14 @@ const char* const kPageWithParagraph = R"({
 })";
 
 BrickPtr page_with_paragraph() {
-    BrickPtr root = Brick::create("page");
-    root->append_child("body", Brick::create("p"));
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
+    root->append_child("body", Brick::create(builtin_catalogue(), "p"));
     return root;
 }
 
 void expect_round_trip(const Brick& root) {
     const std::string text = project_text(root);
-    BrickPtr again = parse_project_text(text);
+    BrickPtr again = parse_project_text(builtin_catalogue(), text);
     EXPECT_EQ(picture(*again), picture(root));
     EXPECT_EQ(broken_links(*again), "");
     EXPECT_EQ(again->parent, nullptr);
@@ -66,16 +72,16 @@ TEST(ProjectText, NewPageWithOneParagraphIsTheTwentyFiveLines) {
 }
 
 TEST(ProjectText, BrickWithoutPropsOrSlotsIsWrittenWithEmptyBraces) {
-    EXPECT_EQ(project_text(*Brick::create("br")), "{\n  \"btype\": \"br\",\n  \"props\": {},\n  \"slots\": {}\n}");
+    EXPECT_EQ(project_text(*Brick::create(builtin_catalogue(), "br")), "{\n  \"btype\": \"br\",\n  \"props\": {},\n  \"slots\": {}\n}");
 }
 
 TEST(ProjectText, EscapesOnlyQuotesBackslashesAndControls) {
-    BrickPtr alert = Brick::create("alert");
+    BrickPtr alert = Brick::create(builtin_catalogue(), "alert");
     alert->props.set("text", "a\"b\\c/\b\f\n\r\t\x01\x1f\x7f中😀");
     const std::string text = project_text(*alert);
     EXPECT_NE(text.find(R"("text": "a\"b\\c/\b\f\n\r\t\u0001\u001f)" "\x7f" "中😀\""), std::string::npos) << text;
     expect_round_trip(*[&] {
-        BrickPtr root = Brick::create("page");
+        BrickPtr root = Brick::create(builtin_catalogue(), "page");
         root->append_child("onload", alert);
         return root;
     }());
@@ -84,25 +90,25 @@ TEST(ProjectText, EscapesOnlyQuotesBackslashesAndControls) {
 // The text is written straight from the bricks; it must stay exactly what the
 // JSON library writes for the same node.
 TEST(ProjectText, WriterMatchesTheJsonLibrary) {
-    BrickPtr root = build_demo_tree();
-    for (const auto& [btype, def] : BLOCKS)
-        if (btype != "page") root->append_child("body", Brick::create(btype));
-    BrickPtr odd = Brick::create("p");
+    BrickPtr root = build_demo_tree(builtin_catalogue());
+    for (const auto& [btype, def] : builtin_catalogue().blocks())
+        if (btype != "page") root->append_child("body", Brick::create(builtin_catalogue(), btype));
+    BrickPtr odd = Brick::create(builtin_catalogue(), "p");
     odd->props.set("text", "q\"b\\s/ \b\f\n\r\t \x01\x1f\x7f 中文 😀 </script>");
     odd->props.set("extra", "");
     odd->slots.set("kept", {});
     root->append_child("body", odd);
-    EXPECT_EQ(project_text(*root), serialize(*root).dump(2, ' ', false));
+    EXPECT_EQ(project_text(*root), json_node(*root).dump(2, ' ', false));
 }
 
 TEST(ProjectText, InvalidUtf8ValueIsRefusedNotWritten) {
-    BrickPtr root = Brick::create("page");
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
     root->props.set("bgimage", "\xff");
     EXPECT_THROW(project_text(*root), TovaniError);
 }
 
 TEST(ProjectRead, TheTwentyFiveLinesGiveTheTree) {
-    BrickPtr root = parse_project_text(kPageWithParagraph);
+    BrickPtr root = parse_project_text(builtin_catalogue(), kPageWithParagraph);
     EXPECT_EQ(picture(*root), picture(*page_with_paragraph()));
     EXPECT_EQ(broken_links(*root), "");
 }
@@ -113,18 +119,18 @@ TEST(ProjectRead, AnyLineSeparatorIsAccepted) {
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
         cr += c == '\n' ? '\r' : c;
     }
-    EXPECT_EQ(picture(*parse_project_text(crlf)), picture(*page_with_paragraph()));
-    EXPECT_EQ(picture(*parse_project_text(cr)), picture(*page_with_paragraph()));
+    EXPECT_EQ(picture(*parse_project_text(builtin_catalogue(), crlf)), picture(*page_with_paragraph()));
+    EXPECT_EQ(picture(*parse_project_text(builtin_catalogue(), cr)), picture(*page_with_paragraph()));
 }
 
 // Every built-in type with awkward values and a child in each of its slots.
 TEST(ProjectRead, EveryBlockTypeRoundTrips) {
-    BrickPtr root = Brick::create("page");
-    for (const auto& [btype, def] : BLOCKS) {
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
+    for (const auto& [btype, def] : builtin_catalogue().blocks()) {
         if (btype == "page") continue;
-        BrickPtr brick = Brick::create(btype);
+        BrickPtr brick = Brick::create(builtin_catalogue(), btype);
         for (auto& [key, value] : brick->props) value = key + " 值\t\"[{\\ \u3000😀";
-        for (auto& [name, children] : brick->slots) brick->append_child(name, Brick::create("br"));
+        for (auto& [name, children] : brick->slots) brick->append_child(name, Brick::create(builtin_catalogue(), "br"));
         root->append_child("body", brick);
     }
     expect_round_trip(*root);
@@ -135,8 +141,8 @@ TEST(ProjectRead, EveryBlockTypeRoundTrips) {
 TEST(ProjectRead, ALargeMixedPageRoundTrips) {
     const BrickPtr page = trees::mixed_page(2000);
     const std::string text = project_text(*page);
-    EXPECT_EQ(text, serialize(*page).dump(2, ' ', false));
-    EXPECT_EQ(project_text(*parse_project_text(text)), text);
+    EXPECT_EQ(text, json_node(*page).dump(2, ' ', false));
+    EXPECT_EQ(project_text(*parse_project_text(builtin_catalogue(), text)), text);
 }
 
 TEST(ProjectRead, ExtraSlotsAndPropsSurviveInTheirPlaces) {
@@ -145,7 +151,7 @@ TEST(ProjectRead, ExtraSlotsAndPropsSurviveInTheirPlaces) {
         "body": [{"btype": "div", "props": {"x-note": "笔记"}, "slots": {"later": [], "body": [{"btype": "hr"}]}, "ignored": 1}],
         "more": []},
       "comment": "members other than the three are ignored"})";
-    BrickPtr root = parse_project_text(text);
+    BrickPtr root = parse_project_text(builtin_catalogue(), text);
     EXPECT_EQ(root->slots.keys(), (std::vector<std::string>{"body", "onload", "animations", "functions", "extra", "more"}));
     const Brick& div = *root->slots.at("body").at(0);
     EXPECT_EQ(div.slots.keys(), (std::vector<std::string>{"body", "style", "hover", "leave", "later"}));
@@ -156,21 +162,21 @@ TEST(ProjectRead, ExtraSlotsAndPropsSurviveInTheirPlaces) {
 }
 
 TEST(ProjectRead, NodeWithoutPropsAndSlotsGetsTheCatalogueBrick) {
-    BrickPtr root = parse_project_text(R"({"btype": "page", "slots": {"body": [{"btype": "div"}, {"btype": "input"}]}})");
-    EXPECT_EQ(picture(*root->slots.at("body")[0]), picture(*Brick::create("div")));
-    EXPECT_EQ(picture(*root->slots.at("body")[1]), picture(*Brick::create("input")));
+    BrickPtr root = parse_project_text(builtin_catalogue(), R"({"btype": "page", "slots": {"body": [{"btype": "div"}, {"btype": "input"}]}})");
+    EXPECT_EQ(picture(*root->slots.at("body")[0]), picture(*Brick::create(builtin_catalogue(), "div")));
+    EXPECT_EQ(picture(*root->slots.at("body")[1]), picture(*Brick::create(builtin_catalogue(), "input")));
     EXPECT_EQ(root->props.keys(), (std::vector<std::string>{"bgcolor", "bgimage"}));
 }
 
 TEST(ProjectRead, MissingDeclaredPropsFollowTheFilesOwnInDeclarationOrder) {
-    BrickPtr root = parse_project_text(
+    BrickPtr root = parse_project_text(builtin_catalogue(), 
         R"({"btype": "page", "slots": {"onload": [{"btype": "random", "props": {"x": "own", "max": "9"}}]}})");
     const Brick& random = *root->slots.at("onload")[0];
     EXPECT_EQ(picture(random), "random{x=own;max=9;var=分数;min=1;}");
 }
 
 TEST(ProjectRead, NumbersAndBooleansBecomeTheirJsonText) {
-    BrickPtr root = parse_project_text(
+    BrickPtr root = parse_project_text(builtin_catalogue(), 
         R"({"btype": "page", "props": {"bgcolor": 12, "bgimage": -1.5, "a": true, "b": false, "c": 18446744073709551615}})");
     EXPECT_EQ(picture(*root).substr(0, picture(*root).find("body")),
               "page{bgcolor=12;bgimage=-1.5;a=true;b=false;c=18446744073709551615;");
@@ -178,7 +184,7 @@ TEST(ProjectRead, NumbersAndBooleansBecomeTheirJsonText) {
 }
 
 TEST(ProjectRead, DuplicateMemberTakesTheLastValue) {
-    BrickPtr root = parse_project_text(R"({"btype": "page", "props": {"bgcolor": "#000000", "bgcolor": "#111111"}})");
+    BrickPtr root = parse_project_text(builtin_catalogue(), R"({"btype": "page", "props": {"bgcolor": "#000000", "bgcolor": "#111111"}})");
     EXPECT_EQ(*root->prop("bgcolor"), "#111111");
 }
 
@@ -224,7 +230,7 @@ TEST(ProjectRead, RefusesWithAClearMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            parse_project_text(c.text);
+            parse_project_text(builtin_catalogue(), c.text);
             ADD_FAILURE() << "accepted";
         } catch (const ProjectError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -232,7 +238,7 @@ TEST(ProjectRead, RefusesWithAClearMessage) {
         // A copied brick is read with the same refusals, except that any type may stand at the top.
         if (std::string(c.name) == "root not a page") continue;
         try {
-            parse_brick_text(c.text);
+            parse_brick_text(builtin_catalogue(), c.text);
             ADD_FAILURE() << "accepted as a brick";
         } catch (const ProjectError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -241,21 +247,21 @@ TEST(ProjectRead, RefusesWithAClearMessage) {
 }
 
 TEST(BrickText, ASubtreeReadsBackByteForByte) {
-    BrickPtr button = Brick::create("button");
+    BrickPtr button = Brick::create(builtin_catalogue(), "button");
     button->props.set("text", "点我 \"引号\"");
-    button->append_child("onclick", Brick::create("alert"));
-    button->append_child("style", Brick::create("bold"));
+    button->append_child("onclick", Brick::create(builtin_catalogue(), "alert"));
+    button->append_child("style", Brick::create(builtin_catalogue(), "bold"));
     const std::string text = project_text(*button);
-    BrickPtr again = parse_brick_text(text);
+    BrickPtr again = parse_brick_text(builtin_catalogue(), text);
     EXPECT_EQ(project_text(*again), text);
     EXPECT_EQ(again->parent, nullptr);
     EXPECT_EQ(broken_links(*again), "");
     // Nesting counts from the copied brick.
     const std::string deep = nested_divs(MAX_BRICK_DEPTH + 1);
     const std::string inner = deep.substr(deep.find("[") + 1, deep.rfind("]") - deep.find("[") - 1);
-    EXPECT_EQ(parse_brick_text(inner)->subtree_size(), static_cast<std::size_t>(MAX_BRICK_DEPTH));
+    EXPECT_EQ(parse_brick_text(builtin_catalogue(), inner)->subtree_size(), static_cast<std::size_t>(MAX_BRICK_DEPTH));
     try {
-        parse_brick_text(R"({"btype": "div", "slots": {"body": [)" + inner + "]}}");
+        parse_brick_text(builtin_catalogue(), R"({"btype": "div", "slots": {"body": [)" + inner + "]}}");
         ADD_FAILURE() << "accepted";
     } catch (const ProjectError& e) {
         EXPECT_NE(std::string(e.what()).find("超过了 200 层"), std::string::npos) << e.what();
@@ -272,7 +278,7 @@ std::string nested_divs(int bricks) {
 }
 
 TEST(ProjectRead, NestingIsLimitedWithoutCrashing) {
-    BrickPtr deepest_allowed = parse_project_text(nested_divs(MAX_BRICK_DEPTH));
+    BrickPtr deepest_allowed = parse_project_text(builtin_catalogue(), nested_divs(MAX_BRICK_DEPTH));
     EXPECT_EQ(deepest_allowed->subtree_size(), static_cast<std::size_t>(MAX_BRICK_DEPTH));
 
     const std::vector<std::string> too_deep = {
@@ -288,7 +294,7 @@ TEST(ProjectRead, NestingIsLimitedWithoutCrashing) {
     };
     for (const auto& text : too_deep) {
         try {
-            parse_project_text(text);
+            parse_project_text(builtin_catalogue(), text);
             ADD_FAILURE() << "accepted " << text.size() << " bytes";
         } catch (const ProjectError& e) {
             EXPECT_NE(std::string(e.what()).find("超过了 200 层"), std::string::npos) << e.what();
@@ -297,40 +303,45 @@ TEST(ProjectRead, NestingIsLimitedWithoutCrashing) {
 }
 
 TEST(ProjectRead, BracketsInsideTextDoNotCountAsNesting) {
-    BrickPtr root = Brick::create("page");
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
     root->props.set("bgimage", std::string(100000, '[') + "\\\"" + std::string(100000, '{'));
     expect_round_trip(*root);
 }
 
-TEST(ProjectRead, DeserializeRefusesDeepValuesBuiltInMemory) {
-    ordered_json node = {{"btype", "br"}};
-    for (int i = 0; i < MAX_BRICK_DEPTH + 5; ++i)
-        node = ordered_json{{"btype", "div"}, {"slots", {{"body", ordered_json::array({std::move(node)})}}}};
-    EXPECT_THROW(deserialize(node, nullptr, std::nullopt), ProjectError);
-}
-
-TEST(ProjectRead, DeserializeSetsTheGivenBackLinks) {
-    BrickPtr button = Brick::create("button");
-    BrickPtr alert = deserialize(ordered_json{{"btype", "alert"}}, button.get(), "onclick");
-    EXPECT_EQ(alert->parent, button.get());
-    EXPECT_EQ(alert->parent_slot, "onclick");
-    EXPECT_TRUE(button->slot("onclick")->empty());  // the caller attaches it
+// A copied brick goes through the quick reader like a file, and a faulty one
+// gets the careful reader's words.
+TEST(ProjectRead, CopiedBricksReadLikeFiles) {
+    BrickPtr button = Brick::create(builtin_catalogue(), "button");
+    button->append_child("onclick", Brick::create(builtin_catalogue(), "alert"));
+    const std::string text = project_text(*button);
+    ASSERT_NE(quick_read_brick_text(builtin_catalogue(), text), nullptr);
+    EXPECT_EQ(quick_read_project_text(builtin_catalogue(), text), nullptr) << "a file needs a page at the top";
+    const BrickPtr copy = parse_brick_text(builtin_catalogue(), text);
+    EXPECT_EQ(picture(*copy), picture(*button));
+    EXPECT_EQ(copy->parent, nullptr);
+    EXPECT_EQ(broken_links(*copy), "");
+    try {
+        parse_brick_text(builtin_catalogue(), R"({"btype": "marquee"})");
+        ADD_FAILURE() << "accepted";
+    } catch (const ProjectError& e) {
+        EXPECT_STREQ(e.what(), "未知的积木类型：marquee");
+    }
 }
 
 TEST(ProjectRead, ExtensionTypesReadWhileRegisteredAndRefusedAfterwards) {
-    register_block_type("x-star", {EXTENSION_CAT, "星星", {{"points", "角", "number"}}, {}}, {{"points", "5"}});
-    BrickPtr root = Brick::create("page");
-    root->append_child("body", Brick::create("x-star"));
+    Catalogue catalogue;
+    catalogue.add_type("x-star", {EXTENSION_CAT, "星星", {{"points", "角", "number"}}, {}}, {{"points", "5"}}, nullptr);
+    BrickPtr root = Brick::create(catalogue, "page");
+    root->append_child("body", Brick::create(catalogue, "x-star"));
     const std::string text = project_text(*root);
-    expect_round_trip(*root);
-    unregister_block_type("x-star");
+    EXPECT_EQ(project_text(*parse_project_text(catalogue, text)), text);
+    catalogue.remove_type("x-star");
     try {
-        parse_project_text(text);
+        parse_project_text(catalogue, text);
         ADD_FAILURE() << "accepted";
     } catch (const ProjectError& e) {
         EXPECT_STREQ(e.what(), "未知的积木类型：x-star");
     }
-    reset_catalogue();
 }
 
 }  // namespace

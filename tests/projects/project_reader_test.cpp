@@ -17,16 +17,21 @@
 #include "editor/projects/project_file.h"
 #include "editor/projects/text_file.h"
 #include "tests/support/tree_picture.h"
+#include "tests/support/builtin_catalogue.h"
+#include "tests/support/json_nodes.h"
+#include "editor/projects/careful_reader.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
 
-using nlohmann::ordered_json;
+using testing::json_node;
 using testing::broken_links;
 using testing::picture;
 
-// The tree as the JSON library's value gives it (for texts it accepts).
-BrickPtr careful_tree(const std::string& text) { return deserialize(ordered_json::parse(text), nullptr, std::nullopt); }
+// The tree as the careful reader gives it.
+BrickPtr careful_tree(const std::string& text) { return careful_read_project_text(builtin_catalogue(), text); }
 
 void expect_same_tree(const BrickPtr& quick, const std::string& text) {
     ASSERT_NE(quick, nullptr) << "declined";
@@ -42,17 +47,17 @@ void expect_same_tree(const BrickPtr& quick, const std::string& text) {
 std::string page_with(const std::string& node) { return R"({"btype": "page", "slots": {"body": [)" + node + "]}}"; }
 
 TEST(QuickReader, BuildsTheSameTreeAsTheJsonLibrary) {
-    BrickPtr every = build_demo_tree();
-    for (const auto& [btype, def] : BLOCKS) {
+    BrickPtr every = build_demo_tree(builtin_catalogue());
+    for (const auto& [btype, def] : builtin_catalogue().blocks()) {
         if (btype == "page") continue;
-        BrickPtr brick = Brick::create(btype);
+        BrickPtr brick = Brick::create(builtin_catalogue(), btype);
         for (auto& [key, value] : brick->props) value = key + " 值\t\"[{\\ \u3000😀\x01/";
-        for (auto& [name, children] : brick->slots) brick->append_child(name, Brick::create("br"));
+        for (auto& [name, children] : brick->slots) brick->append_child(name, Brick::create(builtin_catalogue(), "br"));
         every->append_child("body", brick);
     }
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"the editor's own text", project_text(*every)},
-        {"one line, no blanks", serialize(*every).dump()},
+        {"one line, no blanks", json_node(*every).dump()},
         {"blanks of every kind", "\r\n\t {\t\"btype\"\r:\n\"page\" , \"props\" :{ } ,\"slots\":{\"body\" :[ ] } }\n\t "},
         {"members in another order, others ignored",
          page_with(R"({"btype": "p", "slots": {"style": [{"btype": "bold"}]}, "x": [1, -2.5e3, true, false, null, {"a": {}}, []],
@@ -75,7 +80,7 @@ TEST(QuickReader, BuildsTheSameTreeAsTheJsonLibrary) {
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
-        expect_same_tree(quick_read_project_text(text), text);
+        expect_same_tree(quick_read_project_text(builtin_catalogue(), text), text);
     }
 }
 
@@ -135,8 +140,8 @@ TEST(QuickReader, DeclinesEveryTextTheCarefulReaderRefuses) {
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(quick_read_project_text(text), nullptr);
-        EXPECT_THROW(parse_project_text(text), ProjectError);
+        EXPECT_EQ(quick_read_project_text(builtin_catalogue(), text), nullptr);
+        EXPECT_THROW(parse_project_text(builtin_catalogue(), text), ProjectError);
     }
 }
 
@@ -152,9 +157,9 @@ TEST(QuickReader, LeavesRareFormsToTheCarefulReader) {
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(quick_read_project_text(text), nullptr);
-        const BrickPtr read = parse_project_text(text);
-        EXPECT_EQ(picture(*read), picture(*deserialize(ordered_json::parse(text), nullptr, std::nullopt)));
+        EXPECT_EQ(quick_read_project_text(builtin_catalogue(), text), nullptr);
+        const BrickPtr read = parse_project_text(builtin_catalogue(), text);
+        EXPECT_EQ(picture(*read), picture(*careful_tree(text)));
     }
 }
 
@@ -165,24 +170,24 @@ TEST(QuickReader, NestingUpToTheLimit) {
         close += "]}}";
     }
     const std::string deepest = page_with(open + R"({"btype": "br"})" + close);
-    expect_same_tree(quick_read_project_text(deepest), deepest);
+    expect_same_tree(quick_read_project_text(builtin_catalogue(), deepest), deepest);
     const std::string deeper = page_with(open + R"({"btype": "div", "slots": {"body": [{"btype": "br"}]}})" + close);
-    EXPECT_EQ(quick_read_project_text(deeper), nullptr);
+    EXPECT_EQ(quick_read_project_text(builtin_catalogue(), deeper), nullptr);
     // The deepest JSON the careful reader takes, in a member nobody reads.
     const std::string note = R"({"btype": "page", "note": )" + nested(MAX_JSON_DEPTH - 1, "") + "}";
-    expect_same_tree(quick_read_project_text(note), note);
+    expect_same_tree(quick_read_project_text(builtin_catalogue(), note), note);
 }
 
 // Small random edits of sound texts: whatever the quick reader accepts, the
 // careful reader accepts too, as the same tree.
 TEST(QuickReader, RandomEditsNeverSplitTheTwoReaders) {
-    BrickPtr root = Brick::create("page");
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
     root->props.set("bgimage", "中😀\"\\\n\x01");
-    BrickPtr button = Brick::create("button");
-    button->append_child("onclick", Brick::create("alert"));
+    BrickPtr button = Brick::create(builtin_catalogue(), "button");
+    button->append_child("onclick", Brick::create(builtin_catalogue(), "alert"));
     root->append_child("body", button);
-    root->append_child("body", Brick::create("br"));
-    const std::string texts[] = {project_text(*root), serialize(*root).dump()};
+    root->append_child("body", Brick::create(builtin_catalogue(), "br"));
+    const std::string texts[] = {project_text(*root), json_node(*root).dump()};
     const char bytes[] = "{}[],:\" \n\\ut0-1e.E+fnabxyz\x80\xC3\xE4\xF0\xBF";
     std::mt19937 random(7);
     int accepted = 0;
@@ -198,12 +203,12 @@ TEST(QuickReader, RandomEditsNeverSplitTheTwoReaders) {
                 if (at < text.size()) text[at] = byte;
             }
         }
-        const BrickPtr quick = quick_read_project_text(text);
+        const BrickPtr quick = quick_read_project_text(builtin_catalogue(), text);
         if (!quick) continue;
         ++accepted;
         SCOPED_TRACE(text);
         expect_same_tree(quick, text);
-        EXPECT_NO_THROW(parse_project_text(text));
+        EXPECT_NO_THROW(parse_project_text(builtin_catalogue(), text));
     }
     EXPECT_GT(accepted, 100);  // the edits also leave sound texts
 }
@@ -229,12 +234,12 @@ TEST_F(QuickFileReader, TextsAcrossWindowsReadAsInMemory) {
     while (mixed.size() < 300 * 1024) mixed += unit;
     for (int shift = 0; shift < 21; ++shift) {
         SCOPED_TRACE(shift);
-        BrickPtr root = Brick::create("page");
-        BrickPtr p = Brick::create("p");
+        BrickPtr root = Brick::create(builtin_catalogue(), "page");
+        BrickPtr p = Brick::create(builtin_catalogue(), "p");
         p->props.set("text", std::string(static_cast<std::size_t>(shift), 'x') + mixed);
         root->append_child("body", p);
         write_project_file(path("long.brick"), *root);
-        const BrickPtr read = quick_read_project_file(path("long.brick"));
+        const BrickPtr read = quick_read_project_file(builtin_catalogue(), path("long.brick"));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(picture(*read), picture(*root));
         EXPECT_EQ(broken_links(*read), "");
@@ -251,11 +256,11 @@ TEST_F(QuickFileReader, DeclinesFaultsPastTheFirstWindowAndWhatCannotBeRead) {
     for (const auto& [name, text] : files) {
         SCOPED_TRACE(name);
         write_text_file_atomically(path(name), text);
-        EXPECT_EQ(quick_read_project_file(path(name)), nullptr);
-        EXPECT_THROW(read_project_file(path(name)), ProjectError);
+        EXPECT_EQ(quick_read_project_file(builtin_catalogue(), path(name)), nullptr);
+        EXPECT_THROW(read_project_file(builtin_catalogue(), path(name)), ProjectError);
     }
-    EXPECT_EQ(quick_read_project_file(path("missing.brick")), nullptr);
-    EXPECT_EQ(quick_read_project_file(dir_.string()), nullptr);
+    EXPECT_EQ(quick_read_project_file(builtin_catalogue(), path("missing.brick")), nullptr);
+    EXPECT_EQ(quick_read_project_file(builtin_catalogue(), dir_.string()), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
 #include "editor/projects/text_file.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
@@ -55,22 +58,22 @@ TEST_F(RenderCli, DemoPrintsTheSamplePage) {
     const Result r = run("--demo");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, generate_page(*build_demo_tree(), {}));
+    EXPECT_EQ(r.out, generate_page(*build_demo_tree(builtin_catalogue()), builtin_catalogue()));
     EXPECT_NE(r.out.find("<h1 style=\"animation:fadeInUp 1s ease 1\">v7 新功能演示</h1>"), std::string::npos);
 }
 
 TEST_F(RenderCli, BrickPrintsTheProjectText) {
     const Result r = run("--demo --brick");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, project_text(*build_demo_tree()));
+    EXPECT_EQ(r.out, project_text(*build_demo_tree(builtin_catalogue())));
     EXPECT_LT(r.out.find("\"placeholder\": \"输入你的名字\""), r.out.find("\"name\": \"名字框\""));
 }
 
 TEST_F(RenderCli, RendersAFileToStandardOutputOrToAFile) {
-    BrickPtr root = Brick::create("page");
-    root->append_child("body", Brick::create("h2"));
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
+    root->append_child("body", Brick::create(builtin_catalogue(), "h2"));
     write_project_file(path("p.brick"), *root);
-    const std::string page = generate_page(*root, {});
+    const std::string page = generate_page(*root, builtin_catalogue());
 
     EXPECT_EQ(run("'" + path("p.brick") + "'").out, page);
 

@@ -9,6 +9,9 @@
 
 #include "editor/core/errors.h"
 #include "editor/projects/project_file.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
@@ -109,12 +112,12 @@ TEST_F(TextFileTest, ReadFailuresNameThePath) {
 }
 
 TEST_F(TextFileTest, ProjectFileRoundTripAndUnreadableFileIsAProjectError) {
-    BrickPtr root = Brick::create("page");
-    root->append_child("body", Brick::create("h2"));
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
+    root->append_child("body", Brick::create(builtin_catalogue(), "h2"));
     write_project_file(path("p.brick"), *root);
     EXPECT_EQ(read_text_file(path("p.brick")), project_text(*root));
-    EXPECT_EQ(project_text(*read_project_file(path("p.brick"))), project_text(*root));
-    EXPECT_THROW(read_project_file(path("missing.brick")), ProjectError);
+    EXPECT_EQ(project_text(*read_project_file(builtin_catalogue(), path("p.brick"))), project_text(*root));
+    EXPECT_THROW(read_project_file(builtin_catalogue(), path("missing.brick")), ProjectError);
 }
 
 }  // namespace

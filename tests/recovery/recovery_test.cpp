@@ -15,6 +15,7 @@
 #include "editor_harness.h"
 
 #include <QDateTime>
+#include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 class RecoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_catalogue();
+        remove_added_types(catalogue());
         doc().start_fresh();
         dialogs() = ScriptedDialogs();
         ASSERT_TRUE(dir_.isValid());
@@ -73,9 +74,9 @@ TEST_F(RecoveryTest, TheJournalFollowsUnsavedWorkAndGoesWithASaveOrACleanClose) 
 TEST_F(RecoveryTest, LeftWorkIsOfferedNewestFirstNoDeletesItAndYesRestoresIt) {
     // Two editors that died (no live lock), one file that cannot be read, and
     // the journal of a second editor that is running.
-    write_text_file_atomically(file("journal-1-1.brick").toStdString(), project_text(*build_demo_tree()));
-    BrickPtr small = Brick::create("page");
-    small->append_child("body", Brick::create("p"));
+    write_text_file_atomically(file("journal-1-1.brick").toStdString(), project_text(*build_demo_tree(builtin_catalogue())));
+    BrickPtr small = Brick::create(builtin_catalogue(), "page");
+    small->append_child("body", Brick::create(builtin_catalogue(), "p"));
     write_text_file_atomically(file("journal-2-2.brick").toStdString(), project_text(*small));
     {
         QFile older(file("journal-1-1.brick"));
@@ -83,7 +84,7 @@ TEST_F(RecoveryTest, LeftWorkIsOfferedNewestFirstNoDeletesItAndYesRestoresIt) {
         older.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
     }
     write_text_file_atomically(file("journal-3-3.brick").toStdString(), "{ not a project");
-    Document other(win().extensions().records());
+    Document other(catalogue());
     other.add_to_selected("h1");
     RecoveryJournal running(other, dir_.path());
     ASSERT_TRUE(written(running));
@@ -102,7 +103,7 @@ TEST_F(RecoveryTest, LeftWorkIsOfferedNewestFirstNoDeletesItAndYesRestoresIt) {
     EXPECT_EQ(journal.path(), file("journal-1-1.brick"));
     EXPECT_FALSE(QFile::exists(file("journal-3-3.brick")));
     EXPECT_EQ(QDir(dir_.path()).entryList({"journal-3-3.brick.unreadable-*"}).size(), 1);
-    EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree()));
+    EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree(builtin_catalogue())));
     // The running editor's file is not another editor's to take.
     EXPECT_TRUE(QFile::exists(running.path()));
     running.close();
@@ -110,11 +111,11 @@ TEST_F(RecoveryTest, LeftWorkIsOfferedNewestFirstNoDeletesItAndYesRestoresIt) {
 
 TEST_F(RecoveryTest, YesRestoresAsUnsavedWorkAndKeepsTheFileUntilASave) {
     const QString left = file("journal-9-9.brick");
-    write_text_file_atomically(left.toStdString(), project_text(*build_demo_tree()));
+    write_text_file_atomically(left.toStdString(), project_text(*build_demo_tree(builtin_catalogue())));
     RecoveryJournal journal(doc(), dir_.path());
     dialogs().answers = {true};
     EXPECT_TRUE(offer_recovery(doc(), journal, dialogs(), &win()));
-    EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree()));
+    EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree(builtin_catalogue())));
     EXPECT_TRUE(doc().is_modified());
     EXPECT_EQ(journal.path(), left);
     breathe(800);

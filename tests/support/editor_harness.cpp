@@ -12,6 +12,8 @@
 #include "editor/ui/fonts.h"
 #include "editor/window/editor_main.h"
 
+#include "editor/document/block_catalogue.h"
+
 namespace tovani::testing {
 namespace {
 MainWindow* the_window = nullptr;
@@ -20,6 +22,8 @@ ScriptedDialogs* the_dialogs = nullptr;
 
 MainWindow& win() { return *the_window; }
 Document& doc() { return the_window->document(); }
+
+Catalogue& catalogue() { return win().catalogue().catalogue(); }
 ScriptedDialogs& dialogs() { return *the_dialogs; }
 PaletteView* palette_view() { return the_window->left_pane()->palette_view(); }
 

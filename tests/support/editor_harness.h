@@ -18,6 +18,8 @@ namespace tovani::testing {
 
 MainWindow& win();
 Document& doc();
+// The window's catalogue; types a test adds here are announced to the views.
+Catalogue& catalogue();
 ScriptedDialogs& dialogs();
 PaletteView* palette_view();
 

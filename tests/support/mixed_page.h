@@ -7,12 +7,15 @@
 #include <string>
 
 #include "editor/core/brick.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace tovani::trees {
 
 namespace detail {
 
-inline BrickPtr brick(const char* btype) { return Brick::create(btype); }
+inline BrickPtr brick(const char* btype) { return Brick::create(builtin_catalogue(), btype); }
 
 inline BrickPtr with(BrickPtr b, const char* key, std::string value) {
     b->props.set(key, std::move(value));
@@ -91,7 +94,7 @@ inline void add_section(const BrickPtr& page, std::size_t n) {
 // Bricks one section adds (all sections have the same shape).
 inline std::size_t bricks_per_section() {
     static const std::size_t n = [] {
-        BrickPtr scratch = Brick::create("page");
+        BrickPtr scratch = Brick::create(builtin_catalogue(), "page");
         detail::add_section(scratch, 1);
         return scratch->subtree_size() - 1;
     }();
@@ -101,7 +104,7 @@ inline std::size_t bricks_per_section() {
 // A page of about `bricks` bricks (never fewer): a page-load handler and as
 // many full sections as it takes.
 inline BrickPtr mixed_page(std::size_t bricks) {
-    BrickPtr page = Brick::create("page");
+    BrickPtr page = Brick::create(builtin_catalogue(), "page");
     detail::add(page, "onload", detail::brick("set-var"));
     std::size_t count = 2;
     for (std::size_t n = 1; count < bricks; ++n, count += bricks_per_section()) detail::add_section(page, n);

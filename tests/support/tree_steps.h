@@ -10,7 +10,7 @@ namespace tovani::testing {
 
 // Adds a `btype` brick to `slot` of `parent` and returns it.
 inline Brick& put(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
-    tree.add_to_slot(parent, slot, btype);
+    tree.apply(tree.plan_add_to_slot(parent, slot, btype));
     return tree.selected();
 }
 

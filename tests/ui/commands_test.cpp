@@ -15,6 +15,7 @@
 #include "editor/projects/text_file.h"
 #include "ui_support.h"
 #include "editor/generator/page_generator.h"
+#include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
 namespace {
@@ -91,7 +92,7 @@ TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
     EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
     EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
     // The page made when the file was checked is the opened tree's, in the pane too.
-    EXPECT_EQ(doc().page(), generate_page(*doc().tree().root_brick(), win().extensions().records()));
+    EXPECT_EQ(doc().page(), generate_page(*doc().tree().root_brick(), catalogue()));
     EXPECT_EQ(page_html(), doc().page());
     EXPECT_NE(doc().page().find("按我"), std::string::npos);
 }
@@ -143,8 +144,7 @@ public:
 };
 
 TEST_F(CommandsTest, AnOpenedTreeThatCannotBeShownGivesWayToThePreviousOne) {
-    register_block_type("x-bad", BlockDef{"扩展", "坏积木", {}, {}}, {});
-    win().extensions().records_for_testing().set("x-bad", std::make_shared<FailingRecord>());
+    catalogue().add_type("x-bad", BlockDef{"扩展", "坏积木", {}, {}}, {}, std::make_shared<FailingRecord>());
     write_text_file_atomically(path("bad.brick").toStdString(),
                                R"({"btype": "page", "props": {}, "slots": {"body": [{"btype": "x-bad"}]}})");
     build_sample();
@@ -240,9 +240,9 @@ TEST_F(CommandsTest, AProjectNamedOnTheCommandLineOpens) {
 
     QTemporaryDir dir;
     const QString good = dir.filePath("good.brick");
-    write_project_file(good.toStdString(), *build_demo_tree());
+    write_project_file(good.toStdString(), *build_demo_tree(builtin_catalogue()));
     win().open_path(good);
-    EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree()));
+    EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree(builtin_catalogue())));
     EXPECT_FALSE(doc().is_modified());
 
     doc().start_fresh();

@@ -18,6 +18,7 @@
 #include "tests/support/mixed_page.h"
 #include "tree_picture.h"
 #include "ui_support.h"
+#include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
 namespace {
@@ -363,7 +364,7 @@ TEST_F(MovesTest, CopyInOneEditorAndPasteInAnotherGivesTheSameSubtree) {
     EXPECT_EQ(doc().undo_stack()->count(), 0) << "copying is no edit";
 
     // A second editor's document takes it through the real clipboard.
-    Document other(win().extensions().records());
+    Document other(catalogue());
     paste_brick(other);
     ASSERT_EQ(other.root_brick()->slot("body")->size(), 1u);
     EXPECT_EQ(project_text(*other.root_brick()->slot("body")->front()), project_text(button));

@@ -45,7 +45,7 @@ TEST_F(PaletteTest, DraggingShowsAGhostAndReleasingAnywhereAdds) {
     ASSERT_NE(palette_view()->drag_win(), nullptr);
     const auto* ghost_label = palette_view()->drag_win()->findChild<QLabel*>();
     EXPECT_EQ(ghost_label->text(), QStringLiteral("段落"));
-    EXPECT_EQ(ghost_label->palette().color(QPalette::Window), QColor(QString::fromStdString(CAT_COLOR.at("结构"))));
+    EXPECT_EQ(ghost_label->palette().color(QPalette::Window), QColor(QString::fromStdString(catalogue().category_colour("结构"))));
     EXPECT_EQ(palette_view()->drag_win()->pos(), label->mapToGlobal(QPoint(40, 30)) + QPoint(10, 10));
     EXPECT_TRUE(palette_view()->drag_win()->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_NEAR(palette_view()->drag_win()->windowOpacity(), 0.85, 0.01);
@@ -71,7 +71,7 @@ TEST_F(PaletteTest, AStyleBlockThatFitsNowhereShowsTheNoticeAndAddsNothing) {
 
 TEST_F(PaletteTest, ABlockThatCannotBeCreatedIsReportedAndChangesNothing) {
     // A property kind outside the twelve: creation fails inside the release handler.
-    register_block_type("x-odd", BlockDef{"结构", "怪积木", {{"k", "怪", "weird"}}, {}}, {});
+    catalogue().add_type("x-odd", BlockDef{"结构", "怪积木", {{"k", "怪", "weird"}}, {}}, {}, nullptr);
     palette_view()->render_palette();
     const std::string page = doc().page();
     QTest::mouseClick(palette_label(QStringLiteral("怪积木")), Qt::LeftButton);
@@ -89,10 +89,8 @@ TEST_F(PaletteTest, ABlockThatCannotBeCreatedIsReportedAndChangesNothing) {
 }
 
 TEST_F(PaletteTest, ExtensionTabListsRegisteredTypesInGrey) {
-    register_block_type("x-star", BlockDef{"结构", "星星", {}, {}}, {});
-    register_block_type("x-moon", BlockDef{"扩展", "月亮", {}, {}}, {});
-    win().extensions().records_for_testing().set("x-star", std::make_shared<PlainRecord>());
-    win().extensions().records_for_testing().set("x-moon", std::make_shared<PlainRecord>());
+    catalogue().add_type("x-star", BlockDef{"结构", "星星", {}, {}}, {}, std::make_shared<PlainRecord>());
+    catalogue().add_type("x-moon", BlockDef{"扩展", "月亮", {}, {}}, {}, std::make_shared<PlainRecord>());
     palette_view()->choose_category(QStringLiteral("扩展"));
     const auto labels = palette_labels();
     ASSERT_EQ(labels.size(), 2);

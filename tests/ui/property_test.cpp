@@ -59,7 +59,7 @@ TEST_F(PropertyTest, DropDownListsShowFirstAndStoreTheirValues) {
     };
     for (const auto& c : cases) {
         SetUp();
-        const BlockDef& def = BLOCKS.at(c.btype);
+        const BlockDef& def = catalogue().blocks().at(c.btype);
         if (def.cat == "样式") {
             doc().add_to_selected("div");  // style blocks need a home
         }

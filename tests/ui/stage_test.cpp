@@ -10,6 +10,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
 namespace {
@@ -48,10 +49,10 @@ TEST_F(StageTest, SelectingTurnsTheBorderGoldAndTheOldOneBack) {
     click_card_title(card_titled(QStringLiteral("大标题")));
     EXPECT_EQ(&doc().tree().selected(), body_child(0).get());
     EXPECT_EQ(card_titled(QStringLiteral("大标题"))->border(), QColor(QStringLiteral("#FFD700")));
-    EXPECT_EQ(page_card()->border(), QColor(QString::fromStdString(CAT_COLOR.at("结构"))));
+    EXPECT_EQ(page_card()->border(), QColor(QString::fromStdString(catalogue().category_colour("结构"))));
     // Title labels keep their category colour either way.
     EXPECT_EQ(card_head(card_titled(QStringLiteral("大标题")))->title_colour(),
-              QColor(QString::fromStdString(CAT_COLOR.at("结构"))));
+              QColor(QString::fromStdString(catalogue().category_colour("结构"))));
 }
 
 TEST_F(StageTest, ClickingACardRepaintsWithoutRebuildingAndAPropertyRowSelectsNothing) {
@@ -145,7 +146,7 @@ TEST_F(StageTest, AButtonsClickSlotMenuListsTheActionsAndAddsIntoThatSlot) {
     doc().select(page);
     CardFrame* button_card = card_titled(QStringLiteral("按钮"));
     SlotFrame* onclick = nullptr;
-    const BlockDef& def = BLOCKS.at("button");
+    const BlockDef& def = catalogue().blocks().at("button");
     for (std::size_t i = 0; i < def.slots.size(); ++i)
         if (def.slots[i].name == "onclick") onclick = slot_frames(button_card).at(static_cast<int>(i));
     ASSERT_NE(onclick, nullptr);
@@ -177,11 +178,11 @@ TEST_F(StageTest, ThePageBodyMenuPutsACellStraightIntoTheBody) {
 }
 
 TEST_F(StageTest, ABrickOfARemovedTypeShowsAsGreyCardAndCanBeRemoved) {
-    register_block_type("x-box", BlockDef{"结构", "星框", {}, {{"inner", "里面", {"结构"}}}}, {});
+    catalogue().add_type("x-box", BlockDef{"结构", "星框", {}, {{"inner", "里面", {"结构"}}}}, {}, nullptr);
     Brick& page = *doc().tree().root_brick();
     doc().add_to_slot(page, "body", "x-box");
     doc().add_to_slot(*body_child(0), "inner", "p");
-    unregister_block_type("x-box");
+    catalogue().remove_type("x-box");
     win().stage_view()->refresh();  // redraws without the type in the catalogue
 
     CardFrame* unknown = card_titled(QStringLiteral("未知积木 x-box"));

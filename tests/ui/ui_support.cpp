@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "editor/core/catalogue.h"
+#include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
 
 void UiTest::SetUp() {
-    reset_catalogue();
-    win().extensions().records_for_testing().clear();
+    remove_added_types(catalogue());
     doc().start_fresh();
     palette_view()->choose_category(QStringLiteral("结构"));
     win().stage_view()->refresh();

@@ -18,6 +18,7 @@
 
 #include <QMenu>
 #include "ui_support.h"
+#include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
 namespace {
@@ -181,10 +182,10 @@ TEST_F(UndoTest, UndoAfterOpenAndSampleGivesThePreviousTreeBack) {
     // Ctrl+Shift+Z, Ctrl+S: the opened project, byte for byte.
     QTemporaryDir dir;
     const QString opened = dir.filePath(QStringLiteral("demo.brick"));
-    write_project_file(opened.toStdString(), *build_demo_tree());
+    write_project_file(opened.toStdString(), *build_demo_tree(builtin_catalogue()));
     dialogs().open_paths.push_back(opened);
     QTest::keyClick(&win(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(doc().root_brick()->subtree_size(), build_demo_tree()->subtree_size());
+    EXPECT_EQ(doc().root_brick()->subtree_size(), build_demo_tree(builtin_catalogue())->subtree_size());
     QTest::keyClick(&win(), Qt::Key_Z, Qt::ControlModifier);
     const QString before_path = dir.filePath(QStringLiteral("before.brick"));
     dialogs().save_paths.push_back(before_path);

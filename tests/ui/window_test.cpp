@@ -30,7 +30,7 @@ TEST_F(WindowTest, StartsWithTheTitleSizesTabAndOneSelectedPage) {
     EXPECT_EQ((&win())->minimumSize(), QSize(1000, 640));
     ASSERT_NE(palette_view()->cat_group()->checkedButton(), nullptr);
     EXPECT_EQ(palette_view()->cat_group()->checkedButton()->text(), QStringLiteral("结构"));
-    EXPECT_FALSE(palette_view()->cat_ext_btn()->isVisible());
+    EXPECT_FALSE(palette_view()->extension_tab()->isVisible());
     EXPECT_EQ(win().left_pane()->ext_panel(), nullptr);  // built on first use
 
     const auto all = cards();

@@ -22,6 +22,9 @@
 #include "editor/projects/project_file.h"
 #include "editor/projects/text_file.h"
 #include "editor/watchdog/watchdog.h"
+#include "tests/support/builtin_catalogue.h"
+
+using tovani::testing::builtin_catalogue;
 
 namespace {
 
@@ -230,7 +233,7 @@ TEST_F(EditorProcess, KilledEditorsWorkIsOfferedBackAndReturnRestoresIt) {
     EXPECT_TRUE(o.boxes[0].startsWith(QStringLiteral("恢复作品|上次没有保存的作品还在，要恢复吗？")))
         << o.boxes[0].toStdString();
     EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
-              tovani::project_text(*tovani::build_demo_tree()));
+              tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
     // Still unsaved work: the file stays until a save.
     EXPECT_TRUE(QFile::exists(journal));
 }
@@ -244,7 +247,7 @@ TEST_F(EditorProcess, StalledEditorsWorkIsOfferedBack) {
     const Outcome o = run({QStringLiteral("recover"), path("restored.brick")}, 30);
     ASSERT_EQ(o.boxes.size(), 1);
     EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
-              tovani::project_text(*tovani::build_demo_tree()));
+              tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
 }
 
 }  // namespace

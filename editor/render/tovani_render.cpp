@@ -20,7 +20,7 @@
 #include "editor/core/errors.h"
 #include "editor/extensions/extension_registry.h"
 #include "editor/generator/page_generator.h"
-#include "editor/projects/big_page_heap.h"
+#include "editor/render/big_page_heap.h"
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
 #include "editor/projects/text_file.h"
@@ -86,15 +86,14 @@ Options parse_options(const std::vector<std::string>& args) {
 // ---- Extensions -------------------------------------------------------------
 // Loaded after the options and before the project is read, so that their
 // block types are in the catalogue when the file names them. Given on the
-// command line, they run without the editor's safety question. The records
-// keep a pointer to the map they are loaded into, so it is filled in place.
-void load_extensions(const Options& opts, ExtensionRecords& extensions) {
-    ExtensionRegistry registry(extensions);
+// command line, they run without the editor's safety question.
+void load_extensions(const Options& opts, Catalogue& catalogue) {
+    ExtensionRegistry registry(catalogue);
     for (const std::string& file : opts.extension_files) registry.load_extension_from_file(file);
 }
 
-BrickPtr load_tree(const Options& opts) {
-    return opts.demo ? build_demo_tree() : read_project_file(*opts.project);
+BrickPtr load_tree(const Options& opts, const Catalogue& catalogue) {
+    return opts.demo ? build_demo_tree(catalogue) : read_project_file(catalogue, *opts.project);
 }
 
 void emit(const Options& opts, const std::string& text) {
@@ -137,9 +136,9 @@ int run(const std::vector<std::string>& args) {
     }
 
     try {
-        ExtensionRecords extensions;
+        Catalogue catalogue;
         try {
-            load_extensions(opts, extensions);
+            load_extensions(opts, catalogue);
         } catch (const TovaniError& e) {
             std::cerr << "扩展加载出错：" << e.what() << "\n";
             return 1;
@@ -147,7 +146,7 @@ int run(const std::vector<std::string>& args) {
 
         BrickPtr root;
         try {
-            root = load_tree(opts);
+            root = load_tree(opts, catalogue);
         } catch (const TovaniError& e) {
             std::cerr << "读不了这个工程文件：" << e.what() << "\n";
             return 1;
@@ -155,7 +154,7 @@ int run(const std::vector<std::string>& args) {
 
         std::string text;
         try {
-            text = opts.brick ? project_text(*root) : generate_page(*root, extensions);
+            text = opts.brick ? project_text(*root) : generate_page(*root, catalogue);
         } catch (const TovaniError& e) {
             std::cerr << (opts.brick ? "写不出工程文件：" : "生成网页失败：") << e.what() << "\n";
             return 1;

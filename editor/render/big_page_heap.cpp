@@ -1,4 +1,4 @@
-#include "editor/projects/big_page_heap.h"
+#include "editor/render/big_page_heap.h"
 
 #include <malloc.h>
 #include <sys/mman.h>

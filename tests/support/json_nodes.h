@@ -1,0 +1,28 @@
+#pragma once
+// A brick's node as the JSON library's value, for tests that hold the
+// project writer to what the library itself writes. Header only.
+
+#include <nlohmann/json.hpp>
+
+#include "editor/core/brick.h"
+
+namespace tovani::testing {
+
+inline nlohmann::ordered_json json_node(const Brick& brick) {
+    using nlohmann::ordered_json;
+    ordered_json props = ordered_json::object();
+    for (const auto& [key, value] : brick.props) props[key] = value;
+    ordered_json slots = ordered_json::object();
+    for (const auto& [name, children] : brick.slots) {
+        ordered_json nodes = ordered_json::array();
+        for (const auto& child : children) nodes.push_back(json_node(*child));
+        slots[name] = std::move(nodes);
+    }
+    ordered_json node = ordered_json::object();
+    node["btype"] = brick.btype;
+    node["props"] = std::move(props);
+    node["slots"] = std::move(slots);
+    return node;
+}
+
+}  // namespace tovani::testing
