@@ -20,13 +20,14 @@ MainWindow* window = nullptr;
 
 MainWindow& editor() { return *window; }
 Document& doc() { return window->document(); }
+PageBuilder& pages() { return window->pages(); }
 
 void open_tree(int count) {
     doc().start_fresh();
     doc().replace_root(trees::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
     doc().undo_stack()->clear();
     // The page and the code pane are complete before anything is timed.
-    doc().page();
+    pages().page();
     while (window->code_pane()->filling()) QApplication::processEvents();
 }
 
@@ -41,7 +42,7 @@ double timed_step(const std::function<void()>& step) {
     step();
     settle();
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    doc().page();
+    pages().page();
     settle();
     return seconds;
 }

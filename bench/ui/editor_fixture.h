@@ -4,12 +4,14 @@
 #include <functional>
 
 #include "editor/document/document.h"
+#include "editor/page/page_builder.h"
 #include "editor/window/main_window.h"
 
 namespace tovani::bench {
 
 MainWindow& editor();
 Document& doc();
+PageBuilder& pages();
 // About `count` bricks of a beginner's page, opened as a fresh tree, its
 // page generated and shown in full.
 void open_tree(int count);

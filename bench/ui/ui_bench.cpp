@@ -52,7 +52,7 @@ void BM_KeyReleaseInEntry(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) state.SetIterationTime(timed_step([&] { type_into(entry, ++i); }));
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
-    state.counters["page_bytes"] = static_cast<double>(doc().page().size());
+    state.counters["page_bytes"] = static_cast<double>(pages().page().size());
 }
 BENCHMARK(BM_KeyReleaseInEntry)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -64,7 +64,7 @@ void BM_CodePaneCatchesUp(benchmark::State& state) {
     QLineEdit* entry = editor().stage_view()->stage()->findChild<QLineEdit*>();
     bool shown = false;
     // Connected after the window's own handler, so the pane has the page when this runs.
-    const auto connection = QObject::connect(&doc(), &Document::pageGenerated, [&shown] { shown = true; });
+    const auto connection = QObject::connect(&pages(), &PageBuilder::pageGenerated, [&shown] { shown = true; });
     QElapsedTimer clock;
     double run_ms = 0;
     int i = 0;
@@ -75,12 +75,12 @@ void BM_CodePaneCatchesUp(benchmark::State& state) {
         while (!shown) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         clock.start();
-        doc().regenerate();  // what the gathered run costs the interface
+        pages().regenerate();  // what the gathered run costs the interface
         run_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
     QObject::disconnect(connection);
     while (editor().code_pane()->filling()) QApplication::processEvents();
-    if (editor().code_pane()->toPlainText().toStdString() != doc().page()) state.SkipWithError("the pane is behind");
+    if (editor().code_pane()->toPlainText().toStdString() != pages().page()) state.SkipWithError("the pane is behind");
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["run_ms"] = run_ms / static_cast<double>(state.iterations());
 }

@@ -17,13 +17,11 @@ void DocumentCommand::redo() {
     } else {
         doc_.set_selected(*selection_after_);
     }
-    doc_.page_out_of_date();
 }
 
 void DocumentCommand::undo() {
     revert();
     doc_.set_selected(*selection_before_);
-    doc_.page_out_of_date();
 }
 
 void DocumentCommand::insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child) {

@@ -1,27 +1,18 @@
 #pragma once
 // The document: the page being edited and everything about it that outlives
-// a view. It owns the brick tree, the selection, the undo history, the last
-// page that generated without failure and the clean state.
+// a view. It owns the brick tree, the selection, the undo history and the
+// clean state; the page builder (editor/page) generates the page from it.
 //
 // Only the document changes the tree. Every edit becomes an undo command that
 // calls the document's primitive operations (insert, take, move, set a
 // property, replace the root), and each primitive tells the views what
 // changed through a signal. Views read the tree and call the edit methods,
 // nothing else.
-//
-// After each step the page is out of date and is generated again on the
-// next turn of the event loop, so the steps of one burst share one run. A
-// page that is slow to generate waits a little longer: at 100,000 bricks
-// each key typed into an entry would otherwise hold the interface for a
-// whole generation. Reading the page or its failure brings it up to date
-// first, so whoever reads it gets the page of the current tree.
 
-#include <atomic>
 #include <string>
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QUndoStack>
 
 #include "editor/core/brick_tree.h"
@@ -40,20 +31,11 @@ public:
     const Catalogue& catalogue() const { return tree_.catalogue(); }
     const BrickPtr& root_brick() const { return tree_.root_brick(); }
     Brick& selected() const { return tree_.selected(); }
-    // The page of the current tree, or the last one that generated without
-    // failure when the current tree's failed.
-    const std::string& page();
-    // Why the current tree's page failed; empty when it generated.
-    const QString& generation_failure();
 
     QUndoStack* undo_stack() { return &undo_stack_; }
     // Whether the tree differs from what was last opened or saved (or from the fresh page).
     bool is_modified() const { return !undo_stack_.isClean(); }
 
-    // Extension hooks stop a second before the watchdog would take the
-    // interface for stalled, counted from this heartbeat. Without one they
-    // keep their own budget alone.
-    void set_heartbeat(const std::atomic<double>* heartbeat) { heartbeat_ = heartbeat; }
 
     // ---- edits: each one is one undo step ----
     // A failure to create the brick changes nothing and is reported through
@@ -90,14 +72,6 @@ public:
     void mark_clean() { undo_stack_.setClean(); }
     // A fresh page with an empty history, clean.
     void start_fresh();
-    // Replaces the tree with an opened one as one step named `step`, if its
-    // page generates; otherwise throws that failure and changes nothing.
-    // The page made for the check is the page.
-    void open_tree(BrickPtr root, const QString& step);
-    // Generates the page now (after the extensions changed, before a
-    // preview). False when it failed; the last good page stays and
-    // generationFailed tells why.
-    bool regenerate();
 
 Q_SIGNALS:
     // The children of `slot` of `parent` changed; a null parent means the
@@ -108,8 +82,6 @@ Q_SIGNALS:
     void brickTaken(Brick* brick);
     void selectionChanged(Brick* from, Brick* to);
     void propertyChanged(Brick* brick, const QString& key);
-    void pageGenerated();
-    void generationFailed(const QString& message);
     void modifiedChanged(bool modified);
     // An edit that found no place (an information box).
     void refused(const QString& title, const QString& text);
@@ -129,23 +101,9 @@ private:
     void set_selected(Brick& brick);
 
     void push_insertion(Insertion insertion, const QString& step = QStringLiteral("添加积木"));
-    // One run into `page`; throws its failure.
-    void generate(std::string& page, const Brick& root) const;
-    // The tree changed: the page follows on a later turn of the event loop.
-    void page_out_of_date();
-    void bring_page_up_to_date();
-    // `fresh` (a run that just succeeded) becomes the page; its buffer takes the old one.
-    void take_page(std::string& fresh, qint64 took_ms);
 
     BrickTree tree_;
     QUndoStack undo_stack_;
-    std::string page_;
-    std::string next_page_;  // the run's buffer; it and page_ trade places when a run succeeds
-    QString generation_failure_;
-    bool page_out_of_date_ = false;
-    QTimer page_timer_;
-    qint64 last_generation_ms_ = 0;  // the last run and what the views did with its page
-    const std::atomic<double>* heartbeat_ = nullptr;
     int typing_burst_ = 0;
 };
 

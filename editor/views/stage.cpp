@@ -20,6 +20,8 @@
 #include "editor/views/card_drag.h"
 #include "editor/views/scrolling_canvas.h"
 #include "editor/views/stage_view.h"
+
+#include "editor/views/edit_actions.h"
 #include "editor/views/stage_widgets.h"
 
 namespace tovani {
@@ -54,6 +56,7 @@ StageView::StageView(Document& doc, QWidget* parent)
     // Before the drag's own handler: a drag that scrolls finds the cards drawn.
     connect(canvas_->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded([this](int) { realise(); }));
     drag_ = new CardDrag(doc_, canvas_, stage_, this);
+    actions_ = new EditActions(doc_, this);
     connect(drag_, &CardDrag::ended, this, [this] {
         for (CardFrame* card : kept_for_drag_) card->deleteLater();
         kept_for_drag_.clear();
@@ -457,28 +460,11 @@ void StageView::show_add_menu(QWidget* widget, Brick& brick, const std::string& 
 
 void StageView::show_card_menu(Brick& brick, const QPoint& global) {
     if (!doc_.tree().contains(brick)) return;
+    // The menu's commands act on the selection, so the brick is selected first.
     doc_.select(brick);
     auto* menu = new QMenu(window());
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const BrickPtr self = brick.shared_from_this();
-    const auto add = [&](const QString& text, const QKeySequence& keys, std::function<void()> run) {
-        QAction* action = menu->addAction(text);
-        // Shown as a reminder; the window's own keys do the work.
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        action->setShortcutVisibleInContextMenu(true);
-        connect(action, &QAction::triggered, this, guarded([run](bool) { run(); }));
-    };
-    const bool root = !brick.parent;
-    if (!root) {
-        add(QStringLiteral("复制"), QKeySequence(Qt::CTRL | Qt::Key_C), [self] { copy_brick(*self); });
-        add(QStringLiteral("剪切"), QKeySequence(Qt::CTRL | Qt::Key_X), [this, self] { cut_brick(doc_, *self); });
-    }
-    add(QStringLiteral("粘贴"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { paste_brick(doc_); });
-    if (!root) {
-        add(QStringLiteral("创建副本"), QKeySequence(Qt::CTRL | Qt::Key_D), [this, self] { doc_.duplicate(*self); });
-        add(QStringLiteral("删除"), QKeySequence(Qt::Key_Delete), [this, self] { doc_.remove(*self); });
-    }
+    menu->addActions(actions_->card_menu());
     menu->popup(global);
 }
 

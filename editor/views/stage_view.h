@@ -29,6 +29,7 @@ class QScrollArea;
 namespace tovani {
 
 class CardDrag;
+class EditActions;
 class CardFrame;
 class SlotFrame;
 class Document;
@@ -69,6 +70,8 @@ public:
     void show_card_menu(Brick& brick, const QPoint& global) override;
     // The drag of a card, while one is under way.
     CardDrag* card_drag() const { return drag_; }
+    // The commands on the selected card, for the window's keys and the card menu.
+    EditActions* edit_actions() const { return actions_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +120,7 @@ private:
     QWidget* stage_ = nullptr;
     WheelRedirect* wheel_ = nullptr;
     CardDrag* drag_ = nullptr;
+    EditActions* actions_ = nullptr;
     StageExtents extents_;
     std::unordered_map<std::string, CardShape> shapes_;
     bool realising_ = false;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "editor/document/document.h"
+#include "editor/page/page_builder.h"
 #include "editor/recovery/recovery_journal.h"
 #include "editor/recovery/recovery_offer.h"
 #include "editor/ui/callback_guard.h"
@@ -22,10 +23,11 @@ void prepare_interface() {
     install_font_fallbacks();
 }
 
-void start_liveness(MainWindow& window) {
+const std::atomic<double>& start_liveness(MainWindow& window) {
     auto* heartbeat = new Heartbeat(QCoreApplication::instance());
     heartbeat->start();
-    window.document().set_heartbeat(&heartbeat->stamp());
+    window.pages().set_heartbeat(&heartbeat->stamp());
+    return heartbeat->stamp();
 }
 
 QString project_argument(const QStringList& args) {

@@ -2,6 +2,7 @@
 // The editor program's start-up and end, in one place: the real `main` and
 // test programs that must start exactly like it share this.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -20,10 +21,11 @@ class MainWindow;
 void prepare_interface();
 
 // Stamps the heartbeat, starts its ticks and then the watchdog, and gives
-// the document the heartbeat for the time budget of extension hooks. The
-// watchdog reads the heartbeat until the process ends, so the heartbeat
-// belongs to the application object, which is never torn down.
-void start_liveness(MainWindow& window);
+// the page builder the heartbeat for the time budget of extension hooks.
+// The watchdog reads the heartbeat until the process ends, so the heartbeat
+// belongs to the application object, which is never torn down. Returns the
+// heartbeat's stamp, for windows built later.
+const std::atomic<double>& start_liveness(MainWindow& window);
 
 // Starts the toolkit, builds the main window, starts liveness, lets
 // `before_loop` act on the window, runs the event loop and ends the process

@@ -3,31 +3,26 @@
 #include <chrono>
 #include <thread>
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "editor/core/catalogue.h"
-#include "editor/core/stage_order.h"
 #include "editor/document/document.h"
 #include "editor/extensions/extensions.h"
+#include "editor/page/page_builder.h"
+#include "editor/ui/action_button.h"
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/dialogs.h"
 #include "editor/ui/layouts.h"
 #include "editor/ui/widget_style.h"
-#include "editor/views/brick_clipboard.h"
 #include "editor/preview/right_pane.h"
 #include "editor/views/code_pane.h"
+#include "editor/views/edit_actions.h"
 #include "editor/views/palette_view.h"
 #include "editor/views/stage_view.h"
 #include "editor/window/left_pane.h"
@@ -75,6 +70,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     catalogue_ = new BlockCatalogue(this);
     extensions_ = new Extensions(*catalogue_, this);
     doc_ = new Document(catalogue_->catalogue(), this);
+    pages_ = new PageBuilder(*doc_, this);
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -84,11 +80,11 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     add_keyboard_commands();
 
     connect(doc_, &Document::modifiedChanged, this, &QWidget::setWindowModified);
-    connect(doc_, &Document::pageGenerated, this, [this] {
-        right_->show_page(doc_->page());
+    connect(pages_, &PageBuilder::pageGenerated, this, [this] {
+        right_->show_page(pages_->page());
         clear_failure();
     });
-    connect(doc_, &Document::generationFailed, this, &MainWindow::show_failure);
+    connect(pages_, &PageBuilder::generationFailed, this, &MainWindow::show_failure);
     connect(doc_, &Document::editFailed, this, &MainWindow::show_failure);
     connect(doc_, &Document::refused, this, guarded([this](const QString& title, const QString& text) {
                 dialogs_->information(this, title, text);
@@ -97,9 +93,9 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     // cards of such types are drawn again.
     connect(catalogue_, &BlockCatalogue::changed, this, guarded([this] {
                 stage_->refresh();
-                doc_->regenerate();
+                pages_->regenerate();
             }));
-    right_->show_page(doc_->page());
+    right_->show_page(pages_->page());
 }
 
 MainWindow::~MainWindow() = default;
@@ -113,20 +109,20 @@ QWidget* MainWindow::build_toolbar(QWidget* central) {
     bar->setSpacing(0);
     for (const auto& item : TOOLBAR) {
         if (item.gap_before) bar->addSpacing(item.gap_before);
+        // The command is an action of the window (which brings its keys); the
+        // button shows it.
         const QString text = QString::fromUtf8(item.text);
-        auto* button = new QPushButton(text, toolbar);
+        auto* action = new QAction(text, this);
         const auto command = item.command;
-        auto run = guarded([this, command] { (this->*command)(); });
-        connect(button, &QPushButton::clicked, this, [run](bool) { run(); });
+        connect(action, &QAction::triggered, this, guarded([this, command](bool) { (this->*command)(); }));
         if (!item.shortcut.isEmpty()) {
-            auto* action = new QAction(text, this);
             action->setShortcut(item.shortcut);
-            connect(action, &QAction::triggered, this, [run](bool) { run(); });
-            addAction(action);
-            button->setToolTip(text.mid(text.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("（") +
+            action->setToolTip(text.mid(text.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("（") +
                                shortcut_text(item.shortcut) + QStringLiteral("）"));
+            action->setProperty("explicit_tooltip", true);
         }
-        bar->addWidget(button);
+        addAction(action);
+        bar->addWidget(new ActionButton(action, toolbar));
     }
     bar->addSpacing(6);  // the right margin of the last button
     bar->addStretch(1);
@@ -172,13 +168,6 @@ QWidget* MainWindow::build_panes(QWidget* central) {
 
 // ---- keyboard ----
 
-bool MainWindow::focus_in_entry() const {
-    QWidget* focus = QApplication::focusWidget();
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
-           qobject_cast<QTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
-           qobject_cast<QComboBox*>(focus);
-}
-
 void MainWindow::add_keyboard_commands() {
     QUndoStack* stack = doc_->undo_stack();
     QAction* undo = stack->createUndoAction(this, QStringLiteral("撤销"));
@@ -187,48 +176,8 @@ void MainWindow::add_keyboard_commands() {
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     addActions({undo, redo});
 
-    // Keys of the stage: they act only when the focus is not in an entry,
-    // where the same keys edit text.
-    struct StageKey {
-        QKeySequence keys;
-        void (*run)(MainWindow&);
-    };
-    static const StageKey STAGE_KEYS[] = {
-        {QKeySequence(Qt::Key_Delete), [](MainWindow& w) { w.doc_->remove(w.doc_->selected()); }},
-        {QKeySequence(Qt::ALT | Qt::Key_Up), [](MainWindow& w) { w.doc_->move(w.doc_->selected(), -1); }},
-        {QKeySequence(Qt::ALT | Qt::Key_Down), [](MainWindow& w) { w.doc_->move(w.doc_->selected(), 1); }},
-        {QKeySequence(Qt::Key_Up), [](MainWindow& w) { w.select_neighbour(-1); }},
-        {QKeySequence(Qt::Key_Down), [](MainWindow& w) { w.select_neighbour(1); }},
-        {QKeySequence(Qt::Key_Left), [](MainWindow& w) { w.select_parent(); }},
-        {QKeySequence(Qt::Key_Right), [](MainWindow& w) { w.select_first_child(); }},
-        // The page itself is never copied, cut or duplicated; pasting next to it is fine.
-        {QKeySequence(Qt::CTRL | Qt::Key_C), [](MainWindow& w) { if (w.doc_->selected().parent) copy_brick(w.doc_->selected()); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_X), [](MainWindow& w) { cut_brick(*w.doc_, w.doc_->selected()); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_V), [](MainWindow& w) { paste_brick(*w.doc_); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_D), [](MainWindow& w) { w.doc_->duplicate(w.doc_->selected()); }},
-    };
-    for (const StageKey& key : STAGE_KEYS) {
-        auto* shortcut = new QShortcut(key.keys, this);
-        const auto run = key.run;
-        connect(shortcut, &QShortcut::activated, this, guarded([this, run] {
-                    if (!focus_in_entry()) run(*this);
-                }));
-    }
-}
-
-void MainWindow::select_neighbour(int step) {
-    Brick& selected = doc_->selected();
-    if (Brick* next = step > 0 ? next_drawn(doc_->catalogue(), selected) : previous_drawn(doc_->catalogue(), selected)) doc_->select(*next);
-}
-
-void MainWindow::select_parent() {
-    if (Brick* parent = doc_->selected().parent) doc_->select(*parent);
-}
-
-void MainWindow::select_first_child() {
-    // The card drawn next is the first child when it lies inside this brick.
-    Brick& selected = doc_->selected();
-    if (Brick* next = next_drawn(doc_->catalogue(), selected); next && next->parent == &selected) doc_->select(*next);
+    // The commands on the selected card bring their own keys.
+    addActions(stage_->edit_actions()->all());
 }
 
 // ---- hint ----

@@ -24,6 +24,7 @@ class CodePane;
 class Document;
 class Extensions;
 class LeftPane;
+class PageBuilder;
 class RightPane;
 class StageView;
 
@@ -36,6 +37,7 @@ public:
     ~MainWindow() override;
 
     Document& document() const { return *doc_; }
+    PageBuilder& pages() const { return *pages_; }
     BlockCatalogue& catalogue() const { return *catalogue_; }
     Extensions& extensions() const { return *extensions_; }
     Dialogs& dialogs() const { return *dialogs_; }
@@ -63,15 +65,12 @@ private:
     void add_keyboard_commands();
     void show_failure(const QString& message);
     void clear_failure();
-    void select_neighbour(int step);
-    void select_parent();
-    void select_first_child();
-    bool focus_in_entry() const;
 
     std::unique_ptr<Dialogs> dialogs_;
     BlockCatalogue* catalogue_ = nullptr;
     Extensions* extensions_ = nullptr;
     Document* doc_ = nullptr;
+    PageBuilder* pages_ = nullptr;
     QLabel* hint_ = nullptr;
     LeftPane* left_ = nullptr;
     StageView* stage_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "editor/document/document.h"
+#include "editor/page/page_builder.h"
 #include "editor/projects/text_file.h"
 #include "editor/ui/dialogs.h"
 #include "editor/window/main_window.h"
@@ -11,8 +12,8 @@
 namespace tovani {
 
 void MainWindow::preview() {
-    doc_->regenerate();
-    const std::string& page = doc_->page();
+    pages_->regenerate();
+    const std::string& page = pages_->page();
     if (page.empty()) return;
     // A new file every time; the browser may still be reading the last one.
     const QString name = QStringLiteral("tovani_%1.html").arg(QDateTime::currentMSecsSinceEpoch());
@@ -24,7 +25,7 @@ void MainWindow::preview() {
 }
 
 void MainWindow::export_html() {
-    const std::string& page = doc_->page();
+    const std::string& page = pages_->page();
     if (page.empty()) return;
     const QString path = dialogs_->getSaveFileName(this, {QStringLiteral("网页 (*.html)")}, QStringLiteral("html"),
                                                    QStringLiteral("我的网页.html"));

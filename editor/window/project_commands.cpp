@@ -1,5 +1,6 @@
 // "💾 保存工程", "📂 打开工程" and "✨ 示例".
 #include "editor/document/document.h"
+#include "editor/page/page_builder.h"
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
 #include "editor/ui/dialogs.h"
@@ -38,7 +39,7 @@ void MainWindow::open_path(const QString& path) {
         // The whole file becomes a tree before anything of the current one is touched.
         BrickPtr opened = read_project_file(doc_->catalogue(), path.toStdString());
         // A tree whose page cannot be made is refused like an unreadable file.
-        doc_->open_tree(std::move(opened), QStringLiteral("打开工程"));
+        pages_->open_tree(std::move(opened), QStringLiteral("打开工程"));
         doc_->mark_clean();
     } catch (const std::exception& e) {
         dialogs_->error(this, QStringLiteral("打开失败"), QStringLiteral("读不了这个工程文件：\n") + QString::fromUtf8(e.what()));

@@ -72,14 +72,14 @@ TEST_F(PanelTest, RunawayHookIsStoppedBeforeTheWatchdog) {
                             "def spin(brick, level, app):\n    while True:\n        pass\n"
                             "def register():\n    return [{'btype': 'spin-box', 'generate': spin}]\n"),
               "扩展加载成功！");
-    const std::string before = doc().page();
+    const std::string before = pages().page();
     breathe();  // a fresh heartbeat; the hook then blocks the interface for its 3 s budget
     doc().add_to_slot(*doc().tree().root_brick(), "body", "spin-box");
     // The generator names the brick; the reason is the budget's; the window shows it.
-    const std::string failure = doc().generation_failure().toStdString();
+    const std::string failure = pages().generation_failure().toStdString();
     EXPECT_TRUE(failure.ends_with("：扩展运行超时（超过 3 秒），已停止")) << failure;
-    EXPECT_EQ(win().hint()->text(), doc().generation_failure());
-    EXPECT_EQ(doc().page(), before);
+    EXPECT_EQ(win().hint()->text(), pages().generation_failure());
+    EXPECT_EQ(pages().page(), before);
     breathe();
 }
 
@@ -94,7 +94,7 @@ TEST_F(PanelTest, FailingOrNonTextHookKeepsThePreviousPage) {
                             "    return [{'btype': 'flaky', 'props': [('mode', '模式', 'text')], 'generate': gen}]\n"),
               "扩展加载成功！");
     doc().add_to_slot(*doc().tree().root_brick(), "body", "flaky");
-    const std::string good = doc().page();
+    const std::string good = pages().page();
     ASSERT_NE(good.find("  <em>ok</em>"), std::string::npos);
 
     Brick& flaky = *doc().tree().root_brick()->slots.at("body").front();
@@ -103,8 +103,8 @@ TEST_F(PanelTest, FailingOrNonTextHookKeepsThePreviousPage) {
         // The value is stored, the page stays, and the window is told why.
         doc().set_prop(flaky, "mode", mode, Document::PropEdit::Choice);
         EXPECT_EQ(*flaky.prop("mode"), mode);
-        EXPECT_EQ(doc().page(), good);
-        EXPECT_TRUE(doc().generation_failure().startsWith(QStringLiteral("页面没有更新：")));
+        EXPECT_EQ(pages().page(), good);
+        EXPECT_TRUE(pages().generation_failure().startsWith(QStringLiteral("页面没有更新：")));
     }
 }
 

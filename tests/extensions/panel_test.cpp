@@ -76,7 +76,7 @@ TEST_F(PanelTest, ImportingAFileRegistersAndRefreshesEverything) {
     Brick& page = *doc().tree().root_brick();
     doc().add_to_slot(page, "body", "card");
     doc().add_to_slot(page, "body", "badge");
-    const std::string& html = doc().page();
+    const std::string& html = pages().page();
     EXPECT_NE(html.find(".badge { color: red; }"), std::string::npos);
     EXPECT_NE(html.find("console.log('badge');"), std::string::npos);
     EXPECT_NE(html.find("\n  <div class=\"card\" style=\"color:#3498DB\">你好 {x}</div>"), std::string::npos) << html;
@@ -123,11 +123,11 @@ TEST_F(PanelTest, RemovedTypeLeavesItsBricksAndComesBack) {
     panel().uninstall_ext_by_type("badge");
     panel().uninstall_ext_by_type("card");
     // The generic branch writes the orphan as a plain element; the page still generates.
-    EXPECT_NE(doc().page().find("<badge>文字</badge>"), std::string::npos) << doc().page();
+    EXPECT_NE(pages().page().find("<badge>文字</badge>"), std::string::npos) << pages().page();
     dialogs().boxes.clear();
     import_good_file();
     ASSERT_EQ(dialogs().boxes.back().text, "扩展加载成功！");
-    EXPECT_NE(doc().page().find("<span class=\"badge\">"), std::string::npos);
+    EXPECT_NE(pages().page().find("<span class=\"badge\">"), std::string::npos);
 }
 
 TEST_F(PanelTest, FileImportRefusalsAndFailures) {

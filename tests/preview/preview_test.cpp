@@ -138,7 +138,7 @@ TEST_F(PreviewTest, StartsOnTheCodeTabWithoutTheWebEngine) {
     settle();
     EXPECT_FALSE(preview().engine_started());
     EXPECT_FALSE(engine_mapped());
-    EXPECT_EQ(win().code_pane()->toPlainText().toStdString(), doc().page());
+    EXPECT_EQ(win().code_pane()->toPlainText().toStdString(), pages().page());
 }
 
 TEST_F(PreviewTest, ShowsTheSamplePageWithItsScriptsAndAnimation) {
@@ -165,7 +165,7 @@ TEST_F(PreviewTest, ShowsTheSamplePageWithItsScriptsAndAnimation) {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(RightPane::CodeTab).center());
     EXPECT_TRUE(win().code_pane()->isVisible());
     EXPECT_FALSE(preview().isVisible());
-    EXPECT_EQ(win().code_pane()->toPlainText().toStdString(), doc().page());
+    EXPECT_EQ(win().code_pane()->toPlainText().toStdString(), pages().page());
 }
 
 TEST_F(PreviewTest, TypingOnTheStageUpdatesThePreviewWithFewLoads) {

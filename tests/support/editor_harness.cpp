@@ -13,17 +13,53 @@
 #include "editor/window/editor_main.h"
 
 #include "editor/document/block_catalogue.h"
+#include "editor/page/page_builder.h"
 
 namespace tovani::testing {
 namespace {
 MainWindow* the_window = nullptr;
 ScriptedDialogs* the_dialogs = nullptr;
+const std::atomic<double>* the_heartbeat = nullptr;
+
+// A window with scripted dialogs, shown and settled, watched by the
+// process's one watchdog.
+void open_window() {
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    the_dialogs = scripted.get();
+    the_window = new MainWindow(std::move(scripted));
+    if (the_heartbeat)
+        the_window->pages().set_heartbeat(the_heartbeat);
+    else
+        // The real watchdog runs: a stall of more than five seconds ends this
+        // program with status 1.
+        the_heartbeat = &start_liveness(*the_window);
+    the_window->show();
+    settle();
+}
+
+void close_window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != the_window && w->isVisible()) w->close();
+    settle();
+    delete the_window;
+    the_window = nullptr;
+    the_dialogs = nullptr;
+    settle();
+}
+
+// Every test builds its own window and leaves nothing of it to the next.
+class WindowPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { open_window(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { close_window(); }
+};
 }  // namespace
 
 MainWindow& win() { return *the_window; }
 Document& doc() { return the_window->document(); }
 
 Catalogue& catalogue() { return win().catalogue().catalogue(); }
+
+PageBuilder& pages() { return the_window->pages(); }
 ScriptedDialogs& dialogs() { return *the_dialogs; }
 PaletteView* palette_view() { return the_window->left_pane()->palette_view(); }
 
@@ -48,15 +84,7 @@ void run_editor_tests(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) std::_Exit(RUN_ALL_TESTS());
 
-    auto scripted = std::make_unique<ScriptedDialogs>();
-    the_dialogs = scripted.get();
-    auto* window = new MainWindow(std::move(scripted));
-    the_window = window;
-    // The real watchdog runs: a stall of more than five seconds ends this
-    // program with status 1.
-    start_liveness(*window);
-    window->show();
-    settle();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new WindowPerTest);
     const int status = RUN_ALL_TESTS();
     std::fflush(nullptr);
     std::_Exit(status);

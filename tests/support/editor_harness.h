@@ -5,6 +5,7 @@
 
 #include "editor/core/catalogue.h"
 #include "editor/document/document.h"
+#include "editor/page/page_builder.h"
 #include "editor/extensions/extension_panel.h"
 #include "editor/extensions/extensions.h"
 #include "editor/views/code_pane.h"
@@ -18,6 +19,7 @@ namespace tovani::testing {
 
 MainWindow& win();
 Document& doc();
+PageBuilder& pages();
 // The window's catalogue; types a test adds here are announced to the views.
 Catalogue& catalogue();
 ScriptedDialogs& dialogs();

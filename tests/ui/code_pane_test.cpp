@@ -200,9 +200,9 @@ class SlowPageTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        slow_ = QObject::connect(&doc(), &Document::pageGenerated, [] { QThread::msleep(20); });
+        slow_ = QObject::connect(&pages(), &PageBuilder::pageGenerated, [] { QThread::msleep(20); });
         doc().add_to_selected("p");
-        doc().page();  // the last run was slow: the next ones are gathered
+        pages().page();  // the last run was slow: the next ones are gathered
     }
     void TearDown() override {
         QObject::disconnect(slow_);
@@ -213,7 +213,7 @@ protected:
 
 TEST_F(SlowPageTest, ABurstOfEditsIsOneRunAndReadingThePageCatchesUp) {
     Brick& p = *body_child(0);
-    QSignalSpy runs(&doc(), &Document::pageGenerated);
+    QSignalSpy runs(&pages(), &PageBuilder::pageGenerated);
     for (const char* text : {"一", "一二", "一二三"}) {
         doc().set_prop(p, "text", text, Document::PropEdit::Typing);
         settle();  // the key's event is over: no run yet
@@ -228,7 +228,7 @@ TEST_F(SlowPageTest, ABurstOfEditsIsOneRunAndReadingThePageCatchesUp) {
     // Whoever reads the page gets the current tree's at once: export and save
     // never write an old one.
     doc().set_prop(p, "text", "四", Document::PropEdit::Choice);
-    EXPECT_NE(doc().page().find("四"), std::string::npos);
+    EXPECT_NE(pages().page().find("四"), std::string::npos);
     EXPECT_NE(win().code_pane()->toPlainText().indexOf(QStringLiteral("四")), -1);
     EXPECT_EQ(runs.count(), 2);
 }

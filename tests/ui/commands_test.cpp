@@ -47,7 +47,7 @@ protected:
 TEST_F(CommandsTest, ClearAsksAndOnlyYesEmptiesThePage) {
     build_sample();
     const BrickPtr old_root = doc().tree().root_brick();
-    const std::string old_page = doc().page();
+    const std::string old_page = pages().page();
     QPointer<CardFrame> drawn = card_titled(QStringLiteral("我的页面"));
 
     dialogs().answers = {false};
@@ -58,7 +58,7 @@ TEST_F(CommandsTest, ClearAsksAndOnlyYesEmptiesThePage) {
     settle();
     EXPECT_EQ(doc().tree().root_brick(), old_root);
     EXPECT_EQ(&doc().tree().selected(), body_child(1).get());
-    EXPECT_EQ(doc().page(), old_page);
+    EXPECT_EQ(pages().page(), old_page);
     EXPECT_FALSE(drawn.isNull());
 
     dialogs().answers = {true};
@@ -92,9 +92,9 @@ TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
     EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
     EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
     // The page made when the file was checked is the opened tree's, in the pane too.
-    EXPECT_EQ(doc().page(), generate_page(*doc().tree().root_brick(), catalogue()));
-    EXPECT_EQ(page_html(), doc().page());
-    EXPECT_NE(doc().page().find("按我"), std::string::npos);
+    EXPECT_EQ(pages().page(), generate_page(*doc().tree().root_brick(), catalogue()));
+    EXPECT_EQ(page_html(), pages().page());
+    EXPECT_NE(pages().page().find("按我"), std::string::npos);
 }
 
 TEST_F(CommandsTest, ASaveThatCannotWriteSaysSoAndClaimsNoSuccess) {
@@ -115,7 +115,7 @@ TEST_F(CommandsTest, AnOpenThatFailsLeavesEverythingAsItWas) {
 
     const BrickPtr root = doc().tree().root_brick();
     Brick* selected = &doc().tree().selected();
-    const std::string page = doc().page();
+    const std::string page = pages().page();
     QPointer<CardFrame> drawn = card_titled(QStringLiteral("我的页面"));
     for (const QString& file : cases) {
         dialogs().boxes.clear();
@@ -128,7 +128,7 @@ TEST_F(CommandsTest, AnOpenThatFailsLeavesEverythingAsItWas) {
         settle();
         EXPECT_EQ(doc().tree().root_brick(), root);
         EXPECT_EQ(&doc().tree().selected(), selected);
-        EXPECT_EQ(doc().page(), page);
+        EXPECT_EQ(pages().page(), page);
         EXPECT_EQ(page_html(), page);
         EXPECT_FALSE(drawn.isNull()) << "the stage must not be redrawn";
     }
@@ -150,7 +150,7 @@ TEST_F(CommandsTest, AnOpenedTreeThatCannotBeShownGivesWayToThePreviousOne) {
     build_sample();
     const BrickPtr root = doc().tree().root_brick();
     Brick* selected = &doc().tree().selected();
-    const std::string page = doc().page();
+    const std::string page = pages().page();
 
     dialogs().open_paths = {path("bad.brick")};
     win().open_project();
@@ -158,7 +158,7 @@ TEST_F(CommandsTest, AnOpenedTreeThatCannotBeShownGivesWayToThePreviousOne) {
     EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("打开失败"));
     EXPECT_EQ(doc().tree().root_brick(), root);
     EXPECT_EQ(&doc().tree().selected(), selected);
-    EXPECT_EQ(doc().page(), page);
+    EXPECT_EQ(pages().page(), page);
     EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
     EXPECT_EQ(card_titled(QStringLiteral("坏积木")), nullptr);
 }
@@ -173,8 +173,8 @@ TEST_F(CommandsTest, PreviewWritesTheFreshPageToANewTemporaryFileAndOpensIt) {
     const QString file = url.toLocalFile();
     EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo(file).fileName().contains(QRegularExpression(QStringLiteral("^tovani_\\d+\\.html$"))));
-    EXPECT_EQ(file_bytes(file), doc().page());
-    EXPECT_EQ(page_html(), doc().page());
+    EXPECT_EQ(file_bytes(file), pages().page());
+    EXPECT_EQ(page_html(), pages().page());
     EXPECT_TRUE(dialogs().boxes.empty());
     QFile::remove(file);
 }
@@ -188,7 +188,7 @@ TEST_F(CommandsTest, APreviewWithoutABrowserSaysWhereThePageWasWritten) {
     EXPECT_EQ(dialogs().boxes[0].kind, QStringLiteral("information"));
     EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("无法打开浏览器"));
     EXPECT_TRUE(dialogs().boxes[0].text.contains(file)) << dialogs().boxes[0].text.toStdString();
-    EXPECT_EQ(file_bytes(file), doc().page());
+    EXPECT_EQ(file_bytes(file), pages().page());
     QFile::remove(file);
 }
 
@@ -203,7 +203,7 @@ TEST_F(CommandsTest, ExportWritesTheLastPageAndCancelWritesNothing) {
     win().code_pane()->setPlainText(QStringLiteral("乱写"));
     dialogs().save_paths = {path("a.html")};
     win().export_html();
-    EXPECT_EQ(file_bytes(path("a.html")), doc().page());
+    EXPECT_EQ(file_bytes(path("a.html")), pages().page());
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("导出成功"));
     EXPECT_EQ(dialogs().boxes[0].text, QStringLiteral("已保存到：\n") + path("a.html"));

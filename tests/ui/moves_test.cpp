@@ -328,7 +328,7 @@ TEST_F(MovesTest, MisplacedBricksAreFlaggedAndThePageStaysAsItIs) {
         EXPECT_EQ(head->warning(), QString::fromUtf8(c.warning)) << c.btype;
         EXPECT_EQ(head->warning_rect().isEmpty(), !*c.warning);
         // The page is generated as before: the tag where the brick is.
-        EXPECT_NE(doc().page().find(std::string("<") + c.btype), std::string::npos) << c.btype;
+        EXPECT_NE(pages().page().find(std::string("<") + c.btype), std::string::npos) << c.btype;
     }
 }
 

@@ -73,13 +73,13 @@ TEST_F(PaletteTest, ABlockThatCannotBeCreatedIsReportedAndChangesNothing) {
     // A property kind outside the twelve: creation fails inside the release handler.
     catalogue().add_type("x-odd", BlockDef{"结构", "怪积木", {{"k", "怪", "weird"}}, {}}, {}, nullptr);
     palette_view()->render_palette();
-    const std::string page = doc().page();
+    const std::string page = pages().page();
     QTest::mouseClick(palette_label(QStringLiteral("怪积木")), Qt::LeftButton);
     // The toolbar's hint says why, in red.
     EXPECT_TRUE(win().hint()->text().contains(QStringLiteral("weird"))) << win().hint()->text().toStdString();
     EXPECT_TRUE(doc().tree().root_brick()->slot("body")->empty());
     EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
-    EXPECT_EQ(doc().page(), page);
+    EXPECT_EQ(pages().page(), page);
     EXPECT_FALSE(palette_view()->drag_type().has_value());
     // The editor goes on working, and the next page clears the message.
     QTest::mouseClick(palette_label(QStringLiteral("段落")), Qt::LeftButton);

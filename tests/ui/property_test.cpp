@@ -85,7 +85,7 @@ TEST_F(PropertyTest, DropDownListsShowFirstAndStoreTheirValues) {
 
         choose(box, QString::fromUtf8(c.choice));
         EXPECT_EQ(*brick->prop(key), c.stored) << c.btype << " " << c.label << " (was " << before << ")";
-        EXPECT_EQ(page_html(), doc().page());
+        EXPECT_EQ(page_html(), pages().page());
 
         // As tall as a plain list with the same entries, though it does not measure them.
         QComboBox plain;
@@ -105,7 +105,7 @@ TEST_F(PropertyTest, AFallbackShownIsNeverWrittenBack) {
     QComboBox* box = combo(card_titled(QStringLiteral("文字大小")), "大小");
     EXPECT_EQ(box->currentText(), QStringLiteral("中"));
     EXPECT_EQ(*size.prop("size"), "20px");
-    EXPECT_NE(doc().page().find("20px"), std::string::npos);
+    EXPECT_NE(pages().page().find("20px"), std::string::npos);
 
     // Choosing the entry already shown stores it.
     choose(box, QStringLiteral("中"));
@@ -118,7 +118,7 @@ TEST_F(PropertyTest, ChoosingAnOperatorRegeneratesThePage) {
     doc().select(*doc().tree().root_brick());
     choose(combo(card_titled(QStringLiteral("如果…那么")), "比较"), QStringLiteral("等于"));
     EXPECT_EQ(*cond->prop("op"), "==");
-    EXPECT_NE(doc().page().find("=="), std::string::npos);
+    EXPECT_NE(pages().page().find("=="), std::string::npos);
 }
 
 TEST_F(PropertyTest, EveryKeyReleaseInAnEntryStoresAndRegenerates) {
@@ -134,14 +134,14 @@ TEST_F(PropertyTest, EveryKeyReleaseInAnEntryStoresAndRegenerates) {
     entry->selectAll();
     QTest::keyClicks(entry, QStringLiteral("abc"));
     EXPECT_EQ(*para->prop("text"), "abc");
-    EXPECT_NE(doc().page().find("abc"), std::string::npos);
+    EXPECT_NE(pages().page().find("abc"), std::string::npos);
 
     // A change without a key release waits for the next one; Shift alone stores it.
     entry->setText(QStringLiteral("粘贴的"));
     EXPECT_EQ(*para->prop("text"), "abc");
     QTest::keyClick(entry, Qt::Key_Shift);
     EXPECT_EQ(*para->prop("text"), "粘贴的");
-    EXPECT_NE(doc().page().find("粘贴的"), std::string::npos);
+    EXPECT_NE(pages().page().find("粘贴的"), std::string::npos);
     settle();
     EXPECT_FALSE(drawn.isNull()) << "typing must not redraw the stage";
 }
@@ -210,7 +210,9 @@ TEST_F(PropertyTest, ColourPickerStoresRedrawsAndCloses) {
     EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
-TEST_F(PropertyTest, APickerForARemovedBrickChangesNothingVisible) {
+// The picker goes with its brick: removed, it closes, and no choice reaches
+// the removed brick, so undoing the removal brings back the colour it had.
+TEST_F(PropertyTest, APickerClosesWhenItsBrickLeavesTheTree) {
     doc().add_to_selected("div");
     doc().add_to_selected("text-color");
     BrickPtr colour = doc().tree().selected().shared_from_this();
@@ -221,12 +223,24 @@ TEST_F(PropertyTest, APickerForARemovedBrickChangesNothingVisible) {
         if (w->windowTitle() == QStringLiteral("选一个颜色") && w->isVisible()) picker = w;
     ASSERT_NE(picker, nullptr);
 
-    doc().remove(*body_child(0));
-    const std::string page_before = doc().page();
+    QPointer<QWidget> open_picker = picker;
+    QPushButton* red = nullptr;
     for (QPushButton* b : picker->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("红")) QTest::mouseClick(b, Qt::LeftButton);
-    EXPECT_EQ(*colour->prop("color"), "#E74C3C");
-    EXPECT_EQ(doc().page(), page_before);
+        if (b->text() == QStringLiteral("红")) red = b;
+    ASSERT_NE(red, nullptr);
+
+    doc().remove(*body_child(0));
+    QApplication::processEvents();  // the close deletes the window
+    EXPECT_TRUE(!open_picker || !open_picker->isVisible());
+    const int steps = doc().undo_stack()->count();
+    // A choice that still arrived (a click queued before the removal) changes nothing.
+    doc().set_prop(*colour, "color", "#E74C3C", Document::PropEdit::Choice);
+    EXPECT_EQ(doc().undo_stack()->count(), steps);
+    EXPECT_EQ(*colour->prop("color"), "#3498DB");
+
+    doc().undo_stack()->undo();
+    ASSERT_TRUE(doc().tree().contains(*colour));
+    EXPECT_EQ(*colour->prop("color"), "#3498DB");
 }
 
 TEST_F(PropertyTest, ASwatchWithAnUnreadableColourDrawsNeutralAndKeepsTheText) {

@@ -84,7 +84,7 @@ QList<SlotFrame*> slot_frames(CardFrame* card) {
 BrickPtr body_child(std::size_t i) { return doc().tree().root_brick()->slot("body")->at(i); }
 
 std::string page_html() {
-    doc().page();  // the page follows the last change first
+    pages().page();  // the page follows the last change first
     return win().code_pane()->toPlainText().toStdString();
 }
 

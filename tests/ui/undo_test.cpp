@@ -46,7 +46,7 @@ struct Snapshot {
         std::string path;
         for (const Brick* b = &sel; b->parent; b = b->parent)
             path = *b->parent_slot + "#" + std::to_string(b->index_in_parent()) + "/" + path;
-        return {picture(*doc().root_brick()), path + sel.btype, doc().page()};
+        return {picture(*doc().root_brick()), path + sel.btype, pages().page()};
     }
     bool operator==(const Snapshot&) const = default;
 };

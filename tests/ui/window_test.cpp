@@ -40,9 +40,9 @@ TEST_F(WindowTest, StartsWithTheTitleSizesTabAndOneSelectedPage) {
     EXPECT_FALSE(has_card_button(all[0], QStringLiteral("✕")));
     EXPECT_EQ(slot_frames(all[0]).size(), 4);
 
-    EXPECT_EQ(page_html(), doc().page());
-    EXPECT_EQ(doc().page().rfind("<!DOCTYPE html>", 0), 0u);
-    EXPECT_NE(doc().page().find("</html>"), std::string::npos);
+    EXPECT_EQ(page_html(), pages().page());
+    EXPECT_EQ(pages().page().rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(pages().page().find("</html>"), std::string::npos);
 }
 
 TEST_F(WindowTest, ToolbarHoldsTheEightButtonsWithTheirGaps) {
@@ -64,8 +64,8 @@ TEST_F(WindowTest, ToolbarHoldsTheEightButtonsWithTheirGaps) {
 TEST_F(WindowTest, TextTypedIntoTheCodePaneIsReplacedByTheNextChange) {
     win().code_pane()->setPlainText(QStringLiteral("我乱写的"));
     doc().add_to_selected("p");
-    EXPECT_EQ(page_html(), doc().page());
-    EXPECT_EQ(doc().page().find("我乱写的"), std::string::npos);
+    EXPECT_EQ(page_html(), pages().page());
+    EXPECT_EQ(pages().page().find("我乱写的"), std::string::npos);
 }
 
 TEST_F(WindowTest, TheCodePaneDrawsAWhiteCursorWhenFocused) {

@@ -1,0 +1,20 @@
+#include "editor/ui/action_button.h"
+
+#include <QAction>
+
+namespace tovani {
+
+ActionButton::ActionButton(QAction* action, QWidget* parent) : QPushButton(parent), action_(action) {
+    follow_action();
+    connect(action_, &QAction::changed, this, &ActionButton::follow_action);
+    connect(this, &QPushButton::clicked, action_, [this](bool) { action_->trigger(); });
+}
+
+void ActionButton::follow_action() {
+    setText(action_->text());
+    // Only a tooltip the action was given: Qt would otherwise offer its text.
+    setToolTip(action_->property("explicit_tooltip").toBool() ? action_->toolTip() : QString());
+    setEnabled(action_->isEnabled());
+}
+
+}  // namespace tovani

@@ -1,0 +1,70 @@
+#pragma once
+// The commands that act on the selected card, as one set of actions: copy,
+// cut, paste, duplicate, delete, move up and down, and walking between the
+// cards. The window takes them for their keys, the card menu shows them,
+// and the selection decides which are enabled (the page itself is never
+// copied, cut, duplicated, deleted or moved; pasting next to it is fine).
+//
+// In an entry, a drop-down list or the code pane the same keys edit text:
+// there the entry keeps them and the actions do not fire.
+
+#include <QList>
+#include <QObject>
+
+class QAction;
+class QWidget;
+
+namespace tovani {
+
+class Document;
+
+class EditActions : public QObject {
+    Q_OBJECT
+
+public:
+    // Keys reach the actions in the windows of `scope`'s window only.
+    EditActions(Document& doc, QWidget* scope);
+
+    QAction* copy() const { return copy_; }
+    QAction* cut() const { return cut_; }
+    QAction* paste() const { return paste_; }
+    QAction* duplicate() const { return duplicate_; }
+    QAction* remove() const { return remove_; }
+
+    // Every action, for the window's keys.
+    QList<QAction*> all() const { return all_; }
+    // What the card menu of the selected brick offers, in its order.
+    QList<QAction*> card_menu() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* make(const QString& text, const QList<QKeySequence>& keys, void (EditActions::*run)());
+    void update_enabled();
+
+    void run_copy();
+    void run_cut();
+    void run_paste();
+    void run_duplicate();
+    void run_remove();
+    void run_move_up();
+    void run_move_down();
+    void run_previous();
+    void run_next();
+    void run_parent();
+    void run_first_child();
+
+    Document& doc_;
+    QWidget* scope_;
+    QList<QAction*> all_;
+    QAction* copy_ = nullptr;
+    QAction* cut_ = nullptr;
+    QAction* paste_ = nullptr;
+    QAction* duplicate_ = nullptr;
+    QAction* remove_ = nullptr;
+    // Enabled with the selection, like the four above.
+    QList<QAction*> need_a_parent_;
+};
+
+}  // namespace tovani

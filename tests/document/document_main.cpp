@@ -1,0 +1,11 @@
+// The undo stack lives in Qt GUI, so the tests run under a GUI application
+// (offscreen); no window is made.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,91 @@
+// The page follows the document: a turn of the event loop after a change,
+// one run for a burst, the last good page kept when a run fails.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include "editor/core/catalogue.h"
+#include "editor/document/document.h"
+#include "editor/generator/page_generator.h"
+#include "editor/page/page_builder.h"
+#include "editor/projects/project_file.h"
+
+namespace tovani {
+namespace {
+
+// A record whose hook fails, to make a page that cannot be generated.
+class FailingRecord : public ExtensionRecord {
+public:
+    std::optional<std::string> css() const override { return std::nullopt; }
+    std::optional<std::string> js() const override { return std::nullopt; }
+    bool has_generate() const override { return true; }
+    std::string generate(const Brick&, int) const override { throw TovaniError("钩子坏了"); }
+    bool has_html_template() const override { return false; }
+    std::optional<std::string> fill_template(const Brick&) const override { return std::nullopt; }
+};
+
+class PageBuilderTest : public ::testing::Test {
+protected:
+    Catalogue catalogue;
+    Document doc{catalogue};
+    PageBuilder pages{doc};
+    std::string current_page() { return generate_page(*doc.root_brick(), catalogue); }
+};
+
+TEST_F(PageBuilderTest, ABurstOfEditsIsOneRunOnTheNextTurn) {
+    QSignalSpy runs(&pages, &PageBuilder::pageGenerated);
+    doc.add_to_selected("h1");
+    doc.set_prop(doc.selected(), "text", "一", Document::PropEdit::Typing);
+    doc.set_prop(doc.selected(), "text", "一二", Document::PropEdit::Typing);
+    EXPECT_EQ(runs.count(), 0) << "nothing runs inside the edits";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs.count(), 1);
+    EXPECT_EQ(pages.page(), current_page());
+    // Selecting does not change the page.
+    doc.select(*doc.root_brick());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs.count(), 1);
+}
+
+TEST_F(PageBuilderTest, ReadingThePageCatchesUpAtOnce) {
+    doc.add_to_selected("p");
+    EXPECT_EQ(pages.page(), current_page());
+    doc.undo_stack()->undo();
+    EXPECT_EQ(pages.page(), current_page());
+    EXPECT_TRUE(pages.generation_failure().isEmpty());
+}
+
+TEST_F(PageBuilderTest, AFailedRunKeepsTheLastGoodPageAndSaysWhy) {
+    catalogue.add_type("x-bad", {"扩展", "坏积木", {}, {}}, {}, std::make_shared<FailingRecord>());
+    doc.add_to_selected("h1");
+    const std::string good = pages.page();
+    QSignalSpy failed(&pages, &PageBuilder::generationFailed);
+    doc.add_to_slot(*doc.root_brick(), "body", "x-bad");
+    EXPECT_EQ(pages.page(), good);
+    EXPECT_EQ(pages.generation_failure(), QStringLiteral("页面没有更新：积木「坏积木」(x-bad) 的扩展生成失败：钩子坏了"));
+    EXPECT_EQ(failed.count(), 1);
+    doc.undo_stack()->undo();
+    EXPECT_TRUE(pages.generation_failure().isEmpty());
+}
+
+TEST_F(PageBuilderTest, AnOpenedTreeWhosePageFailsChangesNothing) {
+    catalogue.add_type("x-bad", {"扩展", "坏积木", {}, {}}, {}, std::make_shared<FailingRecord>());
+    doc.add_to_selected("h1");
+    const BrickPtr before = doc.root_brick();
+    const std::string page = pages.page();
+    BrickPtr opened = parse_project_text(
+        catalogue, R"({"btype": "page", "props": {}, "slots": {"body": [{"btype": "x-bad"}]}})");
+    EXPECT_THROW(pages.open_tree(opened, QStringLiteral("打开工程")), GenerationError);
+    EXPECT_EQ(doc.root_brick(), before);
+    EXPECT_EQ(doc.undo_stack()->count(), 1);
+    EXPECT_EQ(pages.page(), page);
+
+    BrickPtr good = parse_project_text(catalogue, R"({"btype": "page", "props": {}, "slots": {}})");
+    pages.open_tree(good, QStringLiteral("打开工程"));
+    EXPECT_EQ(doc.root_brick(), good);
+    EXPECT_EQ(pages.page(), current_page());
+}
+
+}  // namespace
+}  // namespace tovani
