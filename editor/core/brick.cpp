@@ -72,6 +72,15 @@ BrickPtr Brick::deep_copy() const {
     return copy;
 }
 
+BrickPtr Brick::shallow_copy() const {
+    auto copy = std::make_shared<Brick>(Token{});
+    copy->btype = btype;
+    copy->props = props;
+    copy->slots.reserve(slots.size());
+    for (const auto& [name, children] : slots) copy->slots.set(name, {});
+    return copy;
+}
+
 std::size_t Brick::subtree_size() const {
     std::size_t n = 1;
     for (const auto& [name, children] : slots)

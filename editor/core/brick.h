@@ -49,6 +49,10 @@ struct Brick : std::enable_shared_from_this<Brick> {
     // order (also those the catalogue does not declare), back links inside.
     BrickPtr deep_copy() const;
 
+    // An unattached brick with the same type, properties and slot names, and
+    // no children.
+    BrickPtr shallow_copy() const;
+
     // Number of bricks in the subtree, this one included.
     std::size_t subtree_size() const;
 

@@ -1,4 +1,6 @@
 // The ten-colour picker of a colour property.
+#include "editor/views/property_editors.h"
+
 #include <QGridLayout>
 #include <QMainWindow>
 #include <QPointer>
@@ -6,16 +8,15 @@
 
 #include "editor/core/catalogue.h"
 #include "editor/document/document.h"
-#include "editor/views/stage_view.h"
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/widget_style.h"
 
 namespace tovani {
 
-void StageView::pick_color(Brick& brick, const std::string& key) {
+void PropertyEditors::pick_color(Brick& brick, const std::string& key) {
     // A window of its own, transient for the main window (kept above it, no
     // task-bar entry); not modal, without any grab.
-    auto* picker = new QWidget(window(), Qt::Dialog);
+    auto* picker = new QWidget(window_parent_->window(), Qt::Dialog);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setWindowTitle(QStringLiteral("选一个颜色"));
     auto* grid = new QGridLayout(picker);

@@ -1,6 +1,5 @@
-// One row per property on a card: a label cell and the editor its kind asks
-// for. Every edit goes to the document at once, which generates the page
-// again; a value the history puts back shows in the same editor.
+#include "editor/views/property_editors.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +10,6 @@
 #include "editor/ui/fonts.h"
 #include "editor/ui/widget_style.h"
 #include "editor/views/property_choices.h"
-#include "editor/views/stage_view.h"
 #include "editor/views/stage_widgets.h"
 
 namespace tovani {
@@ -54,8 +52,11 @@ void fill_choices(ChoiceBox* combo, const ChoiceList& list) {
 
 }  // namespace
 
-void StageView::render_prop(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
-                       const std::string& kind) {
+PropertyEditors::PropertyEditors(Document& doc, QWidget* window_parent)
+    : QObject(window_parent), doc_(doc), window_parent_(window_parent) {}
+
+QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
+                                  const std::string& kind) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 2, 10 + 4, 2);
@@ -75,10 +76,9 @@ void StageView::render_prop(QWidget* parent, Brick& brick, const std::string& ke
     if (kind == "color") {
         auto* swatch = new ColourSwatch(swatch_colour(stored), row);
         connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key] { pick_color(*self, key); }));
-        editors_.insert({&brick, qs(key)}, swatch);
         layout->addWidget(swatch);
         layout->addStretch(1);
-        return;
+        return swatch;
     }
 
     if (const ChoiceKind* choice = choice_kind(kind)) {
@@ -94,10 +94,9 @@ void StageView::render_prop(QWidget* parent, Brick& brick, const std::string& ke
                     doc_.set_prop(*self, key, combo->itemData(index).toString().toStdString(),
                                   Document::PropEdit::Choice);
                 }));
-        editors_.insert({&brick, qs(key)}, combo);
         layout->addWidget(combo);
         layout->addStretch(1);
-        return;
+        return combo;
     }
 
     auto* entry = new PropEntry(
@@ -108,14 +107,12 @@ void StageView::render_prop(QWidget* parent, Brick& brick, const std::string& ke
         [this] { doc_.end_typing_burst(); });
     entry->setFont(row_font());
     entry->setTextMargins(0, 1, 0, 1);
-    editors_.insert({&brick, qs(key)}, entry);
     layout->addWidget(entry, 1);
+    return entry;
 }
 
-void StageView::on_property_changed(Brick* brick, const QString& key) {
-    QWidget* editor = editors_.value({brick, key});
-    if (!editor) return;
-    const std::string* stored = brick->prop(key.toStdString());
+void PropertyEditors::show_value(QWidget* editor, const Brick& brick, const std::string& key) {
+    const std::string* stored = brick.prop(key);
     if (auto* entry = qobject_cast<PropEntry*>(editor)) {
         entry->show_value(stored ? qs(*stored) : QString());
     } else if (auto* box = qobject_cast<ChoiceBox*>(editor)) {

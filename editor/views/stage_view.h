@@ -11,6 +11,7 @@
 // scrollbar, the card positions and the stage's width are those of the whole
 // tree, and scrolling draws what comes into reach.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +29,9 @@ class QScrollArea;
 
 namespace tovani {
 
+class CardBuilder;
 class CardDrag;
+class PropertyEditors;
 class EditActions;
 class CardFrame;
 class SlotFrame;
@@ -40,6 +43,7 @@ class StageView : public QWidget, private CardGestures {
 
 public:
     StageView(Document& doc, QWidget* parent);
+    ~StageView() override;
 
     // Draws the cards again from the tree (after the catalogue changed).
     void refresh();
@@ -59,9 +63,6 @@ public:
     void show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,
                        const std::vector<std::string>& allowed);
 
-    // Opens the colour picker of property `key` of `brick`.
-    void pick_color(Brick& brick, const std::string& key);
-
     // Bricks in the order their cards are drawn, for keyboard selection.
     std::vector<Brick*> stage_order() const;
 
@@ -72,6 +73,8 @@ public:
     CardDrag* card_drag() const { return drag_; }
     // The commands on the selected card, for the window's keys and the card menu.
     EditActions* edit_actions() const { return actions_; }
+    // The property rows of the cards and their colour picker.
+    PropertyEditors* property_editors() const { return property_editors_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,16 +86,9 @@ private:
     void drag_end(const QPoint& global) override;
     bool dragging() const override;
 
-    // A card with its head, property rows and empty slot frames; `realise`
-    // fills the slots.
-    CardFrame* build_card(QWidget* parent, Brick& brick, int depth);
-    void render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
-                     const std::vector<std::string>& allowed);
-    // An empty slot frame at the end of `parent`, known to the stage by brick and slot.
-    SlotFrame* add_slot_frame(QWidget* parent, Brick& brick, const std::string& slot_name,
-                              const std::string& slot_label, bool with_add);
-    void render_prop(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
-                     const std::string& kind);
+    // The card of `brick` with its slot frames empty, known to the stage with
+    // its slot frames and editors; `realise` fills the slots.
+    CardFrame* draw_card(QWidget* parent, Brick& brick, int depth);
     void bind_wheel(QWidget* widget);
     // The parts of the card of `brick` with its slots empty, measured on a
     // sample card once per kind of card.
@@ -121,6 +117,8 @@ private:
     WheelRedirect* wheel_ = nullptr;
     CardDrag* drag_ = nullptr;
     EditActions* actions_ = nullptr;
+    PropertyEditors* property_editors_ = nullptr;
+    std::unique_ptr<CardBuilder> builder_;
     StageExtents extents_;
     std::unordered_map<std::string, CardShape> shapes_;
     bool realising_ = false;

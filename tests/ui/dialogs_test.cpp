@@ -35,6 +35,7 @@
 #include "editor/ui/chooser_model.h"
 #include "editor/ui/file_chooser.h"
 #include "ui_support.h"
+#include "editor/views/property_editors.h"
 
 namespace tovani::testing {
 namespace {
@@ -323,7 +324,7 @@ TEST_F(DialogsTest, AMountThatNeverAnswersStallsNeitherTypingNorClosing) {
 }
 
 TEST_F(DialogsTest, TheColourPickerIsTransientForTheMainWindow) {
-    win().stage_view()->pick_color(*doc().root_brick(), "bgcolor");
+    win().stage_view()->property_editors()->pick_color(*doc().root_brick(), "bgcolor");
     settle();
     QWidget* picker = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -1,4 +1,5 @@
-// The stage's cards and the refresh cycle.
+#include "editor/views/stage_view.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -19,27 +20,12 @@
 #include "editor/views/brick_clipboard.h"
 #include "editor/views/card_drag.h"
 #include "editor/views/scrolling_canvas.h"
-#include "editor/views/stage_view.h"
-
+#include "editor/views/card_builder.h"
 #include "editor/views/edit_actions.h"
+#include "editor/views/property_editors.h"
 #include "editor/views/stage_widgets.h"
 
 namespace tovani {
-
-namespace {
-
-const QColor UNKNOWN_GREY(0x95, 0xA5, 0xA6);
-QString padded_title(const QString& text) { return QStringLiteral("  ") + text + QStringLiteral("  "); }
-
-// Cards of the root have 4 px at the sides, every other card 12 px.
-int card_margin(int depth) { return std::max(4, depth * 12); }
-
-QString warning_of(const Brick& brick) {
-    const auto note = misplacement(brick);
-    return note ? QString::fromStdString(*note) : QString();
-}
-
-}  // namespace
 
 StageView::StageView(Document& doc, QWidget* parent)
     : QWidget(parent), doc_(doc), extents_(doc.catalogue(), [this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
@@ -57,6 +43,12 @@ StageView::StageView(Document& doc, QWidget* parent)
     connect(canvas_->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded([this](int) { realise(); }));
     drag_ = new CardDrag(doc_, canvas_, stage_, this);
     actions_ = new EditActions(doc_, this);
+    property_editors_ = new PropertyEditors(doc_, this);
+    builder_ = std::make_unique<CardBuilder>(
+        doc_, *property_editors_, static_cast<CardGestures&>(*this),
+        [this](SlotFrame* frame, Brick& brick, const std::string& slot, const std::vector<std::string>& allowed) {
+            show_add_menu(frame, brick, slot, allowed);
+        });
     connect(drag_, &CardDrag::ended, this, [this] {
         for (CardFrame* card : kept_for_drag_) card->deleteLater();
         kept_for_drag_.clear();
@@ -69,6 +61,8 @@ StageView::StageView(Document& doc, QWidget* parent)
     connect(&doc_, &Document::propertyChanged, this, &StageView::on_property_changed);
     refresh();
 }
+
+StageView::~StageView() = default;
 
 bool StageView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == canvas_->viewport() && event->type() == QEvent::Resize) run_guarded([this] { realise(); });
@@ -99,8 +93,7 @@ void StageView::refresh() {
     shapes_.clear();
 
     Brick& root = *doc_.root_brick();
-    CardFrame* card = build_card(stage_, root, 0);
-    cards_[&root] = card;
+    CardFrame* card = draw_card(stage_, root, 0);
     stage_->layout()->addWidget(card);
     card->show();
     realise();
@@ -219,12 +212,11 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
             card->setParent(frame);
             changed = true;
         } else if (!card) {
-            card = build_card(frame, child, 1);
-            cards_[&child] = card;
+            card = draw_card(frame, child, 1);
             bind_wheel(card);
             changed = true;
         }
-        if (CardHead* head = card->head()) head->set_warning(warning_of(child));
+        if (CardHead* head = card->head()) head->set_warning(card_warning(child));
         wanted.push_back(card);
     }
     gap(1, run.height() - run.tops[last], run.count() - last);
@@ -338,18 +330,18 @@ const CardShape& StageView::measure(const Brick& brick) {
     const BlockDef* def = doc_.catalogue().find(brick.btype);
     std::string key = brick.btype;
     key += brick.parent ? '\1' : '\2';
-    key += warning_of(brick).toStdString();
+    key += card_warning(brick).toStdString();
     if (!def)
         for (const auto& [name, children] : brick.slots) key += '\3' + name;
     if (const auto it = shapes_.find(key); it != shapes_.end()) return it->second;
 
-    // A sample card, drawn hidden on the stage (its fonts and style) and
-    // kept out of the stage's maps.
-    auto frames = std::move(slot_frames_);
-    auto editors = std::move(editors_);
-    slot_frames_.clear();
-    editors_.clear();
-    CardFrame* sample = build_card(stage_, const_cast<Brick&>(brick), brick.parent ? 1 : 0);
+    // A sample card, drawn hidden on the stage (its fonts and style), for a
+    // stand-in with the brick's type, properties, slot names and place; what
+    // it registers is dropped with it.
+    const BrickPtr stand_in = brick.shallow_copy();
+    stand_in->parent = brick.parent;
+    stand_in->parent_slot = brick.parent_slot;
+    CardFrame* sample = builder_->build(stage_, *stand_in, brick.parent ? 1 : 0).card;
     sample->hide();
     CardShape shape;
     shape.height = sample->sizeHint().height();
@@ -368,8 +360,6 @@ const CardShape& StageView::measure(const Brick& brick) {
         y += part->sizeHint().height();
     }
     delete sample;
-    slot_frames_ = std::move(frames);
-    editors_ = std::move(editors);
     return shapes_.emplace(std::move(key), std::move(shape)).first->second;
 }
 
@@ -381,62 +371,16 @@ void StageView::bind_wheel(QWidget* widget) {
         if (child->isWidgetType()) bind_wheel(static_cast<QWidget*>(child));
 }
 
-namespace {
-
-// The head buttons of every brick but the root.
-std::vector<CardHead::Button> order_buttons(Document& doc, const BrickPtr& self) {
-    if (!self->parent) return {};
-    return {{QStringLiteral("↑"), [&doc, self] { doc.move(*self, -1); }},
-            {QStringLiteral("↓"), [&doc, self] { doc.move(*self, 1); }},
-            {QStringLiteral("✕"), [&doc, self] { doc.remove(*self); }, false}};
+CardFrame* StageView::draw_card(QWidget* parent, Brick& brick, int depth) {
+    BuiltCard built = builder_->build(parent, brick, depth);
+    cards_[&brick] = built.card;
+    for (const auto& [name, frame] : built.slot_frames) slot_frames_.insert({&brick, QString::fromStdString(name)}, frame);
+    for (const auto& [key, editor] : built.editors) editors_.insert({&brick, QString::fromStdString(key)}, editor);
+    return built.card;
 }
 
-}  // namespace
-
-CardFrame* StageView::build_card(QWidget* parent, Brick& brick, int depth) {
-    const BlockDef* def = doc_.catalogue().find(brick.btype);
-    const BrickPtr self = brick.shared_from_this();
-    // A brick whose type has left the catalogue (its extension was removed)
-    // is a grey card with its type, its buttons and its slots as they are,
-    // so the user can see it and take it out.
-    const QColor colour = def ? QColor(QString::fromStdString(doc_.catalogue().category_colour(def->cat))) : UNKNOWN_GREY;
-    const QString title = def ? QString::fromStdString(def->label)
-                              : QStringLiteral("未知积木 ") + QString::fromStdString(brick.btype);
-
-    auto* card = new CardFrame(parent, colour, &brick == &doc_.selected(), card_margin(depth), 3);
-    card->set_brick(&brick, this);
-    auto* head = new CardHead(card, padded_title(title), colour, [this, self] { doc_.select(*self); },
-                              order_buttons(doc_, self));
-    if (def) head->set_warning(warning_of(brick));
-    card->set_head(head);
-    card->layout()->addWidget(head);
-
-    if (def) {
-        for (const PropDef& prop : def->props) render_prop(card, brick, prop.key, prop.label, prop.kind);
-        for (const SlotDef& slot : def->slots) render_slot(card, brick, slot.name, slot.label, slot.allowed);
-        return card;
-    }
-    // With no definition there is nothing to offer in an add menu.
-    for (const auto& [name, children] : brick.slots) add_slot_frame(card, brick, name, name, false);
-    return card;
-}
-
-SlotFrame* StageView::add_slot_frame(QWidget* parent, Brick& brick, const std::string& slot_name,
-                                     const std::string& slot_label, bool with_add) {
-    auto* frame = new SlotFrame(parent, QStringLiteral(" ") + QString::fromStdString(slot_label), 10, 3, with_add);
-    frame->set_slot(&brick, slot_name);
-    parent->layout()->addWidget(frame);
-    slot_frames_.insert({&brick, QString::fromStdString(slot_name)}, frame);
-    return frame;
-}
-
-void StageView::render_slot(QWidget* parent, Brick& brick, const std::string& slot_name, const std::string& slot_label,
-                            const std::vector<std::string>& allowed) {
-    const BrickPtr self = brick.shared_from_this();
-    SlotFrame* frame = add_slot_frame(parent, brick, slot_name, slot_label, true);
-    // The menu opens by the frame, which outlives its own click.
-    frame->set_add_command(
-        [this, self, frame, slot_name, allowed] { show_add_menu(frame, *self, slot_name, allowed); });
+void StageView::on_property_changed(Brick* brick, const QString& key) {
+    if (QWidget* editor = editors_.value({brick, key})) PropertyEditors::show_value(editor, *brick, key.toStdString());
 }
 
 void StageView::show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,

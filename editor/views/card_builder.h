@@ -1,0 +1,56 @@
+#pragma once
+// Builds the card of one brick: its head, its property rows and its slot
+// frames, still empty; the stage fills the slots. What a card registers (its
+// slot frames and editors, by name) comes back with it, so the stage keeps
+// what it draws and a sample card for measuring keeps nothing.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "editor/core/brick.h"
+
+class QWidget;
+
+namespace tovani {
+
+class CardFrame;
+class CardGestures;
+class Document;
+class PropertyEditors;
+class SlotFrame;
+
+struct BuiltCard {
+    CardFrame* card = nullptr;
+    std::vector<std::pair<std::string, SlotFrame*>> slot_frames;  // by slot name
+    std::vector<std::pair<std::string, QWidget*>> editors;         // by property key
+};
+
+// Where a brick's card says it belongs, or empty when it sits well.
+QString card_warning(const Brick& brick);
+
+class CardBuilder {
+public:
+    // Opens the add menu of `slot` of `brick` by its frame.
+    using AddMenu = std::function<void(SlotFrame* frame, Brick& brick, const std::string& slot,
+                                       const std::vector<std::string>& allowed)>;
+
+    CardBuilder(Document& doc, PropertyEditors& editors, CardGestures& gestures, AddMenu add_menu);
+
+    // The card of `brick` at nesting `depth` (0 for the page's), in `parent`.
+    BuiltCard build(QWidget* parent, Brick& brick, int depth) const;
+
+private:
+    SlotFrame* add_slot_frame(BuiltCard& built, Brick& brick, const std::string& slot_name,
+                              const std::string& slot_label, bool with_add) const;
+
+    Document& doc_;
+    PropertyEditors& editors_;
+    CardGestures& gestures_;
+    AddMenu add_menu_;
+};
+
+}  // namespace tovani
