@@ -36,7 +36,6 @@ void DocumentCommand::write_prop(Brick& brick, const std::string& key, const std
     doc_.write_prop(brick, key, value);
 }
 void DocumentCommand::swap_root(BrickPtr root) { doc_.swap_root(std::move(root)); }
-BrickPtr DocumentCommand::current_root() const { return doc_.root_brick(); }
 void DocumentCommand::select(Brick& brick) { doc_.set_selected(brick); }
 
 // ---- InsertBrickCommand ----

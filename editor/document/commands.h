@@ -33,7 +33,6 @@ protected:
     void move_to_slot(Brick& child, Brick& parent, const std::string& slot, std::size_t index);
     void write_prop(Brick& brick, const std::string& key, const std::string& value);
     void swap_root(BrickPtr root);
-    BrickPtr current_root() const;
     void select(Brick& brick);
 
     Document& doc_;

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "editor/extensions/extension_panel.h"
+#include "editor/views/extension_panel.h"
 #include "editor/extensions/extensions.h"
 #include "editor/ui/layouts.h"
 #include "editor/views/palette_view.h"

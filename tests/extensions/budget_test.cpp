@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "editor/core/errors.h"
-#include "editor/extensions/busy_window.h"
+#include "editor/views/busy_window.h"
 #include "panel_support.h"
 
 namespace tovani::testing {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_harness.h"
-#include "editor/extensions/extension_panel.h"
+#include "editor/views/extension_panel.h"
 
 namespace tovani::testing {
 

@@ -6,7 +6,7 @@
 #include "editor/core/catalogue.h"
 #include "editor/document/document.h"
 #include "editor/page/page_builder.h"
-#include "editor/extensions/extension_panel.h"
+#include "editor/views/extension_panel.h"
 #include "editor/extensions/extensions.h"
 #include "editor/views/code_pane.h"
 #include "editor/views/palette_view.h"

@@ -31,7 +31,7 @@
 #include "editor/ui/callback_guard.h"
 #include "editor/window/editor_main.h"
 #include "editor/ui/file_chooser.h"
-#include "editor/extensions/extension_panel.h"
+#include "editor/views/extension_panel.h"
 
 namespace {
 

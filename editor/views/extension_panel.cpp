@@ -1,4 +1,4 @@
-#include "editor/extensions/extension_panel.h"
+#include "editor/views/extension_panel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,7 +18,7 @@
 #include "editor/core/unicode.h"
 #include "editor/ui/widget_style.h"
 #include "editor/extensions/background_load.h"
-#include "editor/extensions/busy_window.h"
+#include "editor/views/busy_window.h"
 #include "editor/extensions/extension_fetch.h"
 #include "editor/extensions/extensions.h"
 #include "editor/ui/dialogs.h"

@@ -1,4 +1,4 @@
-#include "editor/extensions/busy_window.h"
+#include "editor/views/busy_window.h"
 
 #include <QCloseEvent>
 #include <QLabel>
