@@ -1,5 +1,5 @@
 #pragma once
-// The extension panel of the one editor of the test program.
+// The extension panel of the test's window.
 
 #include <gtest/gtest.h>
 

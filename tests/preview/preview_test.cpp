@@ -4,9 +4,8 @@
 // never stalling the editor when the page's process loops or dies.
 //
 // Run under xvfb-run with QT_QPA_PLATFORM=xcb and
-// QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu (see CMakeLists.txt). The cases
-// share one editor and run in order: the first one sees the editor before
-// the preview was ever opened.
+// QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu (see CMakeLists.txt). Each case
+// has a window of its own, whose preview has never been opened.
 #include <csignal>
 #include <functional>
 #include <memory>
