@@ -30,8 +30,9 @@ void settle();
 // Runs the event loop for `ms` milliseconds, so the heartbeat is fresh.
 void breathe(int ms = 600);
 
-// The body of a widget test program's main(): starts the editor offscreen
-// with scripted dialogs, runs every test and ends the process.
+// The body of a widget test program's main(): starts the application
+// offscreen, runs every test in a window of its own with scripted dialogs
+// (built before the test, destroyed after it) and ends the process.
 [[noreturn]] void run_editor_tests(int argc, char** argv);
 
 }  // namespace tovani::testing
