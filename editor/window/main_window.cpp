@@ -41,17 +41,19 @@ struct ToolbarAction {
     const char* text;
     void (MainWindow::*command)();
     int gap_before;  // pixels between this button and the one before it
-    QKeySequence shortcut;
+    QList<QKeySequence> keys;
 };
 
 // Gaps are the sums of the buttons' own side margins (0 or 6 px).
 const ToolbarAction TOOLBAR[] = {
-    {"▶ 浏览器预览", &MainWindow::preview, 0, QKeySequence(Qt::Key_F5)},
-    {"💾 保存工程", &MainWindow::save_project, 6, QKeySequence(Qt::CTRL | Qt::Key_S)},
-    {"📂 打开工程", &MainWindow::open_project, 6, QKeySequence(Qt::CTRL | Qt::Key_O)},
-    {"📤 导出网页", &MainWindow::export_html, 6, QKeySequence(Qt::CTRL | Qt::Key_E)},
+    {"▶ 浏览器预览", &MainWindow::preview, 0, {QKeySequence(Qt::Key_F5)}},
+    {"💾 保存工程", &MainWindow::save_project, 6, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+    {"📂 打开工程", &MainWindow::open_project, 6, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+    {"📤 导出网页", &MainWindow::export_html, 6, {QKeySequence(Qt::CTRL | Qt::Key_E)}},
     {"✨ 示例", &MainWindow::load_demo, 6, {}},
     {"🗑 清空", &MainWindow::clear, 6, {}},
+    {"↶ 撤销", &MainWindow::undo, 6, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+    {"↷ 重做", &MainWindow::redo, 6, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}},
     {"💥 测试崩溃", &MainWindow::test_crash, 12, {}},
     {"🧩 扩展", &MainWindow::show_ext_manager, 12, {}},
 };
@@ -115,12 +117,14 @@ QWidget* MainWindow::build_toolbar(QWidget* central) {
         auto* action = new QAction(text, this);
         const auto command = item.command;
         connect(action, &QAction::triggered, this, guarded([this, command](bool) { (this->*command)(); }));
-        if (!item.shortcut.isEmpty()) {
-            action->setShortcut(item.shortcut);
+        if (!item.keys.isEmpty()) {
+            action->setShortcuts(item.keys);
             action->setToolTip(text.mid(text.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("（") +
-                               shortcut_text(item.shortcut) + QStringLiteral("）"));
+                               shortcut_text(item.keys.front()) + QStringLiteral("）"));
             action->setProperty("explicit_tooltip", true);
         }
+        if (item.command == &MainWindow::undo) undo_action_ = action;
+        if (item.command == &MainWindow::redo) redo_action_ = action;
         addAction(action);
         bar->addWidget(new ActionButton(action, toolbar));
     }
@@ -169,12 +173,19 @@ QWidget* MainWindow::build_panes(QWidget* central) {
 // ---- keyboard ----
 
 void MainWindow::add_keyboard_commands() {
+    // The history's buttons are enabled while there is a step, and name it.
     QUndoStack* stack = doc_->undo_stack();
-    QAction* undo = stack->createUndoAction(this, QStringLiteral("撤销"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = stack->createRedoAction(this, QStringLiteral("重做"));
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    addActions({undo, redo});
+    const auto follow = [](QAction* action, bool enabled, const QString& word, const QString& step) {
+        action->setEnabled(enabled);
+        action->setToolTip(step.isEmpty() ? word : word + QStringLiteral("：") + step);
+    };
+    const auto follow_history = [this, stack, follow] {
+        follow(undo_action_, stack->canUndo(), QStringLiteral("撤销"), stack->undoText());
+        follow(redo_action_, stack->canRedo(), QStringLiteral("重做"), stack->redoText());
+    };
+    connect(stack, &QUndoStack::indexChanged, this, follow_history);
+    connect(stack, &QUndoStack::cleanChanged, this, follow_history);
+    follow_history();
 
     // The commands on the selected card bring their own keys.
     addActions(stage_->edit_actions()->all());
@@ -203,6 +214,10 @@ void MainWindow::clear() {
 }
 
 void MainWindow::show_ext_manager() { left_->show_ext_manager(); }
+
+void MainWindow::undo() { doc_->undo_stack()->undo(); }
+
+void MainWindow::redo() { doc_->undo_stack()->redo(); }
 
 void MainWindow::test_crash() {
     dialogs_->information(this, QStringLiteral("测试崩溃"), QStringLiteral("接下来界面会卡住约 5 秒，然后弹出崩溃窗。"));

@@ -17,6 +17,8 @@
 class QLabel;
 class QSplitter;
 
+class QAction;
+
 namespace tovani {
 
 class BlockCatalogue;
@@ -56,6 +58,8 @@ public:
     void export_html();
     void load_demo();
     void clear();
+    void undo();
+    void redo();
     void test_crash();
     void show_ext_manager();
 
@@ -72,6 +76,8 @@ private:
     Document* doc_ = nullptr;
     PageBuilder* pages_ = nullptr;
     QLabel* hint_ = nullptr;
+    QAction* undo_action_ = nullptr;
+    QAction* redo_action_ = nullptr;
     LeftPane* left_ = nullptr;
     StageView* stage_ = nullptr;
     RightPane* right_ = nullptr;
