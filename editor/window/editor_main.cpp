@@ -28,6 +28,14 @@ void start_liveness(MainWindow& window) {
     window.document().set_heartbeat(&heartbeat->stamp());
 }
 
+void connect_journal(MainWindow& window, RecoveryJournal& journal) {
+    QObject::connect(&window, &MainWindow::replacingWork, &journal, [&window, &journal] {
+        if (journal.keep_replaced_work()) window.show_note(QString::fromUtf8(KEPT_WORK_NOTE));
+    });
+    QObject::connect(&journal, &RecoveryJournal::troubleChanged, &window, &MainWindow::show_warning);
+    window.show_warning(journal.trouble());
+}
+
 QString project_argument(const QStringList& args) {
     for (qsizetype i = 1; i < args.size(); ++i)
         if (!args[i].startsWith(QLatin1Char('-'))) return args[i];
@@ -42,6 +50,7 @@ void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& b
     prepare_interface();
     MainWindow window(std::move(dialogs));
     RecoveryJournal journal(window.document(), RecoveryJournal::default_folder());
+    connect_journal(window, journal);
     // Building the window is never watched: liveness starts once it stands.
     start_liveness(window);
     window.show();

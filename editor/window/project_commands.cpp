@@ -2,6 +2,7 @@
 #include "editor/document/document.h"
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
+#include "editor/projects/unknown_types.h"
 #include "editor/ui/dialogs.h"
 #include "editor/window/main_window.h"
 
@@ -37,15 +38,23 @@ void MainWindow::open_path(const QString& path) {
     try {
         // The whole file becomes a tree before anything of the current one is touched.
         BrickPtr opened = read_project_file(path.toStdString());
+        Q_EMIT replacingWork();
         // A tree whose page cannot be made is refused like an unreadable file.
         doc_->open_tree(std::move(opened), QStringLiteral("打开工程"));
         doc_->mark_clean();
     } catch (const std::exception& e) {
-        dialogs_->error(this, QStringLiteral("打开失败"), QStringLiteral("读不了这个工程文件：\n") + QString::fromUtf8(e.what()));
+        // Blocks of an extension that is not loaded: say which, in plain words.
+        const std::vector<std::string> types = unknown_block_types_in_file(path.toStdString());
+        dialogs_->error(this, QStringLiteral("打开失败"),
+                        types.empty() ? QStringLiteral("读不了这个工程文件：\n") + QString::fromUtf8(e.what())
+                                      : QString::fromStdString(extension_blocks_message(types)));
     }
 }
 
 // The built-in sample page replaces the tree, without asking (undo brings the work back).
-void MainWindow::load_demo() { doc_->replace_root(build_demo_tree(), QStringLiteral("示例")); }
+void MainWindow::load_demo() {
+    Q_EMIT replacingWork();
+    doc_->replace_root(build_demo_tree(), QStringLiteral("示例"));
+}
 
 }  // namespace tovani

@@ -105,7 +105,7 @@ TEST_F(TextFileTest, ReadFailuresNameThePath) {
     const std::string huge = path("huge.brick");
     put(huge, "");
     fs::resize_file(huge, MAX_TEXT_FILE_BYTES + 1);  // sparse: costs no disk
-    EXPECT_EQ(message_of([&] { read_text_file(huge); }), "打不开文件：" + huge + "（文件太大，超过 64 MB）");
+    EXPECT_EQ(message_of([&] { read_text_file(huge); }), "打不开文件：" + huge + "（文件太大，超过 1024 MB）");
 }
 
 TEST_F(TextFileTest, ProjectFileRoundTripAndUnreadableFileIsAProjectError) {

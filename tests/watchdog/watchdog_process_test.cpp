@@ -28,15 +28,16 @@ namespace {
 using tovani::wall_clock_seconds;
 
 // The stand-in notice records its argument count, its start time, its process
-// and session ids and where its standard output goes; then it lives on for a
+// and session ids, where its standard output goes and its arguments; then it lives on for a
 // second and proves that it outlived the editor.
 constexpr char STANDIN_NOTICE[] =
     "#!/bin/sh\n"
     "here=$(dirname \"$0\")\n"
     "argc=$#\n"
+    "args=\"$*\"\n"
     "out=$(readlink /proc/$$/fd/1)\n"
     "read -r stat < /proc/$$/stat; set -- $stat\n"
-    "{ echo \"$argc\"; date +%s.%N; echo \"$$\"; echo \"$6\"; echo \"$out\"; }"
+    "{ echo \"$argc\"; date +%s.%N; echo \"$$\"; echo \"$6\"; echo \"$out\"; echo \"$args\"; }"
     " > \"$here/notice_started.tmp\"\n"
     "mv \"$here/notice_started.tmp\" \"$here/notice_started\"\n"
     "sleep 1\n"
@@ -241,6 +242,13 @@ TEST_F(EditorProcess, StalledEditorsWorkIsOfferedBack) {
     const Outcome stalled = run({QStringLiteral("demo-then-stall")}, 30);
     ASSERT_TRUE(stalled.finished);
     EXPECT_EQ(stalled.code, 1);
+    // The notice is told that the work waits for the next start.
+    ASSERT_TRUE(appears(path("notice_started"), 3));
+    QFile started(path("notice_started"));
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    const QStringList record = QString::fromUtf8(started.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(record.size(), 6);
+    EXPECT_EQ(record[5].toStdString(), tovani::NOTICE_WORK_KEPT_ARG);
     const Outcome o = run({QStringLiteral("recover"), path("restored.brick")}, 30);
     ASSERT_EQ(o.boxes.size(), 1);
     EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
