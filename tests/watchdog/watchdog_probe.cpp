@@ -8,8 +8,15 @@
 //   watchdog_probe demo-then-wait         load the sample page, report the
 //                                         journal once written, then idle
 //   watchdog_probe demo-then-stall        the same, then stall the interface
-//   watchdog_probe recover <file>         answer the first box with Return,
+//   watchdog_probe recover <file> [n]     answer n boxes (none by default)
+//                                         with "否", the next with Return,
 //                                         write the project text to <file>, close
+//   watchdog_probe edit-then-open <expected> <project>
+//   watchdog_probe edit-then-demo <expected>
+//                                         add blocks and a text, write the
+//                                         project text to <expected> once the
+//                                         journal has it, open <project> (or
+//                                         the sample page), close
 // Lines on standard output, flushed at once (the watchdog ends the process
 // without flushing):  stamp <last heartbeat>, box <title>|<text>, closed <time>.
 
@@ -25,6 +32,7 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include "editor/document/document.h"
 #include "editor/projects/project_file.h"
@@ -120,6 +128,30 @@ void after_journal(std::function<void()> then) {
     poll->start();
 }
 
+// Answers `declines` questions with "否", the next with Return; then writes
+// the project text to `out` and closes the window.
+void answer_boxes(tovani::MainWindow& window, const QString& out, int declines) {
+    on_next_message_box([&window, out, declines](QMessageBox* box) {
+        say(QStringLiteral("box %1|%2").arg(box->windowTitle(), box->text()));
+        if (declines > 0) {
+            QAbstractButton* no = box->button(QMessageBox::No);
+            if (!no)
+                fail("the question has no answer no");
+            no->click();
+            answer_boxes(window, out, declines - 1);
+            return;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+        QTimer::singleShot(200, &window, [&window, out] {
+            tovani::write_text_file_atomically(out.toStdString(),
+                                               tovani::project_text(*window.document().root_brick()));
+            say(QStringLiteral("modified %1").arg(window.isWindowModified() ? 1 : 0));
+            close_main_window();
+        });
+    });
+}
+
 void start_scenario(tovani::MainWindow& window, int argc, char** argv) {
     if (argc < 2)
         fail("no mode");
@@ -173,21 +205,34 @@ void start_scenario(tovani::MainWindow& window, int argc, char** argv) {
                     std::this_thread::sleep_for(std::chrono::seconds(8));
             });
         });
+    } else if (std::strcmp(mode, "edit-then-open") == 0 || std::strcmp(mode, "edit-then-demo") == 0) {
+        const bool demo = std::strcmp(mode, "edit-then-demo") == 0;
+        if (argc < (demo ? 3 : 4))
+            fail("no expected file or project");
+        const QString expected = QString::fromLocal8Bit(argv[2]);
+        const QString project = demo ? QString() : QString::fromLocal8Bit(argv[3]);
+        QTimer::singleShot(100, &window, [&window, expected, project] {
+            tovani::Document& doc = window.document();
+            doc.add_to_selected("h1");
+            doc.set_prop(doc.selected(), doc.selected().props.begin()->first, "没保存的标题",
+                         tovani::Document::PropEdit::Choice);
+            doc.add_to_selected("p");
+            after_journal([&window, expected, project] {
+                tovani::write_text_file_atomically(expected.toStdString(),
+                                                   tovani::project_text(*window.document().root_brick()));
+                if (project.isEmpty())
+                    window.load_demo();
+                else
+                    window.open_path(project);
+                say(QStringLiteral("hint %1").arg(window.hint()->text()));
+                QTimer::singleShot(800, &window, &close_main_window);
+            });
+        });
     } else if (std::strcmp(mode, "recover") == 0) {
         if (argc < 3)
             fail("no output file");
         const QString out = QString::fromLocal8Bit(argv[2]);
-        on_next_message_box([&window, out](QMessageBox* box) {
-            say(QStringLiteral("box %1|%2").arg(box->windowTitle(), box->text()));
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(box, &press);
-            QTimer::singleShot(200, &window, [&window, out] {
-                tovani::write_text_file_atomically(out.toStdString(),
-                                                   tovani::project_text(*window.document().root_brick()));
-                say(QStringLiteral("modified %1").arg(window.isWindowModified() ? 1 : 0));
-                close_main_window();
-            });
-        });
+        answer_boxes(window, out, argc > 3 ? std::atoi(argv[3]) : 0);
     } else {
         fail("unknown mode");
     }

@@ -52,6 +52,7 @@ struct Outcome {
     std::optional<double> closed_at;
     QStringList boxes;
     QStringList errors;
+    QStringList hints;
 };
 
 class EditorProcess : public ::testing::Test {
@@ -105,6 +106,8 @@ protected:
                 o.boxes << rest;
             else if (line.startsWith(QLatin1String("error ")))
                 o.errors << rest;
+            else if (line.startsWith(QLatin1String("hint ")))
+                o.hints << rest;
         }
         return o;
     }
@@ -253,6 +256,39 @@ TEST_F(EditorProcess, StalledEditorsWorkIsOfferedBack) {
     ASSERT_EQ(o.boxes.size(), 1);
     EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
               tovani::project_text(*tovani::build_demo_tree()));
+}
+
+// Unsaved work that an open or the sample page replaced, then a close: the
+// next start offers it (the sample page's own unsaved tree is asked about
+// first and declined here) and Return restores it exactly.
+TEST_F(EditorProcess, WorkReplacedByAnOpenOrTheSamplePageIsOfferedAtTheNextStart) {
+    tovani::BrickPtr other = tovani::Brick::create("page");
+    other->append_child("body", tovani::Brick::create("h2"));
+    tovani::write_project_file(path("other.brick").toStdString(), *other);
+    struct Case {
+        QStringList edit;
+        int declines;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("edit-then-open"), path("expected.brick"), path("other.brick")}, 0},
+        {{QStringLiteral("edit-then-demo"), path("expected.brick")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit[0].toStdString());
+        QDir(path("data")).removeRecursively();
+        const Outcome edited = run(c.edit, 30);
+        ASSERT_TRUE(edited.finished);
+        EXPECT_EQ(edited.code, 0);
+        EXPECT_TRUE(edited.boxes.isEmpty()) << "no question on an open or the sample page";
+        EXPECT_EQ(edited.hints, QStringList{QStringLiteral("之前没保存的作品已留着，按 Ctrl+Z 可以找回")});
+
+        const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QString::number(c.declines)}, 30);
+        ASSERT_TRUE(o.finished);
+        EXPECT_EQ(o.code, 0);
+        ASSERT_EQ(o.boxes.size(), c.declines + 1);
+        EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
+                  tovani::read_text_file(path("expected.brick").toStdString()));
+    }
 }
 
 }  // namespace
