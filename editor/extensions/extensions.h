@@ -5,6 +5,10 @@
 
 #include <QObject>
 
+#include <string>
+#include <vector>
+
+#include "editor/extensions/extension_memory.h"
 #include "editor/extensions/extension_registry.h"
 
 namespace tovani {
@@ -21,6 +25,8 @@ public:
     // product changes the records through the registry only.
     ExtensionRecords& records_for_testing() { return records_; }
     ExtensionRegistry& registry() { return registry_; }
+    // The extensions loaded before, kept in the data folder.
+    ExtensionMemory& memory() { return memory_; }
 
     // Removes a loaded type; false when it was not loaded.
     bool uninstall(const std::string& btype);
@@ -33,6 +39,11 @@ Q_SIGNALS:
 private:
     ExtensionRecords records_;
     ExtensionRegistry registry_;
+    ExtensionMemory memory_;
 };
+
+// The loaded types, and those of them that `before` did not have.
+std::vector<std::string> loaded_types(const Extensions& extensions);
+std::vector<std::string> types_added(const std::vector<std::string>& before, const Extensions& extensions);
 
 }  // namespace tovani

@@ -89,16 +89,16 @@ QString question_for(const Orphan& orphan) {
 // A journal that cannot be read now. Work with extension blocks stays where
 // it is, to be offered again once the extension is loaded; anything else is
 // kept aside under a name that is not offered again. Never deleted silently.
-void report_unreadable(Orphan& orphan, const std::exception& e, Dialogs& dialogs, QWidget* parent) {
-    const QString path = orphan.file.absoluteFilePath();
-    const std::vector<std::string> types = unknown_block_types_in_file(path.toStdString());
-    if (!types.empty()) {
+void report_unreadable(Orphan& orphan, const QString& extension_refusal, const std::exception& e, Dialogs& dialogs,
+                       QWidget* parent) {
+    if (!extension_refusal.isEmpty()) {
         orphan.let_go();
         dialogs.error(parent, QStringLiteral("恢复失败"),
                       QStringLiteral("有一份没有保存的作品现在恢复不了，它会一直留着，下次启动时再问。\n\n") +
-                          QString::fromStdString(extension_blocks_message(types)));
+                          extension_refusal);
         return;
     }
+    const QString path = orphan.file.absoluteFilePath();
     const QString aside = path + QStringLiteral(".unreadable-") +
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const bool moved = QFile::rename(path, aside);
@@ -110,16 +110,33 @@ void report_unreadable(Orphan& orphan, const std::exception& e, Dialogs& dialogs
 
 }  // namespace
 
-bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, QWidget* parent) {
+bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, QWidget* parent,
+                    const LoadMissingTypes& load_missing) {
     tidy_recovery_folder(journal.folder());
     std::vector<Orphan> found = orphans(journal);
     // Files that cannot be read first, each with its message.
     std::vector<std::pair<Orphan*, BrickPtr>> readable;
     for (Orphan& orphan : found) {
+        const std::string path = orphan.file.absoluteFilePath().toStdString();
         try {
-            readable.emplace_back(&orphan, read_project_file(orphan.file.absoluteFilePath().toStdString()));
+            readable.emplace_back(&orphan, read_project_file(path));
+            continue;
         } catch (const std::exception& e) {
-            report_unreadable(orphan, e, dialogs, parent);
+            const std::vector<std::string> types = unknown_block_types_in_file(path);
+            if (types.empty()) {
+                report_unreadable(orphan, QString(), e, dialogs, parent);
+                continue;
+            }
+            QString refusal = load_missing ? load_missing(types) : QString::fromStdString(extension_blocks_message(types));
+            if (refusal.isEmpty()) {
+                try {
+                    readable.emplace_back(&orphan, read_project_file(path));
+                    continue;
+                } catch (const std::exception&) {
+                    refusal = QString::fromStdString(extension_blocks_message(unknown_block_types_in_file(path)));
+                }
+            }
+            report_unreadable(orphan, refusal, e, dialogs, parent);
         }
     }
     // Then the others, newest first, one question each.

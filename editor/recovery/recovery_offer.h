@@ -10,6 +10,12 @@
 // wait for the next start. A folder that takes no lock file (read-only,
 // full) still has its journals offered, read as they are.
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
 class QWidget;
 
 namespace tovani {
@@ -20,7 +26,13 @@ class RecoveryJournal;
 
 inline constexpr const char* RECOVERY_QUESTION = "上次没有保存的作品还在，要恢复吗？";
 
-// Returns whether a tree was restored.
-bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, QWidget* parent);
+// Loads extensions for block types that no loaded extension defines; returns
+// the message for the user when some stay unknown (remembered_load.h).
+using LoadMissingTypes = std::function<QString(const std::vector<std::string>& types)>;
+
+// Returns whether a tree was restored. Without `load_missing`, work with
+// unknown block types stays for the next start.
+bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, QWidget* parent,
+                    const LoadMissingTypes& load_missing = {});
 
 }  // namespace tovani

@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include "editor/document/document.h"
+#include "editor/extensions/extensions.h"
+#include "editor/extensions/remembered_load.h"
 #include "editor/recovery/recovery_journal.h"
 #include "editor/recovery/recovery_offer.h"
 #include "editor/ui/callback_guard.h"
@@ -58,7 +60,11 @@ void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& b
     // an earlier editor left unsaved, then the project named on the command line.
     const QString project = open_argument ? project_argument(QCoreApplication::arguments()) : QString();
     QTimer::singleShot(0, &window, guarded([&window, &journal, project] {
-                           offer_recovery(window.document(), journal, window.dialogs(), &window);
+                           offer_recovery(window.document(), journal, window.dialogs(), &window,
+                                          [&window](const std::vector<std::string>& types) {
+                                              return load_extensions_for(types, window.extensions(),
+                                                                         window.dialogs(), &window);
+                                          });
                            if (!project.isEmpty()) window.open_path(project);
                        }));
     if (before_loop) before_loop(window);

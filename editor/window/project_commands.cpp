@@ -1,5 +1,6 @@
 // "💾 保存工程", "📂 打开工程" and "✨ 示例".
 #include "editor/document/document.h"
+#include "editor/extensions/remembered_load.h"
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
 #include "editor/projects/unknown_types.h"
@@ -35,19 +36,30 @@ void MainWindow::open_project() {
 }
 
 void MainWindow::open_path(const QString& path) {
-    try {
-        // The whole file becomes a tree before anything of the current one is touched.
-        BrickPtr opened = read_project_file(path.toStdString());
-        Q_EMIT replacingWork();
-        // A tree whose page cannot be made is refused like an unreadable file.
-        doc_->open_tree(std::move(opened), QStringLiteral("打开工程"));
-        doc_->mark_clean();
-    } catch (const std::exception& e) {
-        // Blocks of an extension that is not loaded: say which, in plain words.
-        const std::vector<std::string> types = unknown_block_types_in_file(path.toStdString());
-        dialogs_->error(this, QStringLiteral("打开失败"),
-                        types.empty() ? QStringLiteral("读不了这个工程文件：\n") + QString::fromUtf8(e.what())
-                                      : QString::fromStdString(extension_blocks_message(types)));
+    // A second try follows only when remembered extensions were loaded for it.
+    for (bool first_try = true;; first_try = false) {
+        try {
+            // The whole file becomes a tree before anything of the current one is touched.
+            BrickPtr opened = read_project_file(path.toStdString());
+            Q_EMIT replacingWork();
+            // A tree whose page cannot be made is refused like an unreadable file.
+            doc_->open_tree(std::move(opened), QStringLiteral("打开工程"));
+            doc_->mark_clean();
+            return;
+        } catch (const std::exception& e) {
+            // Blocks of an extension that is not loaded: load it if it is
+            // remembered, else say which types, in plain words.
+            const std::vector<std::string> types = unknown_block_types_in_file(path.toStdString());
+            if (types.empty()) {
+                dialogs_->error(this, QStringLiteral("打开失败"), QStringLiteral("读不了这个工程文件：\n") + QString::fromUtf8(e.what()));
+                return;
+            }
+            const QString refusal = first_try ? load_extensions_for(types, *extensions_, *dialogs_, this)
+                                              : QString::fromStdString(extension_blocks_message(types));
+            if (refusal.isEmpty()) continue;
+            dialogs_->error(this, QStringLiteral("打开失败"), refusal);
+            return;
+        }
     }
 }
 

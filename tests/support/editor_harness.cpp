@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "editor/ui/callback_guard.h"
@@ -48,12 +49,16 @@ void run_editor_tests(int argc, char** argv) {
     the_dialogs = scripted.get();
     auto* window = new MainWindow(std::move(scripted));
     the_window = window;
+    // Extensions loaded by tests are remembered here, not in the user's data folder.
+    QTemporaryDir memory;
+    window->extensions().memory().set_folder(memory.filePath(QStringLiteral("extensions")));
     // The real watchdog runs: a stall of more than five seconds ends this
     // program with status 1.
     start_liveness(*window);
     window->show();
     settle();
     const int status = RUN_ALL_TESTS();
+    memory.remove();
     std::fflush(nullptr);
     std::_Exit(status);
 }
