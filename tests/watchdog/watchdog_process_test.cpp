@@ -114,10 +114,10 @@ protected:
 
     // Starts the probe in `mode` and ends it with SIGKILL once it reports its
     // recovery journal. Returns the journal's path, empty when none came.
-    QString kill_after_journal(const QString& mode) {
+    QString kill_after_journal(const QStringList& args) {
         QProcess p;
         p.setProgram(probe_);
-        p.setArguments({mode});
+        p.setArguments(args);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
         p.setProcessEnvironment(env);
@@ -223,7 +223,7 @@ TEST_F(EditorProcess, OpenMessageBoxIsNotAStall) {
 // exact tree, still marked unsaved.
 TEST_F(EditorProcess, KilledEditorsWorkIsOfferedBackAndReturnRestoresIt) {
     add_standin_notice();
-    const QString journal = kill_after_journal(QStringLiteral("demo-then-wait"));
+    const QString journal = kill_after_journal({QStringLiteral("demo-then-wait")});
     ASSERT_FALSE(journal.isEmpty()) << "no journal was written";
     EXPECT_TRUE(QFile::exists(journal));
 
@@ -258,6 +258,25 @@ TEST_F(EditorProcess, StalledEditorsWorkIsOfferedBack) {
               tovani::project_text(*tovani::build_demo_tree()));
 }
 
+// Work with an extension's blocks survives a kill: the next start asks to
+// load the remembered extension again (naming its file), then restores it.
+TEST_F(EditorProcess, KilledEditorsExtensionWorkIsRestoredAfterReloadingTheExtension) {
+    const QString script = QStringLiteral(TOVANI_EXT_FIXTURES "/good.py");
+    const QString journal = kill_after_journal({QStringLiteral("extension-then-wait"), script});
+    ASSERT_FALSE(journal.isEmpty()) << "no journal was written";
+    const std::string left = tovani::read_text_file(journal.toStdString());
+    EXPECT_NE(left.find("\"card\""), std::string::npos);
+
+    const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QStringLiteral("y")}, 30);
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.code, 0);
+    ASSERT_EQ(o.boxes.size(), 2) << o.boxes.join('\n').toStdString();
+    EXPECT_TRUE(o.boxes[0].startsWith(QStringLiteral("扩展安全确认|")));
+    EXPECT_TRUE(o.boxes[0].contains(QStringLiteral("来源：本地文件：") + script));
+    EXPECT_TRUE(o.boxes[1].startsWith(QStringLiteral("恢复作品|")));
+    EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()), left);
+}
+
 // Unsaved work that an open or the sample page replaced, then a close: the
 // next start offers it (the sample page's own unsaved tree is asked about
 // first and declined here) and Return restores it exactly.
@@ -282,7 +301,7 @@ TEST_F(EditorProcess, WorkReplacedByAnOpenOrTheSamplePageIsOfferedAtTheNextStart
         EXPECT_TRUE(edited.boxes.isEmpty()) << "no question on an open or the sample page";
         EXPECT_EQ(edited.hints, QStringList{QStringLiteral("之前没保存的作品已留着，按 Ctrl+Z 可以找回")});
 
-        const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QString::number(c.declines)}, 30);
+        const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QString(c.declines, QLatin1Char('n'))}, 30);
         ASSERT_TRUE(o.finished);
         EXPECT_EQ(o.code, 0);
         ASSERT_EQ(o.boxes.size(), c.declines + 1);
