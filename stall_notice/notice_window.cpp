@@ -43,7 +43,7 @@ QFrame* make_region(const char* name, const QString& background, QWidget* parent
 
 }  // namespace
 
-NoticeWindow::NoticeWindow(QWidget* parent) : QWidget(parent) {
+NoticeWindow::NoticeWindow(bool work_kept, QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tovani"));
     setFixedSize(WIDTH, HEIGHT);
     setObjectName(QStringLiteral("notice"));
@@ -54,7 +54,7 @@ NoticeWindow::NoticeWindow(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(build_title_bar());
-    layout->addWidget(build_body(), 1);
+    layout->addWidget(build_body(work_kept), 1);
     layout->addWidget(build_bottom());
 }
 
@@ -69,7 +69,7 @@ QWidget* NoticeWindow::build_title_bar() {
     return title_bar;
 }
 
-QWidget* NoticeWindow::build_body() {
+QWidget* NoticeWindow::build_body(bool work_kept) {
     const QString grey = QStringLiteral("#2b2b2b");
     QFrame* body = make_region("body", grey, this);
     auto* layout = new QVBoxLayout(body);
@@ -86,7 +86,7 @@ QWidget* NoticeWindow::build_body() {
     const QString light = QStringLiteral("#e8e8e8");
     layout->addWidget(make_label(QStringLiteral("我们的软件出现了意外"), light, grey, yahei(12), body));
     layout->addSpacing(2);
-    layout->addWidget(make_label(QStringLiteral("十分抱歉导致您的项目丢失"), light, grey, yahei(12), body));
+    layout->addWidget(make_label(work_kept ? kept_text() : lost_text(), light, grey, yahei(12), body));
     layout->addSpacing(12);
 
     const QString feedback = QStringLiteral("您可以向 Wendle 工作室反馈 bug，\n或发送邮件到：")

@@ -5,7 +5,11 @@
 
 #include <QObject>
 
+#include <string>
+#include <vector>
+
 #include "editor/document/block_catalogue.h"
+#include "editor/extensions/extension_memory.h"
 #include "editor/extensions/extension_registry.h"
 
 namespace tovani {
@@ -20,6 +24,8 @@ public:
     const ExtensionRecords& records() const { return catalogue_.catalogue().extension_records(); }
     bool empty() const { return records().empty(); }
     ExtensionRegistry& registry() { return registry_; }
+    // The extensions loaded before, kept in the data folder.
+    ExtensionMemory& memory() { return memory_; }
 
     // Removes a loaded type; false when it was not loaded.
     bool uninstall(const std::string& btype) { return registry_.uninstall_ext_by_type(btype); }
@@ -27,6 +33,11 @@ public:
 private:
     BlockCatalogue& catalogue_;
     ExtensionRegistry registry_;
+    ExtensionMemory memory_;
 };
+
+// The loaded types, and those of them that `before` did not have.
+std::vector<std::string> loaded_types(const Extensions& extensions);
+std::vector<std::string> types_added(const std::vector<std::string>& before, const Extensions& extensions);
 
 }  // namespace tovani

@@ -1,5 +1,7 @@
 #include "editor/preview/right_pane.h"
 
+#include "editor/views/long_lines.h"
+
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -56,7 +58,11 @@ RightPane::RightPane(Dialogs& dialogs, QWidget* parent) : QWidget(parent) {
 }
 
 void RightPane::show_page(const std::string& html) {
-    code_->show_page(html);
+    // A line of many megabytes would hold the window while Qt lays it out.
+    if (has_overlong_line(html))
+        code_->show_page(with_long_lines_cut(html));
+    else
+        code_->show_page(html);
     preview_->show_page(html);
 }
 

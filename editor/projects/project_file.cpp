@@ -141,7 +141,12 @@ BrickPtr read_project_file(const Catalogue& catalogue, const std::string& path) 
 }
 
 void write_project_file(const std::string& path, const Brick& root) {
-    write_text_file_atomically(path, project_text(root));
+    const std::string text = project_text(root);
+    // What is saved must open again.
+    if (text.size() > MAX_TEXT_FILE_BYTES)
+        throw TovaniError("写不了文件：" + path + "（工程太大，超过 " + std::to_string(MAX_TEXT_FILE_BYTES >> 20) +
+                          " MB，存了也打不开）");
+    write_text_file_atomically(path, text);
 }
 
 }  // namespace tovani

@@ -11,6 +11,7 @@
 
 #include "editor/core/errors.h"
 #include "editor/projects/file_descriptor.h"
+#include "editor/projects/stale_temp_files.h"
 
 namespace tovani {
 namespace {
@@ -128,6 +129,7 @@ void write_text_file_atomically(const std::string& path, const std::string& text
     // A hidden sibling with a random suffix: same folder, so the rename stays on one disk.
     const std::string dir = directory_of(target);
     const std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    remove_stale_temp_files(dir);
     std::random_device seed;
     std::mt19937_64 random(seed());
     std::string temp;
@@ -139,6 +141,7 @@ void write_text_file_atomically(const std::string& path, const std::string& text
     }
     if (fd_raw < 0) fail_write(path, EEXIST);
     Fd fd(fd_raw);
+    hold_temp_file(fd.get());
 
     int err = write_all(fd.get(), text);
     if (!err && exists) ::fchmod(fd.get(), old.st_mode & 07777);  // keep the old file's permissions

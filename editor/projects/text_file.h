@@ -8,8 +8,10 @@
 
 namespace tovani {
 
-// Larger files are refused rather than read: no page or script is that big.
-inline constexpr std::uintmax_t MAX_TEXT_FILE_BYTES = std::uintmax_t{64} << 20;
+// Larger files are refused rather than read: a guard against reading a
+// wrong file by mistake. Every project the editor writes stays below it
+// (write_project_file refuses the rest).
+inline constexpr std::uintmax_t MAX_TEXT_FILE_BYTES = std::uintmax_t{1} << 30;
 
 // The file's bytes, unchanged. Throws TovaniError "打不开文件：<path>（reason）"
 // when the file is missing, unreadable, a folder, not a regular file (a pipe
@@ -20,7 +22,8 @@ std::string read_text_file(const std::string& path);
 // are flushed to disk, and only then renamed over the target, so the target
 // holds either its old content or the complete new one. A symbolic link is
 // followed and its destination replaced; an existing file keeps its
-// permissions. On failure the temporary file is removed, the old file is left
+// permissions. The temporary files of writes that were killed half-way are
+// removed first (stale_temp_files.h). On failure the temporary file is removed, the old file is left
 // as it was, and a TovaniError "写不了文件：<path>（reason）" is thrown.
 void write_text_file_atomically(const std::string& path, const std::string& text);
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,10 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QUndoStack>
 
 #include "editor/document/document.h"
 #include "editor/projects/project_file.h"
-#include "editor/projects/text_file.h"
+#include "editor/watchdog/watchdog.h"
 
 namespace tovani {
 
@@ -22,18 +24,49 @@ namespace {
 
 // A change waits this long, so a burst of typing is written once.
 constexpr int WRITE_DELAY_MS = 500;
+// After a failure (a full or read-only disk) the next try waits longer.
+constexpr int RETRY_DELAY_MS = 5000;
 constexpr int POLL_MS = 20;
 
 // The child's whole life: write, then leave without running anything of the
-// parent's (no exit handlers, no flushing of the parent's buffers).
-[[noreturn]] void write_in_child(const std::string& path, const Brick& root) {
+// parent's (no exit handlers, no flushing of the parent's buffers). A
+// failure's reason goes back through `report`.
+[[noreturn]] void write_in_child(const std::string& path, const Brick& root, int report) {
     int status = 0;
     try {
-        write_text_file_atomically(path, project_text(root));
+        write_project_file(path, root);
+    } catch (const std::exception& e) {
+        const std::string why = e.what();
+        if (report >= 0 && ::write(report, why.data(), why.size()) < 0) status = 1;
+        status = 1;
     } catch (...) {
         status = 1;
     }
     _exit(status);
+}
+
+// "写不了文件：PATH（磁盘已满）" -> "自动保存失败：磁盘已满，请先保存工程".
+QString warning_for(const QString& failure) {
+    const qsizetype open = failure.lastIndexOf(QStringLiteral("（"));
+    const qsizetype close = failure.lastIndexOf(QStringLiteral("）"));
+    if (open < 0 || close <= open) return QStringLiteral("自动保存失败，请先保存工程");
+    return QStringLiteral("自动保存失败：%1，请先保存工程").arg(failure.mid(open + 1, close - open - 1));
+}
+
+QString read_all(int fd) {
+    QByteArray bytes;
+    char buffer[1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    return QString::fromUtf8(bytes);
 }
 
 }  // namespace
@@ -45,12 +78,7 @@ QString RecoveryJournal::default_folder() {
 RecoveryJournal::RecoveryJournal(Document& doc, const QString& folder, QObject* parent)
     : QObject(parent), doc_(doc), folder_(folder) {
     QDir().mkpath(folder_);
-    const QString name = QStringLiteral("journal-%1-%2").arg(QCoreApplication::applicationPid()).arg(
-        QDateTime::currentMSecsSinceEpoch());
-    path_ = QDir(folder_).filePath(name + suffix());
-    lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
-    lock_->setStaleLockTime(0);  // stale only when its editor is gone
-    lock_->tryLock(0);
+    take_own_file();
 
     delay_.setSingleShot(true);
     delay_.setInterval(WRITE_DELAY_MS);
@@ -61,11 +89,29 @@ RecoveryJournal::RecoveryJournal(Document& doc, const QString& folder, QObject* 
     connect(&doc_, &Document::treeChanged, this, &RecoveryJournal::changed);
     connect(&doc_, &Document::propertyChanged, this, &RecoveryJournal::changed);
     connect(&doc_, &Document::modifiedChanged, this, &RecoveryJournal::changed);
+    QUndoStack* history = doc_.undo_stack();
+    connect(history, &QUndoStack::cleanChanged, this, [this, history](bool clean) {
+        if (clean) saved_at(history->index());
+    });
+    connect(history, &QUndoStack::indexChanged, this, &RecoveryJournal::history_moved);
     if (doc_.is_modified()) write_soon();
 }
 
 RecoveryJournal::~RecoveryJournal() {
     if (writer_ > 0) waitpid(writer_, nullptr, 0);
+    if (writer_pipe_ >= 0) ::close(writer_pipe_);
+}
+
+void RecoveryJournal::take_own_file() {
+    static int files_taken = 0;
+    const QString name = QStringLiteral("journal-%1-%2-%3")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QDateTime::currentMSecsSinceEpoch())
+                             .arg(files_taken++);
+    path_ = QDir(folder_).filePath(name + suffix());
+    lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
+    lock_->setStaleLockTime(0);  // stale only when its editor is gone
+    lock_->tryLock(0);
 }
 
 void RecoveryJournal::adopt(const QString& path, std::unique_ptr<QLockFile> lock) {
@@ -83,6 +129,7 @@ void RecoveryJournal::changed() {
         // Saved, opened or undone back to what is on disk: nothing to recover.
         delay_.stop();
         dirty_ = false;
+        set_trouble(QString());
         if (writer_ > 0)
             remove_after_write_ = true;
         else
@@ -102,48 +149,75 @@ void RecoveryJournal::start_write() {
     timer.start();
     const std::string path = path_.toStdString();
     const BrickPtr root = doc_.root_brick();
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
     const pid_t pid = fork();
-    if (pid == 0) write_in_child(path, *root);
+    if (pid == 0) write_in_child(path, *root, report[1]);
+    if (report[1] >= 0) ::close(report[1]);
     last_snapshot_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (pid < 0) {
         // No process to spare: write here, late rather than never.
+        if (report[0] >= 0) ::close(report[0]);
         write_now();
         return;
     }
     writer_ = pid;
+    writer_pipe_ = report[0];
+    // The child finishes its file even when this editor is ended meanwhile.
+    set_unsaved_work_kept(true);
     poll_.start();
 }
 
 void RecoveryJournal::poll_writer() {
     if (writer_ <= 0) return poll_.stop();
+    finish_writer(false);
+}
+
+void RecoveryJournal::finish_writer(bool wait) {
     int status = 0;
-    const pid_t done = waitpid(writer_, &status, WNOHANG);
+    const pid_t done = waitpid(writer_, &status, wait ? 0 : WNOHANG);
     if (done == 0) return;
     writer_ = 0;
     poll_.stop();
+    QString failure;
+    if (writer_pipe_ >= 0) {
+        failure = read_all(writer_pipe_);
+        ::close(writer_pipe_);
+        writer_pipe_ = -1;
+    }
+    const bool ok = done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (remove_after_write_) {
         remove_after_write_ = false;
         remove_file();
         return;
     }
-    if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) Q_EMIT written();
-    if (dirty_) delay_.start();
+    tell_watchdog();
+    if (ok) {
+        delay_.setInterval(WRITE_DELAY_MS);
+        set_trouble(QString());
+        Q_EMIT written();
+    } else if (doc_.is_modified()) {
+        set_trouble(warning_for(failure));
+        delay_.setInterval(RETRY_DELAY_MS);
+        dirty_ = true;
+    }
+    if (dirty_ && !wait) delay_.start();
 }
 
 void RecoveryJournal::write_now() {
-    if (writer_ > 0) {
-        waitpid(writer_, nullptr, 0);
-        writer_ = 0;
-        poll_.stop();
-    }
+    if (writer_ > 0) finish_writer(true);
     delay_.stop();
     dirty_ = false;
     if (!doc_.is_modified()) return remove_file();
     try {
-        write_text_file_atomically(path_.toStdString(), project_text(*doc_.root_brick()));
+        write_project_file(path_.toStdString(), *doc_.root_brick());
+        set_trouble(QString());
+        tell_watchdog();
         Q_EMIT written();
-    } catch (const std::exception&) {
-        // The journal is a safety net; a failure to write it must not stop the editor.
+    } catch (const std::exception& e) {
+        // The journal is a safety net; a failure to write it must not stop the
+        // editor, but the user must see it.
+        set_trouble(warning_for(QString::fromUtf8(e.what())));
     }
 }
 
@@ -155,6 +229,61 @@ void RecoveryJournal::close() {
     lock_->unlock();
 }
 
-void RecoveryJournal::remove_file() { QFile::remove(path_); }
+bool RecoveryJournal::keep_replaced_work() {
+    if (!doc_.is_modified()) return false;
+    // Whatever an earlier write holds is older than the tree about to go.
+    if (writer_ > 0) finish_writer(true);
+    remove_after_write_ = false;
+    dirty_ = true;
+    delay_.stop();
+    start_write();  // this file now gets the tree about to go, and stays
+    kept_.push_back({path_, std::move(lock_), doc_.undo_stack()->index()});
+    take_own_file();
+    tell_watchdog();
+    return true;
+}
+
+QStringList RecoveryJournal::kept_files() const {
+    QStringList paths;
+    for (const Kept& kept : kept_) paths << kept.path;
+    return paths;
+}
+
+void RecoveryJournal::saved_at(int undo_index) {
+    // The kept work was undone to and saved: it is on disk now.
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (it->undo_index != undo_index) {
+            ++it;
+            continue;
+        }
+        if (writer_ > 0) finish_writer(true);  // it may still be writing this file
+        QFile::remove(it->path);
+        it->lock->unlock();
+        it = kept_.erase(it);
+    }
+    tell_watchdog();
+}
+
+void RecoveryJournal::history_moved(int undo_index) {
+    // Below the kept tree, a new step would change what that place of the
+    // history holds: the file stays for the next start to offer.
+    for (Kept& kept : kept_)
+        if (undo_index < kept.undo_index) kept.undo_index = -1;
+}
+
+void RecoveryJournal::set_trouble(const QString& warning) {
+    if (trouble_ == warning) return;
+    trouble_ = warning;
+    Q_EMIT troubleChanged(trouble_);
+}
+
+void RecoveryJournal::tell_watchdog() const {
+    set_unsaved_work_kept(!kept_.empty() || (doc_.is_modified() && QFile::exists(path_)));
+}
+
+void RecoveryJournal::remove_file() {
+    QFile::remove(path_);
+    tell_watchdog();
+}
 
 }  // namespace tovani

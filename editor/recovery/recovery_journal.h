@@ -13,14 +13,22 @@
 // Writing never holds the interface for the size of the page: the editor
 // forks, and the child process, which sees the tree exactly as it was at the
 // fork (copy-on-write), writes the file atomically and exits. The interface
-// thread pays for the fork alone.
+// thread pays for the fork alone. A write that fails is reported (the child
+// sends its reason through a pipe) and tried again every few seconds.
+//
+// When an open or the sample page replaces unsaved work, the journal keeps
+// that work's file as it is (keep_replaced_work) and goes on in a new one.
+// The kept file goes when the user undoes back to that work and saves it;
+// otherwise the next start offers it.
 
 #include <memory>
+#include <vector>
 #include <sys/types.h>
 
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 namespace tovani {
@@ -59,16 +67,41 @@ public:
     // At the close: removes the file when nothing is unsaved, else writes it.
     void close();
 
+    // Call before an open or the sample page replaces the tree: unsaved
+    // work is written to the journal's file, which stays as it is, and the
+    // journal goes on in a new file. Returns whether there was work to keep.
+    bool keep_replaced_work();
+    // The files kept that way and still held by this editor.
+    QStringList kept_files() const;
+
+    // Why the journal cannot be written ("自动保存失败：…"), empty while it can.
+    const QString& trouble() const { return trouble_; }
+
 Q_SIGNALS:
     // A write finished and the file is complete.
     void written();
+    // The journal began or stopped failing; `warning` is empty when it works again.
+    void troubleChanged(const QString& warning);
 
 private:
+    struct Kept {
+        QString path;
+        std::unique_ptr<QLockFile> lock;
+        int undo_index;  // where the undo history holds the same tree
+    };
+
     void changed();
     void write_soon();
     void start_write();
     void poll_writer();
+    // Waits for the child; reports its outcome.
+    void finish_writer(bool wait);
     void remove_file();
+    void take_own_file();
+    void set_trouble(const QString& warning);
+    void saved_at(int undo_index);
+    void history_moved(int undo_index);
+    void tell_watchdog() const;
 
     Document& doc_;
     QString folder_;
@@ -77,6 +110,9 @@ private:
     QTimer delay_;
     QTimer poll_;
     pid_t writer_ = 0;
+    int writer_pipe_ = -1;  // the child's reason for a failure
+    std::vector<Kept> kept_;
+    QString trouble_;
     bool dirty_ = false;
     bool remove_after_write_ = false;
     double last_snapshot_ms_ = 0;

@@ -105,7 +105,7 @@ void emit(const Options& opts, const std::string& text) {
     if (std::fflush(stdout) != 0) throw TovaniError("写不了标准输出");
 }
 
-// Room for the tree of the largest project (64 MiB of text) and its page;
+// Room for the tree of a large project and its page;
 // the tree and the page of a project take about twice its file size. Small
 // projects, the sample page and --help need none of it.
 void prepare_heap(const std::vector<std::string>& args) {

@@ -20,6 +20,7 @@
 #include "editor/extensions/background_load.h"
 #include "editor/views/busy_window.h"
 #include "editor/extensions/extension_fetch.h"
+#include "editor/extensions/extension_safety.h"
 #include "editor/extensions/extensions.h"
 #include "editor/ui/dialogs.h"
 #include "editor/ui/layouts.h"
@@ -199,22 +200,7 @@ void ExtensionPanel::refresh_ext_panel() {
 }
 
 bool ExtensionPanel::confirm_extension_safety(const QString& source) {
-    const QString text = QStringLiteral(
-                             "你即将加载一个扩展。\n"
-                             "\n"
-                             "来源：%1\n"
-                             "\n"
-                             "扩展会以完全权限执行代码，可能包含恶意操作，例如：\n"
-                             "· 删除或修改你的文件\n"
-                             "· 耗尽内存导致软件崩溃\n"
-                             "· 窃取或上传你的数据\n"
-                             "· 执行任意系统命令\n"
-                             "\n"
-                             "本软件不会扫描扩展内容，加载后造成的任何后果由你自行承担。\n"
-                             "\n"
-                             "确认你信任此来源并继续加载吗？")
-                             .arg(source);
-    return dialogs_.question(dialog_parent_, QStringLiteral("扩展安全确认"), text);
+    return tovani::confirm_extension_safety(dialogs_, dialog_parent_, source);
 }
 
 void ExtensionPanel::import_ext_file() {
@@ -237,15 +223,21 @@ void ExtensionPanel::load_and_report(const std::string& where, const std::string
     try {
         python::ensure_started();
         python::ScriptOutcome outcome;
+        std::string code;
         {
             BusyScope busy(dialog_parent_, fetch_first ? QStringLiteral("正在下载扩展…") : QStringLiteral("正在加载扩展…"));
-            const std::string code = fetch_first ? fetch_extension_source(QString::fromStdString(where), fetch_timeout_ms_)
+            code = fetch_first ? fetch_extension_source(QString::fromStdString(where), fetch_timeout_ms_)
                                                   : read_extension_file(where);
             busy.window()->set_text(QStringLiteral("正在加载扩展…"));
             outcome = run_script_off_thread(code, source, extensions_.registry().budgets().load_seconds);
         }
+        const std::vector<std::string> before = loaded_types(extensions_);
         // What registers before a failure stays; the catalogue announces it either way.
         extensions_.registry().register_outcome(outcome);
+        // Kept for projects that need it again ("本地文件：…" as the safety question named it).
+        extensions_.memory().remember(
+            code, (fetch_first ? QStringLiteral("线上网址：") : QStringLiteral("本地文件：")) + QString::fromStdString(source),
+            types_added(before, extensions_));
         dialogs_.information(dialog_parent_, QStringLiteral("扩展"), QStringLiteral("扩展加载成功！"));
     } catch (const std::exception& e) {
         dialogs_.error(dialog_parent_, QStringLiteral("加载失败"), failure_head + "\n" + QString::fromStdString(e.what()));

@@ -3,6 +3,9 @@
 #include <limits>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -360,20 +363,61 @@ void ColourSwatch::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- PropEntry ----
 
+namespace {
+
+// What an entry shows of a value too long for it.
+constexpr int SHOWN_OF_LONG_VALUE = 1000;
+
+QString count_text(qsizetype n) { return QLocale(QLocale::Chinese).toString(n); }
+
+QString long_value_note(qsizetype size) {
+    return QStringLiteral("这段文字有 %1 个字符，一格最多放 %2 个，这里只显示开头，不能修改。")
+        .arg(count_text(size), count_text(MAX_ENTRY_CHARS));
+}
+
+QString paste_cut_note(qsizetype dropped) {
+    return QStringLiteral("粘贴的文字太长：一格最多放 %1 个字符，后面的 %2 个字符没有粘贴进来。")
+        .arg(count_text(MAX_ENTRY_CHARS), count_text(dropped));
+}
+
+}  // namespace
+
 PropEntry::PropEntry(const QString& text, QWidget* parent, std::function<void(const QString&)> on_key_release,
                      std::function<void()> on_burst_end)
     : QLineEdit(parent), on_key_release_(std::move(on_key_release)), on_burst_end_(std::move(on_burst_end)) {
     // A line edit keeps 32767 characters by default; a pasted picture address
     // (data:…) is longer, and cutting it would store a broken value.
-    setMaxLength(std::numeric_limits<int>::max());
-    setText(text);
-    setCursorPosition(0);  // a long address shows its beginning
+    setMaxLength(MAX_ENTRY_CHARS);
+    set_value(text);
 }
 
 void PropEntry::show_value(const QString& text) {
-    if (this->text() == text) return;
-    setText(text);
+    if (too_long_ ? text.size() == long_size_ && text.startsWith(this->text()) : this->text() == text) return;
+    set_value(text);
+}
+
+void PropEntry::set_value(const QString& text) {
+    too_long_ = text.size() > MAX_ENTRY_CHARS;
+    long_size_ = text.size();
+    setReadOnly(too_long_);
+    setToolTip(too_long_ ? long_value_note(text.size()) : QString());
+    setText(too_long_ ? text.left(SHOWN_OF_LONG_VALUE) : text);
     setCursorPosition(0);  // a long address shows its beginning
+}
+
+void PropEntry::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) return paste_within_limit();
+    QLineEdit::keyPressEvent(event);
+}
+
+void PropEntry::paste_within_limit() {
+    const QString pasted = QGuiApplication::clipboard()->text();
+    const qsizetype room = MAX_ENTRY_CHARS - (text().size() - selectedText().size());
+    if (pasted.size() <= room) return paste();
+    insert(pasted.left(std::max<qsizetype>(room, 0)));
+    const QString note = paste_cut_note(pasted.size() - std::max<qsizetype>(room, 0));
+    setToolTip(note);
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), note, this);
 }
 
 bool PropEntry::event(QEvent* event) {
@@ -393,6 +437,7 @@ bool PropEntry::event(QEvent* event) {
 
 void PropEntry::keyReleaseEvent(QKeyEvent* event) {
     QLineEdit::keyReleaseEvent(event);
+    if (too_long_) return;  // only its beginning is here
     run_guarded([&] { on_key_release_(this->text()); });
 }
 

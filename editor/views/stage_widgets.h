@@ -212,6 +212,13 @@ private:
 // the end of a burst of typing (the focus leaves). Ctrl+Z and its redo
 // partners undo the entry's own typing while it has any; after that they
 // reach the window and undo the page's edits.
+//
+// An entry holds at most MAX_ENTRY_CHARS characters: laying out more would
+// hold the interface for seconds. A paste beyond it is cut, with a note that
+// says so; a longer value from a project is shown by its beginning, read
+// only, and never written back.
+inline constexpr int MAX_ENTRY_CHARS = 1'000'000;
+
 class PropEntry : public QLineEdit {
     Q_OBJECT
 public:
@@ -219,15 +226,23 @@ public:
               std::function<void()> on_burst_end);
     // Shows a value that was put back from outside, unless it is shown already.
     void show_value(const QString& text);
+    // Whether the value is too long to edit here (only its beginning is shown).
+    bool too_long() const { return too_long_; }
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void set_value(const QString& text);
+    void paste_within_limit();
+
     std::function<void(const QString&)> on_key_release_;
     std::function<void()> on_burst_end_;
+    bool too_long_ = false;
+    qsizetype long_size_ = 0;
 };
 
 // A read-only drop-down list whose entries are made when it opens, so names

@@ -1,5 +1,6 @@
 #include "editor/watchdog/watchdog.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -16,6 +17,8 @@ namespace tovani {
 namespace {
 
 constexpr char NOTICE_PROGRAM[] = "stall_notice";
+
+std::atomic<bool> work_kept{false};
 
 // Everything the watchdog needs when it fires, prepared while the editor is
 // healthy: at firing time the interface thread may hold any lock (the heap's
@@ -60,7 +63,8 @@ struct NoticeLaunch {
     void start() {
         if (!ready)
             return;
-        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        char* const argv[] = {const_cast<char*>(path.c_str()),
+                              work_kept.load() ? const_cast<char*>(NOTICE_WORK_KEPT_ARG) : nullptr, nullptr};
         pid_t pid;
         posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
     }
@@ -84,6 +88,8 @@ double wall_clock_seconds() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
+
+void set_unsaved_work_kept(bool kept) { work_kept.store(kept); }
 
 bool heartbeat_is_stale(double now, double stamp) {
     return now - stamp > STALL_LIMIT_SECONDS;

@@ -21,6 +21,14 @@ inline constexpr double STALL_LIMIT_SECONDS = 5.0;
 // than the limit).
 bool heartbeat_is_stale(double now, double stamp);
 
+// Whether unsaved work sits in a recovery journal now: the crash notice then
+// says that the next start offers it back (it gets "--work-kept"). Safe to
+// call from any thread; the watchdog only reads it when it fires.
+void set_unsaved_work_kept(bool kept);
+
+// The argument that tells the crash notice that the work is kept.
+inline constexpr char NOTICE_WORK_KEPT_ARG[] = "--work-kept";
+
 // Where the crash notice program is looked for: "stall_notice" in the
 // directory of the running executable. Empty when that directory is unknown.
 std::string stall_notice_path();

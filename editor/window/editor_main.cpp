@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include "editor/document/document.h"
+#include "editor/extensions/extensions.h"
 #include "editor/page/page_builder.h"
+#include "editor/views/remembered_load.h"
 #include "editor/recovery/recovery_journal.h"
 #include "editor/recovery/recovery_offer.h"
 #include "editor/ui/callback_guard.h"
@@ -30,6 +32,14 @@ const std::atomic<double>& start_liveness(MainWindow& window) {
     return heartbeat->stamp();
 }
 
+void connect_journal(MainWindow& window, RecoveryJournal& journal) {
+    QObject::connect(&window, &MainWindow::replacingWork, &journal, [&window, &journal] {
+        if (journal.keep_replaced_work()) window.show_note(QString::fromUtf8(KEPT_WORK_NOTE));
+    });
+    QObject::connect(&journal, &RecoveryJournal::troubleChanged, &window, &MainWindow::show_warning);
+    window.show_warning(journal.trouble());
+}
+
 QString project_argument(const QStringList& args) {
     for (qsizetype i = 1; i < args.size(); ++i)
         if (!args[i].startsWith(QLatin1Char('-'))) return args[i];
@@ -44,6 +54,7 @@ void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& b
     prepare_interface();
     MainWindow window(std::move(dialogs));
     RecoveryJournal journal(window.document(), RecoveryJournal::default_folder());
+    connect_journal(window, journal);
     // Building the window is never watched: liveness starts once it stands.
     start_liveness(window);
     window.show();
@@ -51,7 +62,11 @@ void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& b
     // an earlier editor left unsaved, then the project named on the command line.
     const QString project = open_argument ? project_argument(QCoreApplication::arguments()) : QString();
     QTimer::singleShot(0, &window, guarded([&window, &journal, project] {
-                           offer_recovery(window.document(), journal, window.dialogs(), &window);
+                           offer_recovery(window.document(), journal, window.dialogs(), &window,
+                                          [&window](const std::vector<std::string>& types) {
+                                              return load_extensions_for(types, window.extensions(),
+                                                                         window.dialogs(), &window);
+                                          });
                            if (!project.isEmpty()) window.open_path(project);
                        }));
     if (before_loop) before_loop(window);

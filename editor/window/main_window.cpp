@@ -130,6 +130,11 @@ QWidget* MainWindow::build_toolbar(QWidget* central) {
     }
     bar->addSpacing(6);  // the right margin of the last button
     bar->addStretch(1);
+    warning_ = new QLabel(toolbar);
+    warning_->hide();
+    warning_->setContentsMargins(0, 0, 12, 0);
+    set_foreground(warning_, FAILURE_RED);
+    bar->addWidget(warning_);
     hint_ = new QLabel(HINT, toolbar);
     set_foreground(hint_, HINT_GREY);
     bar->addWidget(hint_);
@@ -194,13 +199,14 @@ void MainWindow::add_keyboard_commands() {
 // ---- hint ----
 
 void MainWindow::show_failure(const QString& message) {
+    if (note_timer_) note_timer_->stop();
     hint_->setText(message);
     hint_->setToolTip(message);
     set_foreground(hint_, FAILURE_RED);
 }
 
 void MainWindow::clear_failure() {
-    if (hint_->text() == HINT) return;
+    if (hint_->text() == HINT || (note_timer_ && note_timer_->isActive())) return;
     hint_->setText(HINT);
     hint_->setToolTip(QString());
     set_foreground(hint_, HINT_GREY);

@@ -15,9 +15,9 @@
 #include "editor/ui/dialogs.h"
 
 class QLabel;
-class QSplitter;
-
 class QAction;
+class QTimer;
+class QSplitter;
 
 namespace tovani {
 
@@ -48,6 +48,13 @@ public:
     CodePane* code_pane() const;
     RightPane* right_pane() const { return right_; }
     QLabel* hint() const { return hint_; }
+    // The lasting warning beside the hint (hidden while there is none).
+    QLabel* warning() const { return warning_; }
+
+    // A note in the hint for a few seconds; failures still take its place.
+    void show_note(const QString& text);
+    // A warning that stays until it is taken back with an empty text.
+    void show_warning(const QString& text);
 
     // ---- toolbar commands ----
     void preview();
@@ -63,6 +70,11 @@ public:
     void test_crash();
     void show_ext_manager();
 
+Q_SIGNALS:
+    // An open or the sample page is about to replace the tree (which may
+    // hold unsaved work; undo brings it back).
+    void replacingWork();
+
 private:
     QWidget* build_toolbar(QWidget* central);
     QWidget* build_panes(QWidget* central);
@@ -76,6 +88,8 @@ private:
     Document* doc_ = nullptr;
     PageBuilder* pages_ = nullptr;
     QLabel* hint_ = nullptr;
+    QLabel* warning_ = nullptr;
+    QTimer* note_timer_ = nullptr;
     QAction* undo_action_ = nullptr;
     QAction* redo_action_ = nullptr;
     LeftPane* left_ = nullptr;

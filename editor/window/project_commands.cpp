@@ -1,8 +1,10 @@
 // "💾 保存工程", "📂 打开工程" and "✨ 示例".
 #include "editor/document/document.h"
 #include "editor/page/page_builder.h"
+#include "editor/views/remembered_load.h"
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
+#include "editor/projects/unknown_types.h"
 #include "editor/ui/dialogs.h"
 #include "editor/window/main_window.h"
 
@@ -35,18 +37,37 @@ void MainWindow::open_project() {
 }
 
 void MainWindow::open_path(const QString& path) {
-    try {
-        // The whole file becomes a tree before anything of the current one is touched.
-        BrickPtr opened = read_project_file(doc_->catalogue(), path.toStdString());
-        // A tree whose page cannot be made is refused like an unreadable file.
-        pages_->open_tree(std::move(opened), QStringLiteral("打开工程"));
-        doc_->mark_clean();
-    } catch (const std::exception& e) {
-        dialogs_->error(this, QStringLiteral("打开失败"), QStringLiteral("读不了这个工程文件：\n") + QString::fromUtf8(e.what()));
+    // A second try follows only when remembered extensions were loaded for it.
+    for (bool first_try = true;; first_try = false) {
+        try {
+            // The whole file becomes a tree before anything of the current one is touched.
+            BrickPtr opened = read_project_file(doc_->catalogue(), path.toStdString());
+            Q_EMIT replacingWork();
+            // A tree whose page cannot be made is refused like an unreadable file.
+            pages_->open_tree(std::move(opened), QStringLiteral("打开工程"));
+            doc_->mark_clean();
+            return;
+        } catch (const std::exception& e) {
+            // Blocks of an extension that is not loaded: load it if it is
+            // remembered, else say which types, in plain words.
+            const std::vector<std::string> types = unknown_block_types_in_file(doc_->catalogue(), path.toStdString());
+            if (types.empty()) {
+                dialogs_->error(this, QStringLiteral("打开失败"), QStringLiteral("读不了这个工程文件：\n") + QString::fromUtf8(e.what()));
+                return;
+            }
+            const QString refusal = first_try ? load_extensions_for(types, *extensions_, *dialogs_, this)
+                                              : QString::fromStdString(extension_blocks_message(types));
+            if (refusal.isEmpty()) continue;
+            dialogs_->error(this, QStringLiteral("打开失败"), refusal);
+            return;
+        }
     }
 }
 
 // The built-in sample page replaces the tree, without asking (undo brings the work back).
-void MainWindow::load_demo() { doc_->replace_root(build_demo_tree(doc_->catalogue()), QStringLiteral("示例")); }
+void MainWindow::load_demo() {
+    Q_EMIT replacingWork();
+    doc_->replace_root(build_demo_tree(doc_->catalogue()), QStringLiteral("示例"));
+}
 
 }  // namespace tovani

@@ -54,6 +54,26 @@ protected:
     fs::path dir_;
 };
 
+// Larger than the old 64 MB guard: what the editor saves, it opens, and the
+// renderer renders.
+TEST_F(RenderCli, A70MegabyteProjectIsSavedOpenedAndRendered) {
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
+    for (int i = 0; i < 70; ++i) {
+        BrickPtr p = Brick::create(builtin_catalogue(), "p");
+        p->props["text"] = std::string(1 << 20, static_cast<char>('a' + i % 26));
+        root->append_child("body", std::move(p));
+    }
+    const std::string project = path("big.brick");
+    write_project_file(project, *root);
+    EXPECT_GT(fs::file_size(project), std::uintmax_t{70} << 20);
+    EXPECT_EQ(project_text(*read_project_file(builtin_catalogue(), project)), project_text(*root));
+
+    const Result r = run("-o '" + path("big.html") + "' '" + project + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_text_file(path("big.html")), generate_page(*root, {}));
+}
+
 TEST_F(RenderCli, DemoPrintsTheSamplePage) {
     const Result r = run("--demo");
     EXPECT_EQ(r.status, 0);

@@ -1,6 +1,8 @@
 #include "editor/projects/text_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,7 +110,29 @@ TEST_F(TextFileTest, ReadFailuresNameThePath) {
     const std::string huge = path("huge.brick");
     put(huge, "");
     fs::resize_file(huge, MAX_TEXT_FILE_BYTES + 1);  // sparse: costs no disk
-    EXPECT_EQ(message_of([&] { read_text_file(huge); }), "打不开文件：" + huge + "（文件太大，超过 64 MB）");
+    EXPECT_EQ(message_of([&] { read_text_file(huge); }), "打不开文件：" + huge + "（文件太大，超过 1024 MB）");
+}
+
+// A save killed half-way leaves its temporary file; the next write into the
+// folder removes it, but never one that a writer still holds or has just made.
+TEST_F(TextFileTest, AWriteRemovesTheTemporaryFilesOfKilledWrites) {
+    const std::string killed = path(".p.brick.tmp-123"), other_killed = path(".other.html.tmp-9");
+    const std::string held = path(".q.brick.tmp-456"), fresh = path(".r.brick.tmp-789");
+    const std::string lookalike = path(".notes.tmp-draft");
+    for (const std::string& p : {killed, other_killed, held, fresh, lookalike}) put(p, "half");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const std::string& p : {killed, other_killed, held, lookalike}) fs::last_write_time(p, old);
+    const int holder = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    write_text_file_atomically(path("p.brick"), "{}");
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(other_killed));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(lookalike));
+    ::close(holder);
 }
 
 TEST_F(TextFileTest, ProjectFileRoundTripAndUnreadableFileIsAProjectError) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "editor/ui/callback_guard.h"
@@ -20,6 +21,7 @@ namespace {
 MainWindow* the_window = nullptr;
 ScriptedDialogs* the_dialogs = nullptr;
 const std::atomic<double>* the_heartbeat = nullptr;
+QString the_memory_folder;
 
 // A window with scripted dialogs, shown and settled, watched by the
 // process's one watchdog.
@@ -27,6 +29,7 @@ void open_window() {
     auto scripted = std::make_unique<ScriptedDialogs>();
     the_dialogs = scripted.get();
     the_window = new MainWindow(std::move(scripted));
+    the_window->extensions().memory().set_folder(the_memory_folder);
     if (the_heartbeat)
         the_window->pages().set_heartbeat(the_heartbeat);
     else
@@ -84,8 +87,12 @@ void run_editor_tests(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) std::_Exit(RUN_ALL_TESTS());
 
+    // Extensions loaded by tests are remembered here, not in the user's data folder.
+    QTemporaryDir memory;
+    the_memory_folder = memory.filePath(QStringLiteral("extensions"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new WindowPerTest);
     const int status = RUN_ALL_TESTS();
+    memory.remove();
     std::fflush(nullptr);
     std::_Exit(status);
 }

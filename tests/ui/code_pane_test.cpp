@@ -11,6 +11,7 @@
 
 #include "ui_support.h"
 #include "editor/views/line_diff.h"
+#include "editor/views/long_lines.h"
 #include "tests/support/mixed_page.h"
 
 namespace tovani::testing {
@@ -101,6 +102,18 @@ TEST(LineDiffTest, RandomEditsOfManyRepeatedLinesAreAppliedExactly) {
         for (std::size_t limit : {std::size_t{128}, std::size_t{2}})
             ASSERT_EQ(apply(before, after, line_hunks(before, after, limit)), after) << round << " " << limit;
     }
+}
+
+// Only lines over the limit are cut, at a character boundary, with their length.
+TEST(LineDiffTest, OverlongLinesAreShownByTheirBeginning) {
+    std::string wide;
+    for (int i = 0; i < 10; ++i) wide += "好";  // 3 bytes each
+    const std::string text = "<p>\n" + wide + "\nab\n";
+    EXPECT_FALSE(has_overlong_line(text, 30));
+    EXPECT_EQ(with_long_lines_cut(text, 30, 8), text);
+    EXPECT_TRUE(has_overlong_line(text, 29));
+    EXPECT_EQ(with_long_lines_cut(text, 29, 8),
+              "<p>\n好好……（这一行有 10 个字符，太长了，这里只显示开头）\nab\n");
 }
 
 TEST(CodePaneTest, HoldsExactlyEachPageWhateverWasTypedInBetween) {

@@ -124,7 +124,12 @@ TEST_F(CommandsTest, AnOpenThatFailsLeavesEverythingAsItWas) {
         ASSERT_EQ(dialogs().boxes.size(), 1u) << file.toStdString();
         EXPECT_EQ(dialogs().boxes[0].kind, QStringLiteral("error"));
         EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("打开失败"));
-        EXPECT_TRUE(dialogs().boxes[0].text.startsWith(QStringLiteral("读不了这个工程文件：\n")));
+        // Blocks of an extension that is not loaded are named in plain words.
+        if (file == path("unknown.brick"))
+            EXPECT_EQ(dialogs().boxes[0].text,
+                      QStringLiteral("这个工程用到了扩展积木：x-gone。请先在「🧩 扩展」里加载定义它的扩展，再打开。"));
+        else
+            EXPECT_TRUE(dialogs().boxes[0].text.startsWith(QStringLiteral("读不了这个工程文件：\n")));
         settle();
         EXPECT_EQ(doc().tree().root_brick(), root);
         EXPECT_EQ(&doc().tree().selected(), selected);

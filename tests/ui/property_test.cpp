@@ -1,10 +1,15 @@
 // Property editors: what each kind shows first and what a choice stores.
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
+#include "editor/projects/project_file.h"
+#include "editor/views/stage_widgets.h"
 #include "ui_support.h"
 
 namespace tovani::testing {
@@ -161,6 +166,49 @@ TEST_F(PropertyTest, LongValuesAreShownAndStoredWhole) {
     entry->end(false);
     QTest::keyClicks(entry, QStringLiteral("B"));
     EXPECT_EQ(*img->prop("src"), address + "B");
+}
+
+// Input far beyond an entry's size must not stall the window (the watchdog
+// of this program is armed): a paste is cut with a note, a huge value from a
+// project is shown by its beginning and never written back.
+TEST_F(PropertyTest, HugeInputIsCutOrShownByItsBeginningWithoutStalling) {
+    doc().add_to_selected("p");
+    Brick* para = &doc().tree().selected();
+    doc().select(*doc().tree().root_brick());
+    auto* entry = qobject_cast<PropEntry*>(prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字")));
+    ASSERT_NE(entry, nullptr);
+    entry->setFocus();
+    entry->selectAll();
+    QGuiApplication::clipboard()->setText(QString(8'000'000, QLatin1Char('x')));
+    QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
+    breathe(200);
+    EXPECT_EQ(para->prop("text")->size(), std::size_t(MAX_ENTRY_CHARS));
+    EXPECT_EQ(entry->toolTip(),
+              QStringLiteral("粘贴的文字太长：一格最多放 1,000,000 个字符，后面的 7,000,000 个字符没有粘贴进来。"));
+    QGuiApplication::clipboard()->clear();
+
+    // A project with a 67-million-character text opens; the entry shows its beginning.
+    const std::string huge(67'000'000, 'y');
+    BrickPtr root = Brick::create(catalogue(), "page");
+    BrickPtr p = Brick::create(catalogue(), "p");
+    p->props.set("text", huge);
+    root->append_child("body", std::move(p));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.brick"));
+    write_project_file(path.toStdString(), *root);
+    root.reset();
+    win().open_path(path);
+    breathe(1500);
+    auto* shown = qobject_cast<PropEntry*>(prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字")));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->too_long());
+    EXPECT_TRUE(shown->isReadOnly());
+    EXPECT_LT(shown->text().size(), 2000);
+    shown->setFocus();
+    QTest::keyClick(shown, Qt::Key_Shift);
+    EXPECT_EQ(doc().tree().root_brick()->slots.at("body").front()->prop("text")->size(), huge.size());
+    EXPECT_FALSE(doc().is_modified());
+    doc().start_fresh();
 }
 
 TEST_F(PropertyTest, NamesTypedElsewhereReachTheListsWhenTheyOpen) {

@@ -259,6 +259,38 @@ TEST_F(UndoTest, TheTitleMarksUnsavedWork) {
     EXPECT_EQ(title(), QStringLiteral("Tovani — 积木搭网页"));
 }
 
+// The history's buttons: enabled while there is a step, naming it; a save
+// leaves the steps, so it changes neither.
+TEST_F(UndoTest, TheUndoButtonsFollowTheHistory) {
+    const auto button = [](const QString& text) {
+        for (QPushButton* b : win().findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    QPushButton* undo = button(QStringLiteral("↶ 撤销"));
+    QPushButton* redo = button(QStringLiteral("↷ 重做"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    doc().add_to_selected("h1");
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->toolTip(), QStringLiteral("撤销：添加积木"));
+    EXPECT_FALSE(redo->isEnabled());
+
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_TRUE(doc().root_brick()->slot("body")->empty());
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_EQ(redo->toolTip(), QStringLiteral("重做：添加积木"));
+
+    QTest::mouseClick(redo, Qt::LeftButton);
+    EXPECT_EQ(doc().root_brick()->slot("body")->size(), 1u);
+    doc().mark_clean();  // as a save does
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->toolTip(), QStringLiteral("撤销：添加积木"));
+}
+
 TEST_F(UndoTest, ShortcutsShowInTheToolbarTooltips) {
     QStringList tips;
     for (QPushButton* b : win().findChildren<QPushButton*>())

@@ -45,7 +45,7 @@ TEST_F(WindowTest, StartsWithTheTitleSizesTabAndOneSelectedPage) {
     EXPECT_NE(pages().page().find("</html>"), std::string::npos);
 }
 
-TEST_F(WindowTest, ToolbarHoldsTheEightButtonsWithTheirGaps) {
+TEST_F(WindowTest, ToolbarHoldsTheTenButtonsWithTheirGaps) {
     QList<QPushButton*> buttons;
     for (QPushButton* b : (&win())->centralWidget()->findChildren<QPushButton*>())
         if (b->parentWidget() == win().hint()->parentWidget()) buttons << b;
@@ -53,8 +53,8 @@ TEST_F(WindowTest, ToolbarHoldsTheEightButtonsWithTheirGaps) {
     QStringList texts;
     for (QPushButton* b : buttons) texts << b->text();
     EXPECT_EQ(texts, QStringList({"▶ 浏览器预览", "💾 保存工程", "📂 打开工程", "📤 导出网页", "✨ 示例", "🗑 清空",
-                                  "💥 测试崩溃", "🧩 扩展"}));
-    const int gaps[] = {6, 6, 6, 6, 6, 12, 12};
+                                  "↶ 撤销", "↷ 重做", "💥 测试崩溃", "🧩 扩展"}));
+    const int gaps[] = {6, 6, 6, 6, 6, 6, 6, 12, 12};
     for (int i = 0; i + 1 < buttons.size(); ++i)
         EXPECT_EQ(buttons[i + 1]->x() - (buttons[i]->x() + buttons[i]->width()), gaps[i]) << i;
     EXPECT_EQ(win().hint()->text(), QStringLiteral("支持本地/线上扩展加载"));

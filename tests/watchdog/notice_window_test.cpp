@@ -117,6 +117,28 @@ TEST_F(NoticeWindowTest, CloseButtonIsFlatGreyAndLightensUnderThePointer) {
     button->setDown(false);
 }
 
+// With the work journalled, only the line about the project changes, and it fits.
+TEST(NoticeWindowKept, SaysTheWorkIsOfferedAtTheNextStart) {
+    NoticeWindow kept(true);
+    kept.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kept));
+    QStringList texts;
+    for (QLabel* label : kept.findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;
+        texts << label->text();
+        if (label->text() == NoticeWindow::kept_text()) {
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_TRUE(kept.rect().contains(QRect(label->mapTo(&kept, QPoint()), label->size())));
+        }
+    }
+    QStringList want;
+    for (const auto& label : expected_labels())
+        want << (label.text == NoticeWindow::lost_text() ? NoticeWindow::kept_text() : label.text);
+    std::sort(texts.begin(), texts.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(texts, want);
+}
+
 // Both ways out close the window, which ends the event loop with status 0.
 TEST_F(NoticeWindowTest, ButtonEndsTheLoopWithStatusZero) {
     QTimer::singleShot(0, &window, [this] { QTest::mouseClick(window.close_btn(), Qt::LeftButton); });

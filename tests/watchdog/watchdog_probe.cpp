@@ -8,10 +8,22 @@
 //   watchdog_probe demo-then-wait         load the sample page, report the
 //                                         journal once written, then idle
 //   watchdog_probe demo-then-stall        the same, then stall the interface
-//   watchdog_probe recover <file>         answer the first box with Return,
+//   watchdog_probe recover <file> [yn…]   answer the first boxes with "是" (y)
+//                                         or "否" (n), the next with Return,
 //                                         write the project text to <file>, close
+//   watchdog_probe edit-then-open <expected> <project>
+//   watchdog_probe edit-then-demo <expected>
+//                                         add blocks and a text, write the
+//                                         project text to <expected> once the
+//                                         journal has it, open <project> (or
+//                                         the sample page), close
+//   watchdog_probe extension-then-wait <ext.py>
+//                                         load the extension as the panel
+//                                         does, add its "card", report the
+//                                         journal once written, then idle
 // Lines on standard output, flushed at once (the watchdog ends the process
-// without flushing):  stamp <last heartbeat>, box <title>|<text>, closed <time>.
+// without flushing):  stamp <last heartbeat>, box <title>|<text> (line breaks
+// as "\n"), closed <time>.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,8 +37,10 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include "editor/document/document.h"
+#include "editor/extensions/extensions.h"
 #include "editor/projects/project_file.h"
 #include "editor/projects/text_file.h"
 #include "editor/recovery/recovery_journal.h"
@@ -43,6 +57,12 @@ using tovani::wall_clock_seconds;
 void say(const QString& line) {
     std::fprintf(stdout, "%s\n", line.toUtf8().constData());
     std::fflush(stdout);
+}
+
+// A box on one line: its line breaks become "\n".
+void say_box(const QMessageBox* box) {
+    QString text = box->text();
+    say(QStringLiteral("box %1|%2").arg(box->windowTitle(), text.replace(QLatin1Char('\n'), QStringLiteral("\\n"))));
 }
 
 QWidget* main_window() {
@@ -120,6 +140,30 @@ void after_journal(std::function<void()> then) {
     poll->start();
 }
 
+// Answers the first questions as `answers` says ('y' "是", 'n' "否"), the next
+// with Return; then writes the project text to `out` and closes the window.
+void answer_boxes(tovani::MainWindow& window, const QString& out, const QString& answers) {
+    on_next_message_box([&window, out, answers](QMessageBox* box) {
+        say_box(box);
+        if (!answers.isEmpty()) {
+            QAbstractButton* button = box->button(answers[0] == QLatin1Char('y') ? QMessageBox::Yes : QMessageBox::No);
+            if (!button)
+                fail("the question lacks that answer");
+            button->click();
+            answer_boxes(window, out, answers.mid(1));
+            return;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+        QTimer::singleShot(200, &window, [&window, out] {
+            tovani::write_text_file_atomically(out.toStdString(),
+                                               tovani::project_text(*window.document().root_brick()));
+            say(QStringLiteral("modified %1").arg(window.isWindowModified() ? 1 : 0));
+            close_main_window();
+        });
+    });
+}
+
 void start_scenario(tovani::MainWindow& window, int argc, char** argv) {
     if (argc < 2)
         fail("no mode");
@@ -141,7 +185,7 @@ void start_scenario(tovani::MainWindow& window, int argc, char** argv) {
             fail("no clear button");
         QTimer::singleShot(100, [clear, seconds] {
             on_next_message_box([seconds](QMessageBox* box) {
-                say(QStringLiteral("box %1|%2").arg(box->windowTitle(), box->text()));
+                say_box(box);
                 QTimer::singleShot(seconds * 1000, box, [box] {
                     QAbstractButton* no = box->button(QMessageBox::No);
                     if (!no)
@@ -158,7 +202,7 @@ void start_scenario(tovani::MainWindow& window, int argc, char** argv) {
             fail("no crash button");
         QTimer::singleShot(100, [crash] {
             on_next_message_box([](QMessageBox* box) {
-                say(QStringLiteral("box %1|%2").arg(box->windowTitle(), box->text()));
+                say_box(box);
                 box->accept();
             });
             crash->click();
@@ -173,20 +217,51 @@ void start_scenario(tovani::MainWindow& window, int argc, char** argv) {
                     std::this_thread::sleep_for(std::chrono::seconds(8));
             });
         });
+    } else if (std::strcmp(mode, "edit-then-open") == 0 || std::strcmp(mode, "edit-then-demo") == 0) {
+        const bool demo = std::strcmp(mode, "edit-then-demo") == 0;
+        if (argc < (demo ? 3 : 4))
+            fail("no expected file or project");
+        const QString expected = QString::fromLocal8Bit(argv[2]);
+        const QString project = demo ? QString() : QString::fromLocal8Bit(argv[3]);
+        QTimer::singleShot(100, &window, [&window, expected, project] {
+            tovani::Document& doc = window.document();
+            doc.add_to_selected("h1");
+            doc.set_prop(doc.selected(), doc.selected().props.begin()->first, "没保存的标题",
+                         tovani::Document::PropEdit::Choice);
+            doc.add_to_selected("p");
+            after_journal([&window, expected, project] {
+                tovani::write_text_file_atomically(expected.toStdString(),
+                                                   tovani::project_text(*window.document().root_brick()));
+                if (project.isEmpty())
+                    window.load_demo();
+                else
+                    window.open_path(project);
+                say(QStringLiteral("hint %1").arg(window.hint()->text()));
+                QTimer::singleShot(800, &window, &close_main_window);
+            });
+        });
     } else if (std::strcmp(mode, "recover") == 0) {
         if (argc < 3)
             fail("no output file");
         const QString out = QString::fromLocal8Bit(argv[2]);
-        on_next_message_box([&window, out](QMessageBox* box) {
-            say(QStringLiteral("box %1|%2").arg(box->windowTitle(), box->text()));
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(box, &press);
-            QTimer::singleShot(200, &window, [&window, out] {
-                tovani::write_text_file_atomically(out.toStdString(),
-                                                   tovani::project_text(*window.document().root_brick()));
-                say(QStringLiteral("modified %1").arg(window.isWindowModified() ? 1 : 0));
-                close_main_window();
-            });
+        answer_boxes(window, out, argc > 3 ? QString::fromLatin1(argv[3]) : QString());
+    } else if (std::strcmp(mode, "extension-then-wait") == 0) {
+        if (argc < 3)
+            fail("no extension");
+        const std::string script = argv[2];
+        QTimer::singleShot(100, &window, [&window, script] {
+            tovani::Extensions& extensions = window.extensions();
+            const std::vector<std::string> before = tovani::loaded_types(extensions);
+            try {
+                extensions.registry().load_extension_from_file(script);
+            } catch (const std::exception& e) {
+                fail(e.what());
+            }
+            extensions.memory().remember(tovani::read_extension_file(script),
+                                         QStringLiteral("本地文件：") + QString::fromStdString(script),
+                                         tovani::types_added(before, extensions));
+            window.document().add_to_selected("card");
+            after_journal([] {});
         });
     } else {
         fail("unknown mode");

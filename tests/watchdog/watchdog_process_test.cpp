@@ -31,15 +31,16 @@ namespace {
 using tovani::wall_clock_seconds;
 
 // The stand-in notice records its argument count, its start time, its process
-// and session ids and where its standard output goes; then it lives on for a
+// and session ids, where its standard output goes and its arguments; then it lives on for a
 // second and proves that it outlived the editor.
 constexpr char STANDIN_NOTICE[] =
     "#!/bin/sh\n"
     "here=$(dirname \"$0\")\n"
     "argc=$#\n"
+    "args=\"$*\"\n"
     "out=$(readlink /proc/$$/fd/1)\n"
     "read -r stat < /proc/$$/stat; set -- $stat\n"
-    "{ echo \"$argc\"; date +%s.%N; echo \"$$\"; echo \"$6\"; echo \"$out\"; }"
+    "{ echo \"$argc\"; date +%s.%N; echo \"$$\"; echo \"$6\"; echo \"$out\"; echo \"$args\"; }"
     " > \"$here/notice_started.tmp\"\n"
     "mv \"$here/notice_started.tmp\" \"$here/notice_started\"\n"
     "sleep 1\n"
@@ -54,6 +55,7 @@ struct Outcome {
     std::optional<double> closed_at;
     QStringList boxes;
     QStringList errors;
+    QStringList hints;
 };
 
 class EditorProcess : public ::testing::Test {
@@ -107,16 +109,18 @@ protected:
                 o.boxes << rest;
             else if (line.startsWith(QLatin1String("error ")))
                 o.errors << rest;
+            else if (line.startsWith(QLatin1String("hint ")))
+                o.hints << rest;
         }
         return o;
     }
 
     // Starts the probe in `mode` and ends it with SIGKILL once it reports its
     // recovery journal. Returns the journal's path, empty when none came.
-    QString kill_after_journal(const QString& mode) {
+    QString kill_after_journal(const QStringList& args) {
         QProcess p;
         p.setProgram(probe_);
-        p.setArguments({mode});
+        p.setArguments(args);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
         p.setProcessEnvironment(env);
@@ -222,7 +226,7 @@ TEST_F(EditorProcess, OpenMessageBoxIsNotAStall) {
 // exact tree, still marked unsaved.
 TEST_F(EditorProcess, KilledEditorsWorkIsOfferedBackAndReturnRestoresIt) {
     add_standin_notice();
-    const QString journal = kill_after_journal(QStringLiteral("demo-then-wait"));
+    const QString journal = kill_after_journal({QStringLiteral("demo-then-wait")});
     ASSERT_FALSE(journal.isEmpty()) << "no journal was written";
     EXPECT_TRUE(QFile::exists(journal));
 
@@ -244,10 +248,69 @@ TEST_F(EditorProcess, StalledEditorsWorkIsOfferedBack) {
     const Outcome stalled = run({QStringLiteral("demo-then-stall")}, 30);
     ASSERT_TRUE(stalled.finished);
     EXPECT_EQ(stalled.code, 1);
+    // The notice is told that the work waits for the next start.
+    ASSERT_TRUE(appears(path("notice_started"), 3));
+    QFile started(path("notice_started"));
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    const QStringList record = QString::fromUtf8(started.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(record.size(), 6);
+    EXPECT_EQ(record[5].toStdString(), tovani::NOTICE_WORK_KEPT_ARG);
     const Outcome o = run({QStringLiteral("recover"), path("restored.brick")}, 30);
     ASSERT_EQ(o.boxes.size(), 1);
     EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
               tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
+}
+
+// Work with an extension's blocks survives a kill: the next start asks to
+// load the remembered extension again (naming its file), then restores it.
+TEST_F(EditorProcess, KilledEditorsExtensionWorkIsRestoredAfterReloadingTheExtension) {
+    const QString script = QStringLiteral(TOVANI_EXT_FIXTURES "/good.py");
+    const QString journal = kill_after_journal({QStringLiteral("extension-then-wait"), script});
+    ASSERT_FALSE(journal.isEmpty()) << "no journal was written";
+    const std::string left = tovani::read_text_file(journal.toStdString());
+    EXPECT_NE(left.find("\"card\""), std::string::npos);
+
+    const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QStringLiteral("y")}, 30);
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.code, 0);
+    ASSERT_EQ(o.boxes.size(), 2) << o.boxes.join('\n').toStdString();
+    EXPECT_TRUE(o.boxes[0].startsWith(QStringLiteral("扩展安全确认|")));
+    EXPECT_TRUE(o.boxes[0].contains(QStringLiteral("来源：本地文件：") + script));
+    EXPECT_TRUE(o.boxes[1].startsWith(QStringLiteral("恢复作品|")));
+    EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()), left);
+}
+
+// Unsaved work that an open or the sample page replaced, then a close: the
+// next start offers it (the sample page's own unsaved tree is asked about
+// first and declined here) and Return restores it exactly.
+TEST_F(EditorProcess, WorkReplacedByAnOpenOrTheSamplePageIsOfferedAtTheNextStart) {
+    tovani::BrickPtr other = tovani::Brick::create(builtin_catalogue(), "page");
+    other->append_child("body", tovani::Brick::create(builtin_catalogue(), "h2"));
+    tovani::write_project_file(path("other.brick").toStdString(), *other);
+    struct Case {
+        QStringList edit;
+        int declines;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("edit-then-open"), path("expected.brick"), path("other.brick")}, 0},
+        {{QStringLiteral("edit-then-demo"), path("expected.brick")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit[0].toStdString());
+        QDir(path("data")).removeRecursively();
+        const Outcome edited = run(c.edit, 30);
+        ASSERT_TRUE(edited.finished);
+        EXPECT_EQ(edited.code, 0);
+        EXPECT_TRUE(edited.boxes.isEmpty()) << "no question on an open or the sample page";
+        EXPECT_EQ(edited.hints, QStringList{QStringLiteral("之前没保存的作品已留着，按 Ctrl+Z 可以找回")});
+
+        const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QString(c.declines, QLatin1Char('n'))}, 30);
+        ASSERT_TRUE(o.finished);
+        EXPECT_EQ(o.code, 0);
+        ASSERT_EQ(o.boxes.size(), c.declines + 1);
+        EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
+                  tovani::read_text_file(path("expected.brick").toStdString()));
+    }
 }
 
 }  // namespace

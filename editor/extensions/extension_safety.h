@@ -1,0 +1,15 @@
+#pragma once
+// The safety question asked before any extension is loaded.
+
+#include <QString>
+
+class QWidget;
+
+namespace tovani {
+
+class Dialogs;
+
+// "你即将加载一个扩展。…来源：<source>…"; true when the user trusts it.
+bool confirm_extension_safety(Dialogs& dialogs, QWidget* parent, const QString& source);
+
+}  // namespace tovani

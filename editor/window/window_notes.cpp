@@ -1,0 +1,43 @@
+// The hint's short notes and the lasting warning beside it.
+#include <QLabel>
+#include <QTimer>
+
+#include "editor/document/document.h"
+#include "editor/page/page_builder.h"
+#include "editor/ui/widget_style.h"
+#include "editor/window/main_window.h"
+
+namespace tovani {
+
+namespace {
+
+constexpr int NOTE_MS = 5000;
+const QColor NOTE_GREEN(0x27, 0xAE, 0x60);
+
+}  // namespace
+
+void MainWindow::show_note(const QString& text) {
+    if (!note_timer_) {
+        note_timer_ = new QTimer(this);
+        note_timer_->setSingleShot(true);
+        connect(note_timer_, &QTimer::timeout, this, [this] {
+            const QString failure = pages_->generation_failure();
+            if (failure.isEmpty())
+                clear_failure();
+            else
+                show_failure(failure);
+        });
+    }
+    hint_->setText(text);
+    hint_->setToolTip(text);
+    set_foreground(hint_, NOTE_GREEN);
+    note_timer_->start(NOTE_MS);
+}
+
+void MainWindow::show_warning(const QString& text) {
+    warning_->setText(text);
+    warning_->setToolTip(text);
+    warning_->setVisible(!text.isEmpty());
+}
+
+}  // namespace tovani
