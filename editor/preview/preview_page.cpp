@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "editor/ui/dialogs.h"
+#include "editor/preview/local_network.h"
 #include "editor/preview/page_scheme.h"
 
 namespace tovani {
@@ -13,8 +14,10 @@ namespace {
 // still counts as the user's (long enough for a short "wait" before "goto").
 constexpr qint64 USER_NAVIGATION_WINDOW_MS = 10'000;
 
+// A public web address; the local network is fenced off in the browser too.
 bool is_web_address(const QUrl& url) {
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !is_local_network_url(url);
 }
 
 bool is_own_page(QUrl url) {
