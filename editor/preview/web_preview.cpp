@@ -113,6 +113,8 @@ WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events) : event
 
 WebPreview::~WebPreview() {
     *alive_ = false;
+    // The page's process ends with the page: that is no failure to show.
+    page_->disconnect(this);
     delete view_;
     delete page_;  // before its profile
 }
@@ -180,8 +182,9 @@ void WebPreview::ping() {
                          });
 }
 
-void WebPreview::on_terminated(QWebEnginePage::RenderProcessTerminationStatus status) {
-    if (status == QWebEnginePage::NormalTerminationStatus) return;
+void WebPreview::on_terminated(QWebEnginePage::RenderProcessTerminationStatus) {
+    // Whatever the status: a process that ended by itself while its page is
+    // shown (an exit, a kill from outside) leaves a blank pane otherwise.
     forget_pings();
     has_page_ = false;
     if (events_.failed) events_.failed();

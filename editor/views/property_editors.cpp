@@ -13,6 +13,7 @@
 #include "editor/views/property_choices.h"
 #include "editor/views/stage_view.h"
 #include "editor/views/stage_widgets.h"
+#include "editor/views/value_mark.h"
 
 namespace tovani {
 
@@ -77,6 +78,7 @@ void StageView::render_prop(QWidget* parent, Brick& brick, const std::string& ke
         connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key] { pick_color(*self, key); }));
         editors_.insert({&brick, qs(key)}, swatch);
         layout->addWidget(swatch);
+        add_value_mark(layout, row, self, key);
         layout->addStretch(1);
         return;
     }
@@ -96,6 +98,7 @@ void StageView::render_prop(QWidget* parent, Brick& brick, const std::string& ke
                 }));
         editors_.insert({&brick, qs(key)}, combo);
         layout->addWidget(combo);
+        add_value_mark(layout, row, self, key);
         layout->addStretch(1);
         return;
     }
@@ -110,12 +113,14 @@ void StageView::render_prop(QWidget* parent, Brick& brick, const std::string& ke
     entry->setTextMargins(0, 1, 0, 1);
     editors_.insert({&brick, qs(key)}, entry);
     layout->addWidget(entry, 1);
+    add_value_mark(layout, row, self, key);
 }
 
 void StageView::on_property_changed(Brick* brick, const QString& key) {
     QWidget* editor = editors_.value({brick, key});
     if (!editor) return;
     const std::string* stored = brick->prop(key.toStdString());
+    if (auto* mark = editor->parentWidget()->findChild<ValueMark*>()) mark->refresh();
     if (auto* entry = qobject_cast<PropEntry*>(editor)) {
         entry->show_value(stored ? qs(*stored) : QString());
     } else if (auto* box = qobject_cast<ChoiceBox*>(editor)) {

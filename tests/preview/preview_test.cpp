@@ -347,6 +347,36 @@ TEST_F(PreviewTest, ReachesNeitherLocalFilesNorThisComputerNorTheLocalNetwork) {
     EXPECT_TRUE(dialogs().opened_urls.empty());
 }
 
+TEST_F(PreviewTest, AnAlertLoopOffersSilenceOnTheThirdBoxUntilThePageLoadsAgain) {
+    open_preview();
+    // 打开页面时 → 重复 1000 × 弹窗, counting the rounds in 次数.
+    const auto alert_loop = [] {
+        BrickPtr root = Brick::create("page");
+        BrickPtr loop = brick("repeat", {{"times", "1000"}});
+        loop->append_child("body", brick("add-var", {{"name", "次数"}, {"value", "1"}}));
+        loop->append_child("body", brick("alert", {{"text", "又来了"}}));
+        root->append_child("onload", loop);
+        root->append_child("body", brick("h1", {{"text", "弹窗页"}}));
+        return root;
+    };
+    dialogs().silence_answers = {true};
+    show_tree(alert_loop());
+    ASSERT_TRUE(shows(QStringLiteral("次数"), 1000));
+    ASSERT_EQ(dialogs().boxes.size(), 3u);
+    EXPECT_FALSE(dialogs().boxes[0].offered_silence);
+    EXPECT_FALSE(dialogs().boxes[1].offered_silence);
+    EXPECT_TRUE(dialogs().boxes[2].offered_silence);
+    EXPECT_EQ(dialogs().boxes[2].text, QStringLiteral("又来了"));
+
+    // The page loaded again shows its alerts again; declining keeps them coming.
+    dialogs().boxes.clear();
+    show_tree(alert_loop());
+    ASSERT_TRUE(wait_for([] { return dialogs().boxes.size() >= 5; }));
+    EXPECT_TRUE(dialogs().boxes[3].offered_silence);
+    ASSERT_TRUE(shows(QStringLiteral("次数"), 1000));
+    EXPECT_EQ(dialogs().boxes.size(), 1000u);
+}
+
 TEST_F(PreviewTest, AHugePageShowsInFull) {
     open_preview();
     // Over the 2 MB of a page handed over as a data address.
