@@ -45,20 +45,24 @@ bool engine_mapped() {
 // Runs the event loop until `done` holds or `ms` have passed. A real loop,
 // not QTest::qWaitFor: the web engine's browser side runs its tasks in this
 // thread's loop, and qWaitFor's short sleeps between passes would slow
-// every load by seconds.
+// every load by seconds. The answer is the one `done` gave last: asking
+// again after it held would ask the page once more, and a page busy
+// drawing itself (a huge one on a loaded machine) may then not answer in time.
 bool wait_for(const std::function<bool()>& done, int ms = WAIT_MS) {
-    if (done()) return true;
+    bool held = done();
+    if (held) return true;
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
         check.stop();  // `done` may wait itself
-        if (done()) loop.quit();
+        held = done();
+        if (held) loop.quit();
         else check.start();
     });
     check.start(5);
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-    return done();
+    return held;
 }
 
 // The result of `script` in the shown page; "(no answer)" when none came
