@@ -4,8 +4,8 @@
 #include "editor/generator/page_generator.h"
 
 #include "editor/core/unicode.h"
-#include "editor/generator/brick_reads.h"
 #include "editor/core/value_rules.h"
+#include "editor/generator/brick_reads.h"
 #include "editor/generator/safe_text.h"
 #include "editor/generator/safe_values.h"
 

@@ -9,10 +9,10 @@
 #include <unordered_map>
 
 #include "editor/core/unicode.h"
+#include "editor/core/value_rules.h"
 #include "editor/generator/brick_reads.h"
 #include "editor/generator/opacity.h"
 #include "editor/generator/page_generator.h"
-#include "editor/core/value_rules.h"
 #include "editor/generator/safe_text.h"
 #include "editor/generator/safe_values.h"
 
@@ -49,8 +49,7 @@ const std::unordered_map<std::string_view, StyleRule>& style_rules() {
 }
 
 // The animation of a use-anim brick, or nullopt when its duration is not a
-// number. The name is matched like the keyframes' own: blanks at both ends
-// do not count, plain blanks are kept as typed.
+// number. Its name is written by the keyframes' rule (animation_name).
 std::optional<std::string> animation_value(const Brick& brick) {
     const std::string* loop = brick.prop("loop");
     const char* loop_word = loop && *loop == "无限" ? "infinite" : "1";
