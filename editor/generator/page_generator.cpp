@@ -66,11 +66,16 @@ PageGenerator::PageGenerator(const Brick& root, const ExtensionRecords& extensio
 // One walk over the tree gives both the names and the size of the page.
 void PageGenerator::collect_vars_counting(const Brick& brick, std::set<std::string>& acc, std::size_t& bricks) {
     ++bricks;
+    // A name declared already is not copied again.
+    const auto declare = [&acc](const std::string& name) {
+        if (script_name_as_typed(name)) acc.insert(name);
+        else acc.insert(script_name(name));
+    };
     if (uses_var_or_name(brick.btype)) {
         const std::string* var = brick.prop("var");
-        acc.insert(script_name(var ? *var : gen::required_prop(brick, "name")));
+        declare(var ? *var : gen::required_prop(brick, "name"));
     } else if (brick.btype == "if") {
-        acc.insert(script_name(gen::required_prop(brick, "var")));
+        declare(gen::required_prop(brick, "var"));
     }
     for (const auto& [name, children] : brick.slots)
         for (const BrickPtr& child : children) collect_vars_counting(*child, acc, bricks);

@@ -38,8 +38,10 @@ std::string script_value(std::string_view value) {
     return value_fits(ValueKind::ScriptValue, value) ? std::string(value) : string_literal(value);
 }
 
+bool script_name_as_typed(std::string_view name) { return is_script_name(name) && name.substr(0, 2) != "$$"; }
+
 std::string script_name(std::string_view name) {
-    if (is_script_name(name) && name.substr(0, 2) != "$$") return std::string(name);
+    if (script_name_as_typed(name)) return std::string(name);
     std::string out = "$$";
     for (std::size_t pos = 0; pos < name.size();) {
         const char32_t cp = unicode::next_code_point(name, pos);

@@ -23,6 +23,8 @@ std::string script_value(std::string_view value);
 // hexadecimal code and "_"; names that are identifiers never start with "$$",
 // so two different names never meet.
 std::string script_name(std::string_view name);
+// Whether script_name gives `name` back unchanged.
+bool script_name_as_typed(std::string_view name);
 
 // The name after call-func: blanks at both ends are ignored like the
 // function's own name ignores them, and plain blanks are kept as typed.
