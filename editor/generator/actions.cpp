@@ -1,9 +1,10 @@
 // Action bricks: script lines, event functions and user functions.
 //
 // Values between the script's double quotes are escaped as string content;
-// values that stand bare in an expression stay as typed, but can never end
-// the script element (guard_script).
+// values that stand bare in an expression come out as typed when they fit
+// their kind and in a harmless form otherwise (safe_values.h).
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "editor/generator/brick_reads.h"
 #include "editor/generator/page_generator.h"
 #include "editor/generator/safe_text.h"
+#include "editor/generator/safe_values.h"
 
 namespace tovani {
 namespace {
@@ -28,7 +30,9 @@ void line(std::string& out, std::string_view ind, std::initializer_list<std::str
     out += '\n';
 }
 
-std::string bare(const Brick& brick, std::string_view key) { return guard_script(required_prop(brick, key)); }
+std::string number(const Brick& brick, std::string_view key) { return script_number(required_prop(brick, key)); }
+std::string value(const Brick& brick, std::string_view key) { return script_value(required_prop(brick, key)); }
+std::string variable(const Brick& brick, std::string_view key) { return script_name(required_prop(brick, key)); }
 std::string quoted(const Brick& brick, std::string_view key) { return escape_js_string(required_prop(brick, key)); }
 
 void write_block(std::string& out, const BrickList& body, int level);
@@ -42,7 +46,7 @@ const std::unordered_map<std::string_view, ActionWriter>& action_writers() {
              line(out, ind, {"location.href = \"", quoted(b, "url"), "\";"});
          }},
         {"wait", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             line(out, ind, {"await new Promise(r => setTimeout(r, ", bare(b, "seconds"), "*1000));"});
+             line(out, ind, {"await new Promise(r => setTimeout(r, ", number(b, "seconds"), "*1000));"});
          }},
         {"set-text", [](std::string& out, const Brick& b, int, std::string_view ind) {
              line(out, ind, {"this.textContent = \"", quoted(b, "text"), "\";"});
@@ -51,32 +55,36 @@ const std::unordered_map<std::string_view, ActionWriter>& action_writers() {
              line(out, ind, {"this.style.color = \"", quoted(b, "color"), "\";"});
          }},
         {"set-var", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             line(out, ind, {bare(b, "name"), " = ", bare(b, "value"), ";"});
+             line(out, ind, {variable(b, "name"), " = ", value(b, "value"), ";"});
          }},
         {"add-var", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             line(out, ind, {bare(b, "name"), " += ", bare(b, "value"), ";"});
+             line(out, ind, {variable(b, "name"), " += ", number(b, "value"), ";"});
          }},
         {"get-input", [](std::string& out, const Brick& b, int, std::string_view ind) {
              const std::string id = escape_js_string(gen::input_id(required_prop(b, "name")));
-             line(out, ind, {bare(b, "var"), " = document.getElementById(\"", id, "\").value;"});
+             line(out, ind, {variable(b, "var"), " = document.getElementById(\"", id, "\").value;"});
          }},
         {"random", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             const std::string min = bare(b, "min");
-             line(out, ind, {bare(b, "var"), " = Math.floor(Math.random() * (", bare(b, "max"), " - ", min,
+             const std::string min = number(b, "min");
+             line(out, ind, {variable(b, "var"), " = Math.floor(Math.random() * (", number(b, "max"), " - ", min,
                              " + 1)) + ", min, ";"});
          }},
         {"call-func", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             line(out, ind, {"await ", bare(b, "name"), "();"});
+             line(out, ind, {"await ", called_function_name(required_prop(b, "name")), "();"});
          }},
         {"repeat", [](std::string& out, const Brick& b, int level, std::string_view ind) {
-             const std::string times = bare(b, "times");
+             const std::string times = number(b, "times");
              const BrickList& body = gen::required_slot(b, "body");
              line(out, ind, {"for (let i = 0; i < ", times, "; i++) {"});
              write_block(out, body, level + 1);
              line(out, ind, {"}"});
          }},
         {"if", [](std::string& out, const Brick& b, int level, std::string_view ind) {
-             const std::string condition = bare(b, "var") + " " + bare(b, "op") + " " + bare(b, "value");
+             // An operator outside the list makes the condition false.
+             const std::string var = variable(b, "var");
+             const std::optional<std::string> op = script_operator(required_prop(b, "op"));
+             const std::string val = value(b, "value");
+             const std::string condition = op ? var + " " + *op + " " + val : "false";
              const BrickList& then_slot = gen::required_slot(b, "then");
              const BrickList& else_slot = gen::required_slot(b, "else");
              line(out, ind, {"if (", condition, ") {"});
@@ -137,7 +145,7 @@ std::string PageGenerator::gen_func_js() const {
         const std::string name = unicode::trim(gen::prop_or(*brick, "name", ""));
         if (name.empty()) continue;
         const BrickList& body = gen::required_slot(*brick, "body");
-        out += "async function " + guard_script(name) + "() {\n";
+        out += "async function " + script_name(name) + "() {\n";
         gen_actions_into(out, body, 1);
         out += "}\n";
     }

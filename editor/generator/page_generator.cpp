@@ -4,8 +4,10 @@
 #include "editor/generator/page_generator.h"
 
 #include "editor/core/unicode.h"
+#include "editor/core/value_rules.h"
 #include "editor/generator/brick_reads.h"
 #include "editor/generator/safe_text.h"
+#include "editor/generator/safe_values.h"
 
 namespace tovani {
 namespace {
@@ -36,7 +38,9 @@ bool uses_var_or_name(std::string_view btype) {
 }
 
 std::string background_text(const Brick& page) {
-    std::string text = "background:" + guard_style_value(gen::prop_or(page, "bgcolor", "#ffffff")) + ";";
+    // A background that is not a colour is left out.
+    const std::string_view colour = gen::prop_or(page, "bgcolor", "#ffffff");
+    std::string text = value_fits(ValueKind::Colour, colour) ? "background:" + std::string(colour) + ";" : "";
     const std::string image = unicode::trim(gen::prop_or(page, "bgimage", ""));
     if (!image.empty())
         text += "background-image:url('" + escape_css_string(image) +
@@ -61,11 +65,16 @@ PageGenerator::PageGenerator(const Brick& root, const Catalogue& catalogue) : ro
 // One walk over the tree gives both the names and the size of the page.
 void PageGenerator::collect_vars_counting(const Brick& brick, std::set<std::string>& acc, std::size_t& bricks) {
     ++bricks;
+    // A name declared already is not copied again.
+    const auto declare = [&acc](const std::string& name) {
+        if (script_name_as_typed(name)) acc.insert(name);
+        else acc.insert(script_name(name));
+    };
     if (uses_var_or_name(brick.btype)) {
         const std::string* var = brick.prop("var");
-        acc.insert(var ? *var : gen::required_prop(brick, "name"));
+        declare(var ? *var : gen::required_prop(brick, "name"));
     } else if (brick.btype == "if") {
-        acc.insert(gen::required_prop(brick, "var"));
+        declare(gen::required_prop(brick, "var"));
     }
     for (const auto& [name, children] : brick.slots)
         for (const BrickPtr& child : children) collect_vars_counting(*child, acc, bricks);
@@ -101,7 +110,7 @@ void PageGenerator::run(std::string& page) {
     std::string vars;
     for (const std::string& name : names) {
         if (!vars.empty()) vars += '\n';
-        vars += "  let " + guard_script(name) + " = 0;";
+        vars += "  let " + name + " = 0;";
     }
 
     const std::string keyframes = gen_anim_css();

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "editor/ui/dialogs.h"
+#include "editor/preview/local_network.h"
 #include "editor/preview/page_scheme.h"
 
 namespace tovani {
@@ -13,8 +14,15 @@ namespace {
 // still counts as the user's (long enough for a short "wait" before "goto").
 constexpr qint64 USER_NAVIGATION_WINDOW_MS = 10'000;
 
+// An alert this soon after the last one closed continues a run of alerts;
+// the third of a run offers to show no more of them.
+constexpr qint64 ALERT_RUN_GAP_MS = 3'000;
+constexpr int ALERTS_BEFORE_OFFER = 2;
+
+// A public web address; the local network is fenced off in the browser too.
 bool is_web_address(const QUrl& url) {
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !is_local_network_url(url);
 }
 
 bool is_own_page(QUrl url) {
@@ -43,8 +51,21 @@ auto PreviewPage::in_box(F show) {
     return show();
 }
 
+void PreviewPage::page_loading() {
+    last_input_.invalidate();
+    since_alert_.invalidate();
+    alerts_in_row_ = 0;
+    alerts_silenced_ = false;
+}
+
 void PreviewPage::javaScriptAlert(const QUrl&, const QString& text) {
-    in_box([&] { dialogs_.information(window_, QStringLiteral("网页提示"), text); });
+    if (alerts_silenced_) return;
+    const bool in_run = since_alert_.isValid() && since_alert_.elapsed() < ALERT_RUN_GAP_MS;
+    alerts_in_row_ = in_run ? alerts_in_row_ + 1 : 1;
+    const bool offer = alerts_in_row_ > ALERTS_BEFORE_OFFER;
+    const bool silence = in_box([&] { return dialogs_.page_alert(window_, QStringLiteral("网页提示"), text, offer); });
+    since_alert_.start();
+    if (silence) alerts_silenced_ = true;
 }
 
 bool PreviewPage::javaScriptConfirm(const QUrl& origin, const QString& text) {

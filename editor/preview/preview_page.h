@@ -22,7 +22,8 @@ public:
     void note_user_input() { last_input_.start(); }
     // A new page replaces the shown one: input on the old one does not let
     // the new one go elsewhere as it opens.
-    void page_loading() { last_input_.invalidate(); }
+    // Alerts the user silenced show again on the new page.
+    void page_loading();
     // True while a box of the page waits for the user; the page's process
     // waits with it, so it must not be taken for hung.
     bool in_dialog() const { return dialogs_open_ > 0; }
@@ -49,6 +50,11 @@ private:
     QPointer<QWidget> window_;
     QElapsedTimer last_input_;
     int dialogs_open_ = 0;
+    // Alerts in a row: one that comes soon after the last one closed
+    // continues the run; the third of a run offers to silence the page.
+    QElapsedTimer since_alert_;
+    int alerts_in_row_ = 0;
+    bool alerts_silenced_ = false;
 };
 
 }  // namespace tovani

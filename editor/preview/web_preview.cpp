@@ -17,6 +17,7 @@
 
 #include "editor/ui/dialogs.h"
 #include "editor/preview/keep_scroll.h"
+#include "editor/preview/local_network_fence.h"
 #include "editor/preview/page_scheme.h"
 #include "editor/preview/preview_engine.h"
 #include "editor/preview/preview_page.h"
@@ -78,6 +79,9 @@ WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events) : event
     profile_ = new QWebEngineProfile(this);
     scheme_ = new PageScheme(this);
     profile_->installUrlSchemeHandler(PageScheme::NAME, scheme_);
+    // A page shared by someone else must not reach this computer or the
+    // devices beside it, whatever element or script asks.
+    profile_->setUrlRequestInterceptor(new LocalNetworkFence(profile_));
 
     page_ = new PreviewPage(profile_, dialogs, parent->window(), this);
     QWebEngineSettings* settings = page_->settings();
@@ -109,6 +113,8 @@ WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events) : event
 
 WebPreview::~WebPreview() {
     *alive_ = false;
+    // The page's process ends with the page: that is no failure to show.
+    page_->disconnect(this);
     delete view_;
     delete page_;  // before its profile
 }
@@ -176,8 +182,9 @@ void WebPreview::ping() {
                          });
 }
 
-void WebPreview::on_terminated(QWebEnginePage::RenderProcessTerminationStatus status) {
-    if (status == QWebEnginePage::NormalTerminationStatus) return;
+void WebPreview::on_terminated(QWebEnginePage::RenderProcessTerminationStatus) {
+    // Whatever the status: a process that ended by itself while its page is
+    // shown (an exit, a kill from outside) leaves a blank pane otherwise.
     forget_pings();
     has_page_ = false;
     if (events_.failed) events_.failed();

@@ -23,6 +23,13 @@ public:
     virtual bool question(QWidget* parent, const QString& title, const QString& text, bool yes_is_default = false) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    // An alert of a web page in the preview. With `offer_silence` the box
+    // also offers "不再显示这个网页的提示"; true when the user took it.
+    virtual bool page_alert(QWidget* parent, const QString& title, const QString& text, bool offer_silence) {
+        (void)offer_silence;
+        information(parent, title, text);
+        return false;
+    }
 
     // The chosen path, or the empty text when cancelled. `filters` in the
     // order shown, e.g. "Tovani 工程 (*.brick)".
@@ -43,6 +50,9 @@ public:
     bool question(QWidget* parent, const QString& title, const QString& text, bool yes_is_default = false) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
+    // Not modal: the editor, and closing it, go on while the box is up
+    // (page_alert_box.cpp).
+    bool page_alert(QWidget* parent, const QString& title, const QString& text, bool offer_silence) override;
     QString getOpenFileName(QWidget* parent, const QStringList& filters) override;
     QString getSaveFileName(QWidget* parent, const QStringList& filters, const QString& default_suffix,
                             const QString& initial_name) override;

@@ -11,6 +11,7 @@
 #include "editor/ui/widget_style.h"
 #include "editor/views/property_choices.h"
 #include "editor/views/stage_widgets.h"
+#include "editor/views/value_mark.h"
 
 namespace tovani {
 
@@ -77,6 +78,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
         auto* swatch = new ColourSwatch(swatch_colour(stored), row);
         connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key] { pick_color(*self, key); }));
         layout->addWidget(swatch);
+        add_value_mark(layout, row, self, key);
         layout->addStretch(1);
         return swatch;
     }
@@ -95,6 +97,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
                                   Document::PropEdit::Choice);
                 }));
         layout->addWidget(combo);
+        add_value_mark(layout, row, self, key);
         layout->addStretch(1);
         return combo;
     }
@@ -108,11 +111,13 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
     entry->setFont(row_font());
     entry->setTextMargins(0, 1, 0, 1);
     layout->addWidget(entry, 1);
+    add_value_mark(layout, row, self, key);
     return entry;
 }
 
 void PropertyEditors::show_value(QWidget* editor, const Brick& brick, const std::string& key) {
     const std::string* stored = brick.prop(key);
+    if (auto* mark = editor->parentWidget()->findChild<ValueMark*>()) mark->refresh();
     if (auto* entry = qobject_cast<PropEntry*>(editor)) {
         entry->show_value(stored ? qs(*stored) : QString());
     } else if (auto* box = qobject_cast<ChoiceBox*>(editor)) {

@@ -61,15 +61,15 @@ TEST(SafeOutput, EveryPlaceEscapesForItsContext) {
         {"get-input", [](auto& p, auto& v) { add(p, "onload", make("get-input", {{"name", v}})); }, "a \"b\"",
          "document.getElementById(\"inp_a_\\\"b\\\"\").value;"},
         {"set-var value", [](auto& p, auto& v) { add(p, "onload", make("set-var", {{"value", v}})); },
-         "\"x\" </SCRIPT> <!--", "分数 = \"x\" <\\/SCRIPT> <\\!--;"},
+         "\"x\" </SCRIPT> <!--", "分数 = \"\\\"x\\\" \\u003c/SCRIPT> \\u003c!--\";"},
         {"variable name", [](auto& p, auto& v) { add(p, "onload", make("add-var", {{"name", v}})); },
-         "a</script>", "  let a<\\/script> = 0;"},
+         "a</script>", "  let $$a$3c_$2f_script$3e_ = 0;"},
         {"call-func", [](auto& p, auto& v) { add(p, "onload", make("call-func", {{"name", v}})); }, "f</x>",
-         "await f<\\/x>();"},
+         "await $$f$3c_$2f_x$3e_();"},
         {"define-func", [](auto& p, auto& v) { add(p, "functions", make("define-func", {{"name", v}})); },
-         "g</script>", "async function g<\\/script>() {"},
+         "g</script>", "async function $$g$3c_$2f_script$3e_() {"},
         {"repeat", [](auto& p, auto& v) { add(p, "onload", make("repeat", {{"times", v}})); }, "3</script>",
-         "i < 3<\\/script>; i++"},
+         "i < \"3\\u003c/script>\"; i++"},
         // HTML attributes and texts.
         {"p text", [](auto& p, auto& v) { add(p, "body", make("p", {{"text", v}})); }, kNasty,
          "<p>a&quot;&#x27;\\&lt;&gt;&amp;\n\u2028&lt;/script&gt;你😀</p>"},
@@ -85,16 +85,16 @@ TEST(SafeOutput, EveryPlaceEscapesForItsContext) {
          "<input id=\"inp_x&quot;y_z\""},
         {"style attribute", [](auto& p, auto& v) {
              add(add(p, "body", make("h1")), "style", make("font-size", {{"size", v}}));
-         }, "1px\"><script>", "<h1 style=\"font-size:1px&quot;&gt;&lt;script&gt;\">"},
+         }, "1px\"><script>", "<h1>大标题</h1>"},
         // The style element.
         {"bgimage", [](auto& p, auto& v) { p->props.set("bgimage", v); }, " a'b\\c\"d\n</style> ",
          "background-image:url('a\\'b\\\\c\\\"d\\a \\3c /style>');"},
         {"bgcolor", [](auto& p, auto& v) { p->props.set("bgcolor", v); }, "red\"</style>",
-         "background:red\\\"\\3c /style>; }"},
+         "color: #222;  }"},
         {"keyframes", [](auto& p, auto& v) {
              BrickPtr anim = add(p, "animations", make("define-anim", {{"name", v}}));
              add(anim, "to", make("rotate", {{"value", v}}));
-         }, "x</style>", "@keyframes x\\3c /style> {\n  from {  }\n  to { transform:rotate(x\\3c /style>deg) }"},
+         }, "x</style>", "@keyframes x\\3c \\2f style\\3e  {\n  from {  }\n  to {  }"},
     };
     for (const Row& row : rows) {
         BrickPtr page = make("page");

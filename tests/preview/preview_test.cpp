@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,7 +25,6 @@
 #include "editor/views/code_pane.h"
 #include "editor/preview/preview_view.h"
 #include "editor/preview/right_pane.h"
-#include "http_stub.h"
 #include "ui_support.h"
 #include "tests/support/builtin_catalogue.h"
 
@@ -44,20 +45,24 @@ bool engine_mapped() {
 // Runs the event loop until `done` holds or `ms` have passed. A real loop,
 // not QTest::qWaitFor: the web engine's browser side runs its tasks in this
 // thread's loop, and qWaitFor's short sleeps between passes would slow
-// every load by seconds.
+// every load by seconds. The answer is the one `done` gave last: asking
+// again after it held would ask the page once more, and a page busy
+// drawing itself (a huge one on a loaded machine) may then not answer in time.
 bool wait_for(const std::function<bool()>& done, int ms = WAIT_MS) {
-    if (done()) return true;
+    bool held = done();
+    if (held) return true;
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
         check.stop();  // `done` may wait itself
-        if (done()) loop.quit();
+        held = done();
+        if (held) loop.quit();
         else check.start();
     });
     check.start(5);
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-    return done();
+    return held;
 }
 
 // The result of `script` in the shown page; "(no answer)" when none came
@@ -259,7 +264,28 @@ TEST_F(PreviewTest, LinksAndGotoOpenInTheBrowserAndThePreviewStays) {
     EXPECT_TRUE(dialogs().boxes.empty());
 }
 
-TEST_F(PreviewTest, LoadsWebPicturesButNoLocalFiles) {
+// Counts the connections that reach it, on every address of this computer.
+class ListeningServer {
+public:
+    ListeningServer() {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections_;
+                socket->deleteLater();
+            }
+        });
+        server_.listen(QHostAddress::Any);
+    }
+    bool listening() const { return server_.isListening(); }
+    int port() const { return server_.serverPort(); }
+    int connections() const { return connections_; }
+
+private:
+    QTcpServer server_;
+    int connections_ = 0;
+};
+
+TEST_F(PreviewTest, ReachesNeitherLocalFilesNorThisComputerNorTheLocalNetwork) {
     open_preview();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -267,34 +293,92 @@ TEST_F(PreviewTest, LoadsWebPicturesButNoLocalFiles) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(picture));
-    QFile png(picture);
-    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
-    const QByteArray png_bytes = png.readAll();
     const QString secret = dir.filePath(QStringLiteral("secret.txt"));
     QFile file(secret);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("secret");
     file.close();
-    // The same picture from a web server.
-    HttpStub server;
-    server.route(QStringLiteral("/web.png"), {200, png_bytes});
+    ListeningServer server;
+    ASSERT_TRUE(server.listening());
+    const auto at = [&](const char* host, const char* path) {
+        return QStringLiteral("http://%1:%2%3").arg(QLatin1String(host)).arg(server.port()).arg(QLatin1String(path));
+    };
 
+    // Pictures, a video and the page background, as blocks make them.
     BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    root->append_child("body", brick("img", {{"src", server.url(QStringLiteral("/web.png")).toStdString()}}));
+    root->props.set("bgimage", at("127.0.0.1", "/bg.png").toStdString());
+    root->append_child("body", brick("img", {{"src", at("127.0.0.1", "/a.png").toStdString()}}));
+    root->append_child("body", brick("img", {{"src", at("localhost", "/b.png").toStdString()}}));
     root->append_child("body", brick("img", {{"src", QUrl::fromLocalFile(picture).toString().toStdString()}}));
+    root->append_child("body", brick("video", {{"src", at("[::1]", "/v.mp4").toStdString()}}));
     show_tree(root);
-    ASSERT_TRUE(shows(QStringLiteral("document.querySelectorAll('img').length"), 2));
+    ASSERT_TRUE(shows(QStringLiteral("document.querySelectorAll('img').length"), 3));
     EXPECT_TRUE(shows(QStringLiteral("Array.from(document.images, i => i.complete ? i.naturalWidth : -1).join()"),
-                      QStringLiteral("8,0")));
+                      QStringLiteral("0,0,0")));
 
+    // Whatever a script uses: fetch and XMLHttpRequest (also to a local
+    // file), a form sent into a frame, a frame, a script, a style sheet, a
+    // beacon and a web socket.
     const QString local_text = QUrl::fromLocalFile(secret).toString();
     for (const QString& read : {QStringLiteral("fetch('%1').then(r => r.text())"),
                                 QStringLiteral("new Promise((ok, no) => { const x = new XMLHttpRequest(); "
                                                "x.onload = () => ok(x.responseText); x.onerror = no; "
                                                "x.open('GET', '%1'); x.send(); })")}) {
-        start(read.arg(local_text));
-        EXPECT_TRUE(shows(QStringLiteral("window.outcome"), QStringLiteral("refused"))) << read.toStdString();
+        for (const QString& address : {local_text, at("127.0.0.1", "/read"), at("0.0.0.0", "/read")}) {
+            start(read.arg(address));
+            EXPECT_TRUE(shows(QStringLiteral("window.outcome"), QStringLiteral("refused")))
+                << read.arg(address).toStdString();
+        }
     }
+    eval(QStringLiteral(
+             "fetch('%1', {method: 'POST', mode: 'no-cors', body: 'x'}).catch(() => 0);"
+             "const frame = document.createElement('iframe'); frame.name = 'target'; frame.src = '%2';"
+             "document.body.append(frame);"
+             "const form = document.createElement('form'); form.method = 'POST'; form.action = '%3';"
+             "form.target = 'target'; document.body.append(form); form.submit();"
+             "const script = document.createElement('script'); script.src = '%4'; document.body.append(script);"
+             "const sheet = document.createElement('link'); sheet.rel = 'stylesheet'; sheet.href = '%5';"
+             "document.head.append(sheet);"
+             "navigator.sendBeacon('%6', 'x');"
+             "try { new WebSocket('%7'); } catch (e) {}"
+             "0")
+             .arg(at("127.0.0.1", "/post"), at("127.0.0.1", "/frame"), at("localhost", "/form"),
+                  at("127.0.0.1", "/s.js"), at("127.0.0.1", "/s.css"), at("127.0.0.1", "/beacon"),
+                  at("127.0.0.1", "/socket").replace(QStringLiteral("http:"), QStringLiteral("ws:"))));
+    // Long enough for every request to have arrived, had one been sent.
+    wait_for([] { return false; }, 1500);
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_TRUE(dialogs().opened_urls.empty());
+}
+
+TEST_F(PreviewTest, AnAlertLoopOffersSilenceOnTheThirdBoxUntilThePageLoadsAgain) {
+    open_preview();
+    // 打开页面时 → 重复 1000 × 弹窗, counting the rounds in 次数.
+    const auto alert_loop = [] {
+        BrickPtr root = Brick::create(builtin_catalogue(), "page");
+        BrickPtr loop = brick("repeat", {{"times", "1000"}});
+        loop->append_child("body", brick("add-var", {{"name", "次数"}, {"value", "1"}}));
+        loop->append_child("body", brick("alert", {{"text", "又来了"}}));
+        root->append_child("onload", loop);
+        root->append_child("body", brick("h1", {{"text", "弹窗页"}}));
+        return root;
+    };
+    dialogs().silence_answers = {true};
+    show_tree(alert_loop());
+    ASSERT_TRUE(shows(QStringLiteral("次数"), 1000));
+    ASSERT_EQ(dialogs().boxes.size(), 3u);
+    EXPECT_FALSE(dialogs().boxes[0].offered_silence);
+    EXPECT_FALSE(dialogs().boxes[1].offered_silence);
+    EXPECT_TRUE(dialogs().boxes[2].offered_silence);
+    EXPECT_EQ(dialogs().boxes[2].text, QStringLiteral("又来了"));
+
+    // The page loaded again shows its alerts again; declining keeps them coming.
+    dialogs().boxes.clear();
+    show_tree(alert_loop());
+    ASSERT_TRUE(wait_for([] { return dialogs().boxes.size() >= 5; }));
+    EXPECT_TRUE(dialogs().boxes[3].offered_silence);
+    ASSERT_TRUE(shows(QStringLiteral("次数"), 1000));
+    EXPECT_EQ(dialogs().boxes.size(), 1000u);
 }
 
 TEST_F(PreviewTest, AHugePageShowsInFull) {

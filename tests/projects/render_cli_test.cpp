@@ -71,7 +71,7 @@ TEST_F(RenderCli, A70MegabyteProjectIsSavedOpenedAndRendered) {
     const Result r = run("-o '" + path("big.html") + "' '" + project + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_text_file(path("big.html")), generate_page(*root, {}));
+    EXPECT_EQ(read_text_file(path("big.html")), generate_page(*root, builtin_catalogue()));
 }
 
 TEST_F(RenderCli, DemoPrintsTheSamplePage) {

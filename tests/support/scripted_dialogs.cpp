@@ -24,6 +24,14 @@ void ScriptedDialogs::information(QWidget*, const QString& title, const QString&
     boxes.push_back({"information", title, text});
 }
 
+bool ScriptedDialogs::page_alert(QWidget*, const QString& title, const QString& text, bool offer_silence) {
+    boxes.push_back({"information", title, text, offer_silence});
+    if (!offer_silence || silence_answers.empty()) return false;
+    const bool silence = silence_answers.front();
+    silence_answers.pop_front();
+    return silence;
+}
+
 void ScriptedDialogs::error(QWidget*, const QString& title, const QString& text) {
     boxes.push_back({"error", title, text});
 }

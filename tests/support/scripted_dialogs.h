@@ -17,11 +17,13 @@ struct Box {
     QString kind;  // "information", "error", "question"
     QString title;
     QString text;
+    bool offered_silence = false;  // a page alert that offered "不再显示这个网页的提示"
 };
 
 class ScriptedDialogs : public Dialogs {
 public:
     std::deque<bool> answers;        // for question(); "no" when empty
+    std::deque<bool> silence_answers;  // for page alerts that offer silence; "no" when empty
     std::deque<QString> open_paths;  // for getOpenFileName(); cancel when empty
     std::deque<QString> save_paths;  // for getSaveFileName(); cancel when empty
     std::vector<Box> boxes;
@@ -33,6 +35,8 @@ public:
     bool question(QWidget*, const QString& title, const QString& text, bool yes_is_default = false) override;
     void information(QWidget*, const QString& title, const QString& text) override;
     void error(QWidget*, const QString& title, const QString& text) override;
+    // Recorded as an "information" box.
+    bool page_alert(QWidget*, const QString& title, const QString& text, bool offer_silence) override;
     QString getOpenFileName(QWidget*, const QStringList& filters) override;
     QString getSaveFileName(QWidget*, const QStringList& filters, const QString& suffix, const QString& initial) override;
     bool openUrl(const QUrl& url) override;

@@ -74,14 +74,17 @@ describe('texts with special characters', { concurrency: 4 }, () => {
         // The rules after the page background still apply.
         buttonCursor: getComputedStyle(document.querySelector('button')).cursor,
         imgRadius: getComputedStyle(document.querySelector('img')).borderTopLeftRadius,
-        keyframes: [...document.styleSheets[0].cssRules].filter((r) => r instanceof CSSKeyframesRule).length,
+        // The animation name holding </style> is written as an escaped
+        // identifier, so its rule stands under the name as typed.
+        keyframes: [...document.styleSheets[0].cssRules].filter((r) => r instanceof CSSKeyframesRule)
+          .map((r) => r.name),
         background: getComputedStyle(document.body).backgroundImage,
       }));
       assert.deepEqual({ ...got, background: undefined }, {
         scripts: 1, styles: 1, bold: 0, injected: 0,
         bodyChildren: ['h1', 'p', 'a', 'img', 'input', 'ul', 'select', 'h2',
           'button', 'button', 'button', 'button', 'script'],
-        buttonCursor: 'pointer', imgRadius: '8px', keyframes: 0,
+        buttonCursor: 'pointer', imgRadius: '8px', keyframes: ['坏</style><b>'],
         background: undefined,
       });
       // A picture that failed to load would have logged an error; the address

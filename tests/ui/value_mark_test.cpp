@@ -1,0 +1,64 @@
+// The ⚠ beside a property the page cannot use as typed: it comes and goes
+// with the value, typed or put back by undo, and says in plain words what
+// the field wants; fields that take anything never carry one.
+#include <QLineEdit>
+#include <QTest>
+
+#include "editor/views/value_mark.h"
+#include "ui_support.h"
+
+namespace tovani::testing {
+namespace {
+
+class ValueMarkTest : public UiTest {};
+
+ValueMark* mark_beside(QWidget* editor) { return editor->parentWidget()->findChild<ValueMark*>(); }
+
+TEST_F(ValueMarkTest, ComesAndGoesWithTheValueAndSaysWhatTheFieldWants) {
+    doc().add_to_selected("repeat");
+    doc().select(*doc().tree().root_brick());
+    CardFrame* card = card_titled(QStringLiteral("重复"));
+    ASSERT_NE(card, nullptr);
+    auto* times = qobject_cast<QLineEdit*>(prop_editor(card, QStringLiteral("几次")));
+    ASSERT_NE(times, nullptr);
+    ValueMark* mark = mark_beside(times);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->isVisible());
+
+    times->setFocus();
+    times->setText(QStringLiteral("3 次"));  // typed by an input method: stored at the key release
+    QTest::keyClick(times, Qt::Key_Shift);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->toolTip(), QStringLiteral("几次要填数字"));
+    EXPECT_EQ(mark->text(), QStringLiteral("⚠"));
+
+    QTest::keyClick(times, Qt::Key_Backspace);
+    QTest::keyClick(times, Qt::Key_Backspace);
+    EXPECT_EQ(times->text(), QStringLiteral("3"));
+    EXPECT_FALSE(mark->isVisible());
+
+    // A name with a blank, set from outside the entry.
+    doc().add_to_selected("set-var");
+    Brick* brick = &doc().tree().selected();
+    doc().select(*doc().tree().root_brick());
+    CardFrame* set_var = card_titled(QStringLiteral("设变量"));
+    ASSERT_NE(set_var, nullptr);
+    doc().set_prop(*brick, "name", "我的 分数", Document::PropEdit::Choice);
+    ValueMark* name_mark = mark_beside(prop_editor(set_var, QStringLiteral("变量")));
+    ASSERT_NE(name_mark, nullptr);
+    EXPECT_TRUE(name_mark->isVisible());
+    EXPECT_EQ(name_mark->toolTip(), QStringLiteral("名字里不能有空格和符号"));
+    doc().undo_stack()->undo();
+    EXPECT_FALSE(name_mark->isVisible());
+}
+
+TEST_F(ValueMarkTest, FieldsThatTakeAnyTextHaveNone) {
+    doc().add_to_selected("alert");
+    doc().select(*doc().tree().root_brick());
+    CardFrame* card = card_titled(QStringLiteral("弹窗"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(mark_beside(prop_editor(card, QStringLiteral("说什么"))), nullptr);
+}
+
+}  // namespace
+}  // namespace tovani::testing
