@@ -121,7 +121,7 @@ struct Latency {
         const QString text = QStringLiteral("标题 %1").arg(++round);
         auto clock = std::make_shared<QElapsedTimer>();
         auto* connection = new QMetaObject::Connection;
-        *connection = QObject::connect(view, &tovani::PreviewView::page_loaded, view, [this, clock, connection] {
+        *connection = QObject::connect(view, &tovani::PreviewView::pageLoaded, view, [this, clock, connection] {
             loaded.push_back(clock->nsecsElapsed() / 1e6);
             QObject::disconnect(*connection);
             delete connection;

@@ -45,7 +45,7 @@ auto PreviewPage::in_box(F show) {
     struct Closing {
         PreviewPage* page;
         ~Closing() {
-            if (--page->dialogs_open_ == 0) Q_EMIT page->dialogs_closed();
+            if (--page->dialogs_open_ == 0) Q_EMIT page->dialogsClosed();
         }
     } closing{this};
     return show();

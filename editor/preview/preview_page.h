@@ -30,7 +30,7 @@ public:
 
 Q_SIGNALS:
     // The last open box of the page was closed.
-    void dialogs_closed();
+    void dialogsClosed();
 
 protected:
     void javaScriptAlert(const QUrl& origin, const QString& text) override;

@@ -124,7 +124,7 @@ void PreviewView::start_engine() {
     PreviewEngine::Events events;
     events.finished = [this](bool ok) {
         load_ended();
-        if (ok) Q_EMIT page_loaded();
+        if (ok) Q_EMIT pageLoaded();
     };
     events.failed = [this] {
         show_message(FAILURE_TEXT);

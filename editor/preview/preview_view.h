@@ -55,7 +55,7 @@ public:
 
 Q_SIGNALS:
     // A page finished loading in the preview.
-    void page_loaded();
+    void pageLoaded();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -101,7 +101,7 @@ WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events) : event
     });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { on_terminated(status); });
-    connect(page_, &PreviewPage::dialogs_closed, this, [this] {
+    connect(page_, &PreviewPage::dialogsClosed, this, [this] {
         forget_pings();
         if (page_waiting_) load_now();
     });

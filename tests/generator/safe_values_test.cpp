@@ -98,7 +98,7 @@ const Field kFields[] = {
 std::string page_with(const Field& field, const std::string& value) {
     BrickPtr page = make("page");
     field.put(page, value);
-    return generate_page(*page, builtin_catalogue());
+    return generate_page(*page, testing::builtin_catalogue());
 }
 
 TEST(SafeValues, AFittingValueIsWrittenAsTypedAnyOtherHarmlessly) {

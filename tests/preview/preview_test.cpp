@@ -182,7 +182,7 @@ TEST_F(PreviewTest, TypingOnTheStageUpdatesThePreviewWithFewLoads) {
     auto* entry = qobject_cast<QLineEdit*>(prop_editor(card, QStringLiteral("文字")));
     ASSERT_NE(entry, nullptr);
     int loads = 0;
-    const auto counting = QObject::connect(&preview(), &PreviewView::page_loaded, [&loads] { ++loads; });
+    const auto counting = QObject::connect(&preview(), &PreviewView::pageLoaded, [&loads] { ++loads; });
     entry->selectAll();
     QTest::keyClick(entry, Qt::Key_Backspace);
     // A burst of typing, a key every 20 ms: a few loads, ending on the last text.

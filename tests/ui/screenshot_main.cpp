@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         application.quit();
     };
     // Once the page shows, after its heading's one-second animation.
-    QObject::connect(window.right_pane()->preview(), &tovani::PreviewView::page_loaded, &window,
+    QObject::connect(window.right_pane()->preview(), &tovani::PreviewView::pageLoaded, &window,
                      [&] { QTimer::singleShot(1500, &window, shoot); }, Qt::SingleShotConnection);
     window.right_pane()->tabs()->setCurrentIndex(tovani::RightPane::PreviewTab);
     QTimer::singleShot(30000, &window, [&] {
