@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -42,12 +43,15 @@ struct ToolbarAction {
     void (MainWindow::*command)();
     int gap_before;  // pixels between this button and the one before it
     QList<QKeySequence> keys;
+    // What the keys do when it is not what a click does.
+    void (MainWindow::*key_command)() = nullptr;
 };
 
 // Gaps are the sums of the buttons' own side margins (0 or 6 px).
 const ToolbarAction TOOLBAR[] = {
     {"▶ 浏览器预览", &MainWindow::preview, 0, {QKeySequence(Qt::Key_F5)}},
-    {"💾 保存工程", &MainWindow::save_project, 6, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+    // The button always asks for a name; Ctrl+S writes to the project's file once it has one.
+    {"💾 保存工程", &MainWindow::save_project, 6, {QKeySequence(Qt::CTRL | Qt::Key_S)}, &MainWindow::save},
     {"📂 打开工程", &MainWindow::open_project, 6, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
     {"📤 导出网页", &MainWindow::export_html, 6, {QKeySequence(Qt::CTRL | Qt::Key_E)}},
     {"✨ 示例", &MainWindow::load_demo, 6, {}},
@@ -64,8 +68,7 @@ QString shortcut_text(const QKeySequence& keys) { return keys.toString(QKeySeque
 
 MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
-    // "[*]" shows Qt's marker for unsaved work; without it the title is the plain name.
-    setWindowTitle(TITLE + QStringLiteral("[*]"));
+    show_title();
     resize(1280, 800);
     setMinimumSize(1000, 640);
 
@@ -118,10 +121,13 @@ QWidget* MainWindow::build_toolbar(QWidget* central) {
         const auto command = item.command;
         connect(action, &QAction::triggered, this, guarded([this, command](bool) { (this->*command)(); }));
         if (!item.keys.isEmpty()) {
-            action->setShortcuts(item.keys);
             action->setToolTip(text.mid(text.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("（") +
                                shortcut_text(item.keys.front()) + QStringLiteral("）"));
             action->setProperty("explicit_tooltip", true);
+            if (item.key_command)
+                add_key_action(text, item.keys, item.key_command);
+            else
+                action->setShortcuts(item.keys);
         }
         if (item.command == &MainWindow::undo) undo_action_ = action;
         if (item.command == &MainWindow::redo) redo_action_ = action;
@@ -192,6 +198,8 @@ void MainWindow::add_keyboard_commands() {
     connect(stack, &QUndoStack::cleanChanged, this, follow_history);
     follow_history();
 
+    add_key_action(QStringLiteral("另存为"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &MainWindow::save_as);
+
     // The commands on the selected card bring their own keys.
     addActions(stage_->edit_actions()->all());
 }
@@ -217,9 +225,29 @@ void MainWindow::clear_failure() {
 void MainWindow::clear() {
     if (!dialogs_->question(this, QStringLiteral("清空"), QStringLiteral("确定把页面清空吗？"))) return;
     doc_->replace_root(Brick::create(doc_->catalogue(), "page"), QStringLiteral("清空"));
+    // A new page is a new project: Ctrl+S asks for its name.
+    set_current_file(QString());
 }
 
 void MainWindow::show_ext_manager() { left_->show_ext_manager(); }
+
+void MainWindow::show_title() {
+    // "[*]" shows Qt's marker for unsaved work; without a file the title is the plain name.
+    const QString name = current_file_.isEmpty() ? QString() : QFileInfo(current_file_).fileName() + QStringLiteral(" — ");
+    setWindowTitle(name + TITLE + QStringLiteral("[*]"));
+}
+
+void MainWindow::set_current_file(const QString& path) {
+    current_file_ = path;
+    show_title();
+}
+
+void MainWindow::add_key_action(const QString& text, const QList<QKeySequence>& keys, void (MainWindow::*command)()) {
+    auto* action = new QAction(text, this);
+    action->setShortcuts(keys);
+    connect(action, &QAction::triggered, this, guarded([this, command](bool) { (this->*command)(); }));
+    addAction(action);
+}
 
 void MainWindow::undo() { doc_->undo_stack()->undo(); }
 

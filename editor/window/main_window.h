@@ -58,7 +58,15 @@ public:
 
     // ---- toolbar commands ----
     void preview();
+    // The toolbar's save: asks for a name, writes, says where.
     void save_project();
+    // Ctrl+S: writes to the project's file at once when it has one (after an
+    // open or a save), else as save_project.
+    void save();
+    // Ctrl+Shift+S: as save_project, whatever file the project has.
+    void save_as();
+    // The file the project was opened from or last saved to; empty for none.
+    const QString& current_file() const { return current_file_; }
     void open_project();
     // Opens the project at `path`; a file that cannot be read gets the "打开失败" box.
     void open_path(const QString& path);
@@ -79,10 +87,16 @@ private:
     QWidget* build_toolbar(QWidget* central);
     QWidget* build_panes(QWidget* central);
     void add_keyboard_commands();
+    void add_key_action(const QString& text, const QList<QKeySequence>& keys, void (MainWindow::*command)());
+    void show_title();
+    void set_current_file(const QString& path);
+    // Writes the project to `path`; false, after the box that says why, when it cannot.
+    bool write_project(const QString& path);
     void show_failure(const QString& message);
     void clear_failure();
 
     std::unique_ptr<Dialogs> dialogs_;
+    QString current_file_;
     BlockCatalogue* catalogue_ = nullptr;
     Extensions* extensions_ = nullptr;
     Document* doc_ = nullptr;

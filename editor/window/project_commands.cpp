@@ -8,6 +8,8 @@
 #include "editor/ui/dialogs.h"
 #include "editor/window/main_window.h"
 
+#include <QTime>
+
 namespace tovani {
 
 namespace {
@@ -16,20 +18,33 @@ const QStringList PROJECT_FILTERS = {QStringLiteral("Tovani 工程 (*.brick)"), 
 
 }  // namespace
 
-void MainWindow::save_project() {
-    const QString path =
-        dialogs_->getSaveFileName(this, PROJECT_FILTERS, QStringLiteral("brick"), QStringLiteral("我的网页.brick"));
-    if (path.isEmpty()) return;
+bool MainWindow::write_project(const QString& path) {
     try {
         write_project_file(path.toStdString(), *doc_->root_brick());
     } catch (const std::exception& e) {
         // The user must learn that nothing was saved.
         dialogs_->error(this, QStringLiteral("保存失败"), QStringLiteral("工程没有保存：\n") + QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
     doc_->mark_clean();
+    set_current_file(path);
+    return true;
+}
+
+void MainWindow::save_project() {
+    const QString path =
+        dialogs_->getSaveFileName(this, PROJECT_FILTERS, QStringLiteral("brick"), QStringLiteral("我的网页.brick"));
+    if (path.isEmpty() || !write_project(path)) return;
     dialogs_->information(this, QStringLiteral("保存成功"), QStringLiteral("工程已保存到：\n") + path);
 }
+
+void MainWindow::save() {
+    if (current_file_.isEmpty()) return save_project();
+    if (write_project(current_file_))
+        show_note(QStringLiteral("已保存 ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void MainWindow::save_as() { save_project(); }
 
 void MainWindow::open_project() {
     const QString path = dialogs_->getOpenFileName(this, PROJECT_FILTERS);
@@ -46,6 +61,7 @@ void MainWindow::open_path(const QString& path) {
             // A tree whose page cannot be made is refused like an unreadable file.
             pages_->open_tree(std::move(opened), QStringLiteral("打开工程"));
             doc_->mark_clean();
+            set_current_file(path);
             return;
         } catch (const std::exception& e) {
             // Blocks of an extension that is not loaded: load it if it is
@@ -68,6 +84,7 @@ void MainWindow::open_path(const QString& path) {
 void MainWindow::load_demo() {
     Q_EMIT replacingWork();
     doc_->replace_root(build_demo_tree(doc_->catalogue()), QStringLiteral("示例"));
+    set_current_file(QString());
 }
 
 }  // namespace tovani

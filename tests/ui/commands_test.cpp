@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -95,6 +96,43 @@ TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
     EXPECT_EQ(pages().page(), generate_page(*doc().tree().root_brick(), catalogue()));
     EXPECT_EQ(page_html(), pages().page());
     EXPECT_NE(pages().page().find("按我"), std::string::npos);
+}
+
+// Ctrl+S writes to the project's file once it has one, with no chooser and no
+// box; the title names the file; the toolbar button still asks.
+TEST_F(CommandsTest, CtrlSSavesToTheOpenedFile) {
+    const auto ctrl_s = [] {
+        (&win())->activateWindow();
+        QTest::keyClick(&win(), Qt::Key_S, Qt::ControlModifier);
+    };
+    // Without a file Ctrl+S is the toolbar's save.
+    build_sample();
+    dialogs().save_paths = {path("作品.brick")};
+    ctrl_s();
+    ASSERT_EQ(dialogs().boxes.size(), 1u);
+    EXPECT_EQ(win().windowTitle(), QStringLiteral("作品.brick — Tovani — 积木搭网页[*]"));
+
+    dialogs() = ScriptedDialogs();
+    dialogs().answers = {true};
+    win().clear();
+    EXPECT_EQ(win().windowTitle(), QStringLiteral("Tovani — 积木搭网页[*]"));
+    dialogs().open_paths = {path("作品.brick")};
+    win().open_project();
+    EXPECT_EQ(win().current_file(), path("作品.brick"));
+    doc().add_to_selected("h2");
+    EXPECT_TRUE(win().isWindowModified());
+    dialogs() = ScriptedDialogs();
+    ctrl_s();
+    EXPECT_TRUE(dialogs().boxes.empty()) << "no chooser, no box";
+    EXPECT_FALSE(win().isWindowModified());
+    EXPECT_EQ(read_text_file(path("作品.brick").toStdString()), project_text(*doc().root_brick()));
+    EXPECT_TRUE(win().hint()->text().startsWith(QStringLiteral("已保存 ")));
+
+    // The button keeps the chooser and its box.
+    dialogs().save_paths = {path("另一个.brick")};
+    win().save_project();
+    EXPECT_EQ(dialogs().boxes.size(), 1u);
+    EXPECT_EQ(win().current_file(), path("另一个.brick"));
 }
 
 TEST_F(CommandsTest, ASaveThatCannotWriteSaysSoAndClaimsNoSuccess) {

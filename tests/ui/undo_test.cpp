@@ -178,8 +178,8 @@ TEST_F(UndoTest, UndoAfterOpenAndSampleGivesThePreviousTreeBack) {
     QTest::keyClick(&win(), Qt::Key_Z, Qt::ControlModifier);
     expect_same(Snapshot::take(), work);
 
-    // Open, Ctrl+Z, Ctrl+S: the page from before the open, byte for byte;
-    // Ctrl+Shift+Z, Ctrl+S: the opened project, byte for byte.
+    // Open, Ctrl+Z, save as: the page from before the open, byte for byte;
+    // Ctrl+Shift+Z, save as: the opened project, byte for byte.
     QTemporaryDir dir;
     const QString opened = dir.filePath(QStringLiteral("demo.brick"));
     write_project_file(opened.toStdString(), *build_demo_tree(builtin_catalogue()));
@@ -189,13 +189,13 @@ TEST_F(UndoTest, UndoAfterOpenAndSampleGivesThePreviousTreeBack) {
     QTest::keyClick(&win(), Qt::Key_Z, Qt::ControlModifier);
     const QString before_path = dir.filePath(QStringLiteral("before.brick"));
     dialogs().save_paths.push_back(before_path);
-    QTest::keyClick(&win(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&win(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(read_text_file(before_path.toStdString()), project_text(*doc().root_brick()));
     expect_same(Snapshot::take(), work);
     QTest::keyClick(&win(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     const QString again = dir.filePath(QStringLiteral("again.brick"));
     dialogs().save_paths.push_back(again);
-    QTest::keyClick(&win(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&win(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(read_text_file(again.toStdString()), read_text_file(opened.toStdString()));
 }
 
@@ -251,12 +251,14 @@ TEST_F(UndoTest, TheTitleMarksUnsavedWork) {
     QTemporaryDir dir;
     dialogs().save_paths.push_back(dir.filePath(QStringLiteral("a.brick")));
     win().save_project();
-    EXPECT_EQ(title(), QStringLiteral("Tovani — 积木搭网页"));
+    // Once the project has a file, the title names it.
+    EXPECT_EQ(title(), QStringLiteral("a.brick — Tovani — 积木搭网页"));
     doc().add_to_selected("h1");
     EXPECT_TRUE(win().isWindowModified());
+    EXPECT_EQ(title(), QStringLiteral("a.brick — Tovani — 积木搭网页*"));
     doc().undo_stack()->undo();
     EXPECT_FALSE(win().isWindowModified());
-    EXPECT_EQ(title(), QStringLiteral("Tovani — 积木搭网页"));
+    EXPECT_EQ(title(), QStringLiteral("a.brick — Tovani — 积木搭网页"));
 }
 
 // The history's buttons: enabled while there is a step, naming it; a save
