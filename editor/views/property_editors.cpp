@@ -78,7 +78,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
         auto* swatch = new ColourSwatch(swatch_colour(stored), row);
         connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key] { pick_color(*self, key); }));
         layout->addWidget(swatch);
-        add_value_mark(layout, row, self, key);
+        update_value_mark(swatch, brick, key);
         layout->addStretch(1);
         return swatch;
     }
@@ -97,7 +97,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
                                   Document::PropEdit::Choice);
                 }));
         layout->addWidget(combo);
-        add_value_mark(layout, row, self, key);
+        update_value_mark(combo, brick, key);
         layout->addStretch(1);
         return combo;
     }
@@ -111,13 +111,13 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
     entry->setFont(row_font());
     entry->setTextMargins(0, 1, 0, 1);
     layout->addWidget(entry, 1);
-    add_value_mark(layout, row, self, key);
+    update_value_mark(entry, brick, key);
     return entry;
 }
 
 void PropertyEditors::show_value(QWidget* editor, const Brick& brick, const std::string& key) {
     const std::string* stored = brick.prop(key);
-    if (auto* mark = editor->parentWidget()->findChild<ValueMark*>()) mark->refresh();
+    update_value_mark(editor, brick, key);
     if (auto* entry = qobject_cast<PropEntry*>(editor)) {
         entry->show_value(stored ? qs(*stored) : QString());
     } else if (auto* box = qobject_cast<ChoiceBox*>(editor)) {

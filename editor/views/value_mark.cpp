@@ -7,24 +7,28 @@
 
 namespace tovani {
 
-ValueMark::ValueMark(BrickPtr brick, std::string key, QWidget* parent)
-    : QLabel(QStringLiteral("⚠"), parent), brick_(std::move(brick)), key_(std::move(key)) {
+ValueMark::ValueMark(QWidget* parent) : QLabel(QStringLiteral("⚠"), parent) {
     set_foreground(this, QColor(0xE6, 0x7E, 0x22));  // the orange of the misplaced-brick mark
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    refresh();
 }
 
-void ValueMark::refresh() {
-    const std::string* value = brick_->prop(key_);
-    const std::string warning = value ? value_warning(brick_->btype, key_, *value) : std::string();
-    setToolTip(QString::fromStdString(warning));
-    // Hidden before the card is shown: setVisible(false) then keeps it hidden.
-    setVisible(!warning.empty());
-}
-
-void add_value_mark(QBoxLayout* row_layout, QWidget* row, const BrickPtr& brick, const std::string& key) {
-    if (value_kind(brick->btype, key) == ValueKind::Free) return;
-    row_layout->addWidget(new ValueMark(brick, key, row));
+void update_value_mark(QWidget* editor, const Brick& brick, const std::string& key) {
+    if (value_kind(brick.btype, key) == ValueKind::Free) return;
+    QWidget* row = editor->parentWidget();
+    auto* mark = row->findChild<ValueMark*>(QString(), Qt::FindDirectChildrenOnly);
+    const std::string* value = brick.prop(key);
+    const std::string warning = value ? value_warning(brick.btype, key, *value) : std::string();
+    if (warning.empty()) {
+        if (mark) mark->hide();
+        return;
+    }
+    if (!mark) {
+        mark = new ValueMark(row);
+        auto* layout = static_cast<QBoxLayout*>(row->layout());
+        layout->insertWidget(layout->indexOf(editor) + 1, mark);
+    }
+    mark->setToolTip(QString::fromStdString(warning));
+    mark->show();
 }
 
 }  // namespace tovani

@@ -1,7 +1,8 @@
 #pragma once
 // The ⚠ beside a property whose value the page cannot use as it stands (a
 // number field holding letters, a name with a blank): its tooltip says in
-// plain words what the field wants. Hidden while the value fits.
+// plain words what the field wants. A row gets its mark only when a value
+// first does not fit, so the cards of a healthy page carry none.
 
 #include <string>
 
@@ -9,24 +10,16 @@
 
 #include "editor/core/brick.h"
 
-class QBoxLayout;
-
 namespace tovani {
 
 class ValueMark : public QLabel {
     Q_OBJECT
 public:
-    ValueMark(BrickPtr brick, std::string key, QWidget* parent);
-    // Shows or hides the mark for the brick's current value.
-    void refresh();
-
-private:
-    BrickPtr brick_;
-    std::string key_;
+    explicit ValueMark(QWidget* parent);
 };
 
-// Adds the mark of `key` to a property row; nothing for a field that takes
-// any value.
-void add_value_mark(QBoxLayout* row_layout, QWidget* row, const BrickPtr& brick, const std::string& key);
+// Shows the mark beside `editor` (in its property row) while `brick`'s value
+// of `key` does not fit, making it the first time; hides it otherwise.
+void update_value_mark(QWidget* editor, const Brick& brick, const std::string& key);
 
 }  // namespace tovani

@@ -13,6 +13,11 @@ namespace {
 class ValueMarkTest : public UiTest {};
 
 ValueMark* mark_beside(QWidget* editor) { return editor->parentWidget()->findChild<ValueMark*>(); }
+// The tooltip of the mark beside `editor` while it shows; empty otherwise.
+QString shown_mark(QWidget* editor) {
+    ValueMark* mark = mark_beside(editor);
+    return mark && mark->isVisible() ? mark->toolTip() : QString();
+}
 
 TEST_F(ValueMarkTest, ComesAndGoesWithTheValueAndSaysWhatTheFieldWants) {
     doc().add_to_selected("repeat");
@@ -21,21 +26,18 @@ TEST_F(ValueMarkTest, ComesAndGoesWithTheValueAndSaysWhatTheFieldWants) {
     ASSERT_NE(card, nullptr);
     auto* times = qobject_cast<QLineEdit*>(prop_editor(card, QStringLiteral("几次")));
     ASSERT_NE(times, nullptr);
-    ValueMark* mark = mark_beside(times);
-    ASSERT_NE(mark, nullptr);
-    EXPECT_FALSE(mark->isVisible());
+    EXPECT_EQ(shown_mark(times), QString());
 
     times->setFocus();
     times->setText(QStringLiteral("3 次"));  // typed by an input method: stored at the key release
     QTest::keyClick(times, Qt::Key_Shift);
-    EXPECT_TRUE(mark->isVisible());
-    EXPECT_EQ(mark->toolTip(), QStringLiteral("几次要填数字"));
-    EXPECT_EQ(mark->text(), QStringLiteral("⚠"));
+    EXPECT_EQ(shown_mark(times), QStringLiteral("几次要填数字"));
+    EXPECT_EQ(mark_beside(times)->text(), QStringLiteral("⚠"));
 
     QTest::keyClick(times, Qt::Key_Backspace);
     QTest::keyClick(times, Qt::Key_Backspace);
     EXPECT_EQ(times->text(), QStringLiteral("3"));
-    EXPECT_FALSE(mark->isVisible());
+    EXPECT_EQ(shown_mark(times), QString());
 
     // A name with a blank, set from outside the entry.
     doc().add_to_selected("set-var");
@@ -44,12 +46,10 @@ TEST_F(ValueMarkTest, ComesAndGoesWithTheValueAndSaysWhatTheFieldWants) {
     CardFrame* set_var = card_titled(QStringLiteral("设变量"));
     ASSERT_NE(set_var, nullptr);
     doc().set_prop(*brick, "name", "我的 分数", Document::PropEdit::Choice);
-    ValueMark* name_mark = mark_beside(prop_editor(set_var, QStringLiteral("变量")));
-    ASSERT_NE(name_mark, nullptr);
-    EXPECT_TRUE(name_mark->isVisible());
-    EXPECT_EQ(name_mark->toolTip(), QStringLiteral("名字里不能有空格和符号"));
+    QWidget* name = prop_editor(set_var, QStringLiteral("变量"));
+    EXPECT_EQ(shown_mark(name), QStringLiteral("名字里不能有空格和符号"));
     doc().undo_stack()->undo();
-    EXPECT_FALSE(name_mark->isVisible());
+    EXPECT_EQ(shown_mark(name), QString());
 }
 
 TEST_F(ValueMarkTest, FieldsThatTakeAnyTextHaveNone) {
