@@ -8,13 +8,13 @@
 // --no-landlock leaves file access unfenced, as on a kernel without Landlock
 // (for the tests of that case); seccomp and the limits stay.
 
-#include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pybind11/embed.h>
@@ -44,8 +44,17 @@ std::vector<std::string> readable_paths() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Ends with the editor, whatever way the editor ends.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    // Ends with the editor, whatever way the editor ends, even while a hook
+    // keeps the main thread. (PR_SET_PDEATHSIG would follow the editor's
+    // thread that started the host, which may be a short-lived worker.)
+    std::thread([editor = ::getppid()] {
+        for (;;) {
+            if (::getppid() != editor) ::_exit(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }).detach();
+    // Nothing of the editor's but the standard streams and the socket.
+    ::close_range(tovani::host::HOST_FD + 1, ~0u, 0);
     const bool landlock = !(argc > 1 && std::string(argv[1]) == "--no-landlock");
     int status = 0;
     try {

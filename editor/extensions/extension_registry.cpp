@@ -50,27 +50,28 @@ void ExtensionRegistry::load_extension_from_file(const std::string& path) {
 }
 
 void ExtensionRegistry::register_outcome(HostLoad& outcome) {
-    std::vector<std::string> joined;
-    try {
-        // One announcement for the script, whatever of it registered.
-        const Catalogue::ChangeBatch batch(catalogue_);
-        for (host::RecordInfo& info : outcome.records) {
-            const std::string btype = info.btype;
-            BlockDef def = block_def(info);
-            TypeDefaults defaults(info.defaults.begin(), info.defaults.end());
-            auto record = std::make_shared<HostRecord>(link_, std::move(info), &catalogue_, budgets_.hook_seconds);
-            catalogue_.add_type(btype, std::move(def), std::move(defaults), std::move(record));
-            joined.push_back(btype);
-        }
-        // The failing record's type is checked first, as for any record.
-        if (outcome.failed_btype && catalogue_.contains(*outcome.failed_btype))
-            throw TovaniError("积木类型已存在：" + *outcome.failed_btype);
-        if (outcome.failure) throw TovaniError(*outcome.failure);
-    } catch (...) {
-        link_->adopt(outcome.script, joined);
-        throw;
+    // One announcement for the script, whatever of it registered.
+    const Catalogue::ChangeBatch batch(catalogue_);
+    // The link learns which types joined before the announcement, which
+    // generates the page and so may call their hooks already.
+    struct Adoption {
+        HostLink& link;
+        std::uint64_t script;
+        std::vector<std::string> joined;
+        ~Adoption() { link.adopt(script, joined); }
+    } adoption{*link_, outcome.script, {}};
+    for (host::RecordInfo& info : outcome.records) {
+        const std::string btype = info.btype;
+        BlockDef def = block_def(info);
+        TypeDefaults defaults(info.defaults.begin(), info.defaults.end());
+        auto record = std::make_shared<HostRecord>(link_, std::move(info), &catalogue_, budgets_.hook_seconds);
+        catalogue_.add_type(btype, std::move(def), std::move(defaults), std::move(record));
+        adoption.joined.push_back(btype);
     }
-    link_->adopt(outcome.script, joined);
+    // The failing record's type is checked first, as for any record.
+    if (outcome.failed_btype && catalogue_.contains(*outcome.failed_btype))
+        throw TovaniError("积木类型已存在：" + *outcome.failed_btype);
+    if (outcome.failure) throw TovaniError(*outcome.failure);
 }
 
 bool ExtensionRegistry::uninstall_ext_by_type(const std::string& btype) {
