@@ -14,6 +14,7 @@
 #include <pybind11/embed.h>
 
 #include "editor/core/errors.h"
+#include "editor/extension_host/python_object.h"
 #include "editor/extension_host/python_runtime.h"
 #include "editor/extension_host/remote_views.h"
 #include "editor/extensions/extension_registry.h"
@@ -55,33 +56,38 @@ public:
     }
 };
 
-class InProcessRecord : public ExtensionRecord {
+// What the generator reads besides the hook: nothing.
+class HookOnlyRecord : public ExtensionRecord {
 public:
-    explicit InProcessRecord(py::object hook) : hook_(std::move(hook)) {}
     std::optional<std::string> css() const override { return std::nullopt; }
     std::optional<std::string> js() const override { return std::nullopt; }
     bool has_generate() const override { return true; }
     bool has_html_template() const override { return false; }
     std::optional<std::string> fill_template(const Brick&) const override { return std::nullopt; }
+};
+
+class InProcessRecord : public HookOnlyRecord {
+public:
+    explicit InProcessRecord(py::handle hook) : hook_(hook) {}  // the caller holds the GIL
     std::string generate(const Brick& brick, int level) const override {
         python::PythonLock gil;
         auto session = std::make_shared<python::ViewSession>(tree_);
         const Brick* root = &brick;
         while (root->parent) root = root->parent;
-        py::object result = hook_(python::BrickView(LiveTree::id(&brick), session), level,
-                                  python::AppView(python::BrickView(LiveTree::id(root), session), {"ext"}));
+        py::object result = py::reinterpret_borrow<py::object>(hook_.get())(
+            python::BrickView(LiveTree::id(&brick), session), level,
+            python::AppView(python::BrickView(LiveTree::id(root), session), {"ext"}));
         session->open = false;
         return result.cast<std::string>();
     }
 
 private:
-    py::object hook_;
+    python::PyRef hook_;
     mutable LiveTree tree_;
 };
 
-class CppRecord : public InProcessRecord {
+class CppRecord : public HookOnlyRecord {
 public:
-    CppRecord() : InProcessRecord(py::none()) {}
     std::string generate(const Brick& brick, int level) const override {
         return std::string(2 * level, ' ') + "<p>" + *brick.prop("text") + "</p>";
     }
