@@ -1,20 +1,19 @@
 #pragma once
-// Runs an extension script's own code (top level, register() and reading
-// its records) on a worker thread while the interface thread keeps its
-// event loop, and so its heartbeat, running. The records come back to the
-// interface thread, which alone puts them into the catalogue.
+// Waits for an extension script's load in the extension host on a worker
+// thread while the interface thread keeps its event loop, and so its
+// heartbeat, running. The records come back to the interface thread, which
+// alone puts them into the catalogue.
 
 #include <string>
 
-#include "editor/extensions/extension_script.h"
+#include "editor/extensions/host_link.h"
 
 namespace tovani {
 
 // Blocks the caller (the interface thread) in a local event loop until the
-// script is done or its budget is spent; user input is held back meanwhile.
-// A script stuck in a call the budget cannot interrupt is given up shortly
-// after its budget (TovaniError), so the editor never hangs behind the busy
-// window.
-python::ScriptOutcome run_script_off_thread(const std::string& code, const std::string& source, double budget_seconds);
+// load is done; user input is held back meanwhile. The link ends a host
+// that outruns the budget, so this returns shortly after it at the latest.
+// Throws the load's TovaniError.
+HostLoad load_off_thread(HostLink& link, const std::string& code, const std::string& source, double budget_seconds);
 
 }  // namespace tovani

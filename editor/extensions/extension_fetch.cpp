@@ -39,10 +39,15 @@ std::string seconds_text(int ms) { return QString::number(ms / 1000.0, 'g', 3).t
 
 }  // namespace
 
-std::string fetch_extension_source(const QString& address, int timeout_ms) {
+void check_extension_address(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !is_web_scheme(url))
         throw TovaniError("只支持 http:// 或 https:// 开头的网址：" + text(address));
+}
+
+std::string fetch_extension_source(const QString& address, int timeout_ms) {
+    check_extension_address(address);
+    const QUrl url(address, QUrl::StrictMode);
 
     QNetworkAccessManager manager;
     QNetworkRequest request(url);

@@ -1,23 +1,36 @@
 #include "editor/extensions/extension_registry.h"
 
-
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
 #include "editor/core/unicode.h"
-#include "editor/extensions/extension_script.h"
-#include "editor/extensions/py_extension_record.h"
-#include "editor/extensions/python_runtime.h"
+#include "editor/extensions/host_link.h"
+#include "editor/extensions/host_record.h"
 #include "editor/extensions/run_budget.h"
 #include "editor/projects/text_file.h"
 
 namespace tovani {
+namespace {
+
+BlockDef block_def(const host::RecordInfo& info) {
+    BlockDef def;
+    def.cat = info.cat;
+    def.label = info.label;
+    for (const auto& prop : info.props) def.props.push_back(PropDef{prop.at(0), prop.at(1), prop.at(2)});
+    for (const auto& [names, allowed] : info.slots) def.slots.push_back(SlotDef{names.first, names.second, allowed});
+    return def;
+}
+
+}  // namespace
 
 ExtensionBudgets default_extension_budgets() {
     return {python::LOAD_BUDGET_SECONDS, python::HOOK_BUDGET_SECONDS};
 }
 
 ExtensionRegistry::ExtensionRegistry(Catalogue& catalogue, ExtensionBudgets budgets)
-    : catalogue_(catalogue), budgets_(budgets) {}
+    : ExtensionRegistry(catalogue, budgets, std::make_shared<HostLink>()) {}
+
+ExtensionRegistry::ExtensionRegistry(Catalogue& catalogue, ExtensionBudgets budgets, std::shared_ptr<HostLink> link)
+    : catalogue_(catalogue), budgets_(budgets), link_(std::move(link)) {}
 
 std::string read_extension_file(const std::string& path) {
     std::string text = read_text_file(path);
@@ -26,9 +39,9 @@ std::string read_extension_file(const std::string& path) {
 }
 
 void ExtensionRegistry::load_extension_from_code(const std::string& code, const std::string& source) {
-    python::ensure_started();
-    python::PythonLock gil;
-    python::ScriptOutcome outcome = python::run_extension_script(code, source, budgets_.load_seconds);
+    // Checked here, so that no host starts for it.
+    if (!unicode::is_valid_utf8(code)) throw TovaniError("扩展文件不是有效的 UTF-8 文本");
+    HostLoad outcome = link_->load(code, source, budgets_.load_seconds);
     register_outcome(outcome);
 }
 
@@ -36,26 +49,24 @@ void ExtensionRegistry::load_extension_from_file(const std::string& path) {
     load_extension_from_code(read_extension_file(path), path);
 }
 
-void ExtensionRegistry::register_one_extension(const pybind11::handle& record) {
-    python::ScriptOutcome outcome;
-    try {
-        python::run_with_budget(budgets_.load_seconds, [&] {
-            outcome.records.push_back(python::read_record(record, outcome.failed_btype));
-            outcome.failed_btype.reset();
-        });
-    } catch (const TovaniError& e) {
-        outcome.failure = e.what();
-    }
-    register_outcome(outcome);
-}
-
-void ExtensionRegistry::register_outcome(python::ScriptOutcome& outcome) {
+void ExtensionRegistry::register_outcome(HostLoad& outcome) {
     // One announcement for the script, whatever of it registered.
     const Catalogue::ChangeBatch batch(catalogue_);
-    for (python::RecordData& entry : outcome.records) {
-        auto record = std::make_shared<python::PyExtensionRecord>(entry.btype, std::move(entry.record), &catalogue_,
-                                                                  budgets_.hook_seconds);
-        catalogue_.add_type(entry.btype, std::move(entry.def), std::move(entry.defaults), std::move(record));
+    // The link learns which types joined before the announcement, which
+    // generates the page and so may call their hooks already.
+    struct Adoption {
+        HostLink& link;
+        std::uint64_t script;
+        std::vector<std::string> joined;
+        ~Adoption() { link.adopt(script, joined); }
+    } adoption{*link_, outcome.script, {}};
+    for (host::RecordInfo& info : outcome.records) {
+        const std::string btype = info.btype;
+        BlockDef def = block_def(info);
+        TypeDefaults defaults(info.defaults.begin(), info.defaults.end());
+        auto record = std::make_shared<HostRecord>(link_, std::move(info), &catalogue_, budgets_.hook_seconds);
+        catalogue_.add_type(btype, std::move(def), std::move(defaults), std::move(record));
+        adoption.joined.push_back(btype);
     }
     // The failing record's type is checked first, as for any record.
     if (outcome.failed_btype && catalogue_.contains(*outcome.failed_btype))
@@ -65,7 +76,9 @@ void ExtensionRegistry::register_outcome(python::ScriptOutcome& outcome) {
 
 bool ExtensionRegistry::uninstall_ext_by_type(const std::string& btype) {
     if (!catalogue_.extension_records().contains(btype)) return false;
-    return catalogue_.remove_type(btype);
+    const bool removed = catalogue_.remove_type(btype);
+    link_->forget_type(btype);
+    return removed;
 }
 
 }  // namespace tovani

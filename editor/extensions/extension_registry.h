@@ -1,7 +1,8 @@
 #pragma once
-// The extension registry: loads extension scripts and adds their block types,
-// each with its record, to a catalogue, and removes them again. The
-// catalogue changes only on the interface thread. No Qt.
+// The extension registry: loads extension scripts (in the extension host)
+// and adds their block types, each with its record, to a catalogue, and
+// removes them again. The catalogue changes only on the interface thread.
+// No Qt.
 //
 // Bricks of a removed type stay in the tree: the page generator writes them
 // as plain elements named after their type, the stage shows them as cards of
@@ -13,15 +14,10 @@
 
 #include "editor/core/catalogue.h"
 
-namespace pybind11 {
-class handle;
-}
-
 namespace tovani {
 
-namespace python {
-struct ScriptOutcome;
-}
+class HostLink;
+struct HostLoad;
 
 struct ExtensionBudgets {
     double load_seconds;   // a script's top level, register() and reading its records
@@ -32,11 +28,14 @@ ExtensionBudgets default_extension_budgets();
 class ExtensionRegistry {
 public:
     explicit ExtensionRegistry(Catalogue& catalogue, ExtensionBudgets budgets = default_extension_budgets());
+    // With a link of the caller's (tests start the host their own way).
+    ExtensionRegistry(Catalogue& catalogue, ExtensionBudgets budgets, std::shared_ptr<HostLink> link);
 
     const ExtensionBudgets& budgets() const { return budgets_; }
     void set_budgets(ExtensionBudgets budgets) { budgets_ = budgets; }
 
-    // Runs the script on this thread and registers its records in order.
+    // Runs the script in the host, waiting on this thread, and registers its
+    // records in order.
     // Throws TovaniError with the text for the user; what was registered
     // before a failure stays registered.
     void load_extension_from_code(const std::string& code, const std::string& source = "");
@@ -44,12 +43,12 @@ public:
     // with the path as source name.
     void load_extension_from_file(const std::string& path);
 
-    // Registers one record returned by register(); the caller holds the GIL.
-    void register_one_extension(const pybind11::handle& record);
+    // Registers the records of a script whose load was waited for elsewhere
+    // (a worker thread), in order; throws the first failure, that of the
+    // run itself included.
+    void register_outcome(HostLoad& outcome);
 
-    // Registers the records of a script run elsewhere (a worker thread), in
-    // order; throws the first failure, that of the run itself included.
-    void register_outcome(python::ScriptOutcome& outcome);
+    HostLink& link() { return *link_; }
 
     // Removes a loaded type from the catalogue; its category stays. Returns
     // false when the type was not loaded.
@@ -58,6 +57,7 @@ public:
 private:
     Catalogue& catalogue_;
     ExtensionBudgets budgets_;
+    std::shared_ptr<HostLink> link_;  // the records share it
 };
 
 // Reads a whole extension file as text; throws TovaniError when it cannot be

@@ -9,7 +9,9 @@ namespace tovani {
 
 class Dialogs;
 
-// "你即将加载一个扩展。…来源：<source>…"; true when the user trusts it.
-bool confirm_extension_safety(Dialogs& dialogs, QWidget* parent, const QString& source);
+// "你即将加载一个扩展。…来源：<source>…", saying what the sandbox keeps the
+// extension from (`files_fenced`: whether this computer fences files in);
+// true when the user trusts it.
+bool confirm_extension_safety(Dialogs& dialogs, QWidget* parent, const QString& source, bool files_fenced);
 
 }  // namespace tovani

@@ -1,33 +1,20 @@
 #pragma once
-// A time budget for extension code. The code runs on the calling thread,
-// which holds the GIL; a helper thread raises TimeoutError in it once the
-// budget is spent, and again every moment after, so that a script catching
-// the first one is still stopped. The exception arrives between two Python
-// instructions: code waiting inside a C call (time.sleep, a blocking read)
-// is only stopped when that call returns.
+// The time budgets of extension code. The code runs in the extension host;
+// the host stops Python code whose budget is spent, and the editor ends the
+// host when it has not answered shortly after, so no call into an extension
+// keeps the editor waiting longer than its budget.
 
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "editor/extension_host/budget_text.h"
+
 namespace tovani::python {
 
-// Hooks run on the interface thread, whose watchdog fires after 5 seconds.
+// Hooks are called from the interface thread, whose watchdog fires after 5 seconds.
 inline constexpr double HOOK_BUDGET_SECONDS = 3.0;
-// Loads run on a worker thread while the interface keeps its event loop.
+// The editor waits for a load on a worker thread while the interface keeps its event loop.
 inline constexpr double LOAD_BUDGET_SECONDS = 10.0;
-
-// The text of a spent budget: "扩展运行超时（超过 3 秒），已停止".
-std::string timeout_text(double seconds);
-
-// Runs `body` under the budget. A Python failure escaping `body` becomes a
-// TovaniError with the interpreter's text (computed within the budget); a
-// spent budget becomes a TovaniError with timeout_text, whatever `body` did
-// after it. TovaniErrors thrown by `body` pass through. The caller holds the
-// GIL.
-// `reported_seconds` is the budget the timeout text names when it differs
-// from `seconds` (the part of a shared budget that was left).
-void run_with_budget(double seconds, const std::function<void()>& body, double reported_seconds = 0);
 
 // The `generate` hooks of one generation run share one budget: hooks that are
 // each quick enough must not add up to a stalled interface, which the

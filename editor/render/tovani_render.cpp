@@ -19,6 +19,7 @@
 
 #include "editor/core/errors.h"
 #include "editor/extensions/extension_registry.h"
+#include "editor/extensions/run_budget.h"
 #include "editor/generator/page_generator.h"
 #include "editor/render/big_page_heap.h"
 #include "editor/projects/demo_page.h"
@@ -86,9 +87,9 @@ Options parse_options(const std::vector<std::string>& args) {
 // ---- Extensions -------------------------------------------------------------
 // Loaded after the options and before the project is read, so that their
 // block types are in the catalogue when the file names them. Given on the
-// command line, they run without the editor's safety question.
-void load_extensions(const Options& opts, Catalogue& catalogue) {
-    ExtensionRegistry registry(catalogue);
+// command line, they run without the editor's safety question, in the
+// extension host and under the editor's budgets.
+void load_extensions(const Options& opts, ExtensionRegistry& registry) {
     for (const std::string& file : opts.extension_files) registry.load_extension_from_file(file);
 }
 
@@ -137,8 +138,9 @@ int run(const std::vector<std::string>& args) {
 
     try {
         Catalogue catalogue;
+        ExtensionRegistry registry(catalogue);
         try {
-            load_extensions(opts, catalogue);
+            load_extensions(opts, registry);
         } catch (const TovaniError& e) {
             std::cerr << "扩展加载出错：" << e.what() << "\n";
             return 1;
@@ -154,6 +156,8 @@ int run(const std::vector<std::string>& args) {
 
         std::string text;
         try {
+            // The hooks of the run share one budget, as in the editor.
+            const python::HookRunScope hooks;
             text = opts.brick ? project_text(*root) : generate_page(*root, catalogue);
         } catch (const TovaniError& e) {
             std::cerr << (opts.brick ? "写不出工程文件：" : "生成网页失败：") << e.what() << "\n";

@@ -24,8 +24,7 @@
 #include "editor/extensions/extensions.h"
 #include "editor/ui/dialogs.h"
 #include "editor/ui/layouts.h"
-#include "editor/extensions/extension_script.h"
-#include "editor/extensions/python_runtime.h"
+#include "editor/extensions/host_link.h"
 
 namespace tovani {
 namespace {
@@ -160,6 +159,13 @@ void ExtensionPanel::refresh_ext_panel() {
     remove_child_widgets(ext_list_frame_);
     auto* layout = static_cast<QVBoxLayout*>(ext_list_frame_->layout());
 
+    // Known once a host has run: a kernel without Landlock cannot fence files in.
+    if (extensions_.registry().link().files_fenced() == false) {
+        auto* open = text_label(QStringLiteral("这台电脑不支持隔离文件：扩展仍能读写你的文件"), ext_list_frame_,
+                                ui_font(kFont, 8), "#c0392b");
+        open->setWordWrap(true);
+        add_spaced(layout, open, 4, 2, 0, 4, true);
+    }
     if (extensions_.empty()) {
         auto* none = text_label(QStringLiteral("（暂无）"), ext_list_frame_, ui_font(kFont, 9), "#bbb");
         add_spaced(layout, none, 4, 2, 0, 2, false);
@@ -200,36 +206,57 @@ void ExtensionPanel::refresh_ext_panel() {
 }
 
 bool ExtensionPanel::confirm_extension_safety(const QString& source) {
-    return tovani::confirm_extension_safety(dialogs_, dialog_parent_, source);
+    return tovani::confirm_extension_safety(dialogs_, dialog_parent_, source,
+                                            extensions_.registry().link().files_fenced() != false);
 }
 
 void ExtensionPanel::import_ext_file() {
     const QString path = dialogs_.getOpenFileName(
         dialog_parent_, {QStringLiteral("Python 扩展 (*.py)"), all_files_filter()});
     if (path.isEmpty()) return;
+    const QString failure_head = QStringLiteral("扩展加载出错：");
+    // The file is read before the question, so that it is asked only about a script.
+    std::string code;
+    try {
+        code = read_extension_file(to_std(path));
+    } catch (const std::exception& e) {
+        report_failure(failure_head, e.what());
+        return;
+    }
     if (!confirm_extension_safety(QStringLiteral("本地文件：") + path)) return;
-    load_and_report(to_std(path), to_std(path), QStringLiteral("扩展加载出错："), false);
+    load_and_report(to_std(path), failure_head, [&] { return code; }, false);
 }
 
 void ExtensionPanel::import_ext_url() {
     const std::string address = unicode::trim(to_std(ext_url_->text()));
     if (address.empty()) return;
-    if (!confirm_extension_safety(QStringLiteral("线上网址：") + QString::fromStdString(address))) return;
-    load_and_report(address, address, QStringLiteral("线上扩展加载出错："), true);
+    const QString failure_head = QStringLiteral("线上扩展加载出错：");
+    const QString where = QString::fromStdString(address);
+    try {
+        check_extension_address(where);
+    } catch (const std::exception& e) {
+        report_failure(failure_head, e.what());
+        return;
+    }
+    if (!confirm_extension_safety(QStringLiteral("线上网址：") + where)) return;
+    load_and_report(address, failure_head, [&] { return fetch_extension_source(where, fetch_timeout_ms_); }, true);
 }
 
-void ExtensionPanel::load_and_report(const std::string& where, const std::string& source, const QString& failure_head,
-                                     bool fetch_first) {
+void ExtensionPanel::report_failure(const QString& failure_head, const std::string& reason) {
+    dialogs_.error(dialog_parent_, QStringLiteral("加载失败"), failure_head + "\n" + QString::fromStdString(reason));
+}
+
+void ExtensionPanel::load_and_report(const std::string& source, const QString& failure_head,
+                                     const std::function<std::string()>& script, bool fetch_first) {
     try {
-        python::ensure_started();
-        python::ScriptOutcome outcome;
+        HostLoad outcome;
         std::string code;
         {
             BusyScope busy(dialog_parent_, fetch_first ? QStringLiteral("正在下载扩展…") : QStringLiteral("正在加载扩展…"));
-            code = fetch_first ? fetch_extension_source(QString::fromStdString(where), fetch_timeout_ms_)
-                                                  : read_extension_file(where);
+            code = script();
             busy.window()->set_text(QStringLiteral("正在加载扩展…"));
-            outcome = run_script_off_thread(code, source, extensions_.registry().budgets().load_seconds);
+            outcome = load_off_thread(extensions_.registry().link(), code, source,
+                                      extensions_.registry().budgets().load_seconds);
         }
         const std::vector<std::string> before = loaded_types(extensions_);
         // What registers before a failure stays; the catalogue announces it either way.
@@ -240,7 +267,7 @@ void ExtensionPanel::load_and_report(const std::string& where, const std::string
             types_added(before, extensions_));
         dialogs_.information(dialog_parent_, QStringLiteral("扩展"), QStringLiteral("扩展加载成功！"));
     } catch (const std::exception& e) {
-        dialogs_.error(dialog_parent_, QStringLiteral("加载失败"), failure_head + "\n" + QString::fromStdString(e.what()));
+        report_failure(failure_head, e.what());
     }
 }
 

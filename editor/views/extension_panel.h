@@ -4,6 +4,8 @@
 // It talks to the extension registry object; the left pane shows it in place
 // of the palette on "🧩 扩展".
 
+#include <functional>
+
 #include <QFrame>
 #include <QString>
 
@@ -50,10 +52,12 @@ protected:
 
 private:
     void build_ext_panel();
-    // Runs a loaded script's own code off the interface thread, registers its
-    // records and reports like both import commands do.
-    void load_and_report(const std::string& where, const std::string& source, const QString& failure_head,
-                         bool fetch_first);
+    // Gets the script (reading or fetching it behind the busy window), waits
+    // for its load in the extension host off the interface thread, registers
+    // its records and reports like both import commands do.
+    void load_and_report(const std::string& source, const QString& failure_head,
+                         const std::function<std::string()>& script, bool fetch_first);
+    void report_failure(const QString& failure_head, const std::string& reason);
 
     Extensions& extensions_;
     Dialogs& dialogs_;

@@ -7,7 +7,6 @@
 #include "editor/views/busy_window.h"
 #include "editor/extensions/extension_safety.h"
 #include "editor/extensions/extensions.h"
-#include "editor/extensions/python_runtime.h"
 #include "editor/projects/unknown_types.h"
 #include "editor/ui/dialogs.h"
 
@@ -35,13 +34,13 @@ QString names(const std::vector<std::string>& types) {
 
 void load(const RememberedExtension& remembered, Extensions& extensions, Dialogs& dialogs, QWidget* parent) {
     try {
-        python::ensure_started();
-        python::ScriptOutcome outcome;
+        HostLoad outcome;
         {
             BusyScope busy(parent, QStringLiteral("正在加载扩展…"));
             const std::string code = read_extension_file(remembered.code_path.toStdString());
             const std::string source = remembered.source.section(QStringLiteral("："), 1).toStdString();
-            outcome = run_script_off_thread(code, source, extensions.registry().budgets().load_seconds);
+            outcome = load_off_thread(extensions.registry().link(), code, source,
+                                      extensions.registry().budgets().load_seconds);
         }
         // What registers before a failure stays; the catalogue announces it either way.
         extensions.registry().register_outcome(outcome);
@@ -64,7 +63,8 @@ QString load_extensions_for(const std::vector<std::string>& types, Extensions& e
     for (const RememberedExtension& candidate : remembered) {
         missing = still_unknown(extensions.catalogue().catalogue(), missing);
         if (!defines_any(candidate, missing)) continue;
-        if (confirm_extension_safety(dialogs, parent, candidate.source))
+        if (confirm_extension_safety(dialogs, parent, candidate.source,
+                                     extensions.registry().link().files_fenced() != false))
             load(candidate, extensions, dialogs, parent);
         else
             not_loaded << candidate.source;

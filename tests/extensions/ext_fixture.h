@@ -13,7 +13,6 @@
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
 #include "editor/extensions/extension_registry.h"
-#include "editor/extensions/python_runtime.h"
 #include "editor/extensions/run_budget.h"
 
 namespace tovani::testing {
@@ -22,10 +21,6 @@ inline std::string fixture_path(const std::string& name) { return std::string(TO
 
 class ExtensionTest : public ::testing::Test {
 protected:
-    void SetUp() override { python::ensure_started(); }
-    void TearDown() override {
-    }
-
     // The failure text of a load, or "" when it succeeded.
     std::string load_error(const std::string& code, const std::string& source = "") {
         try {

@@ -98,5 +98,27 @@ TEST_F(PanelTest, ImportFromAnAddress) {
     EXPECT_EQ(dialogs().boxes[1].text, "线上扩展加载出错：\n服务器返回错误：HTTP 404");
 }
 
+// The question is asked only about an address or a file that can be loaded.
+TEST_F(PanelTest, BadAddressOrFileIsRefusedBeforeTheQuestion) {
+    for (const char* address : {"notaurl", "file:///etc/passwd"}) {
+        SCOPED_TRACE(address);
+        dialogs().boxes.clear();
+        panel().ext_url()->setText(QString::fromUtf8(address));
+        panel().import_ext_url();
+        ASSERT_EQ(dialogs().boxes.size(), 1u);
+        EXPECT_EQ(dialogs().boxes[0].title, "加载失败");
+        EXPECT_EQ(dialogs().boxes[0].text,
+                  QStringLiteral("线上扩展加载出错：\n只支持 http:// 或 https:// 开头的网址：") + QString::fromUtf8(address));
+    }
+    dialogs().boxes.clear();
+    const QString missing = QString::fromStdString(::testing::TempDir()) + "no_such_extension.py";
+    dialogs().open_paths = {missing};
+    panel().import_ext_file();
+    ASSERT_EQ(dialogs().boxes.size(), 1u);
+    EXPECT_EQ(dialogs().boxes[0].title, "加载失败");
+    EXPECT_TRUE(dialogs().boxes[0].text.startsWith(QStringLiteral("扩展加载出错：\n"))) << dialogs().boxes[0].text.toStdString();
+    EXPECT_TRUE(win().extensions().records().empty());
+}
+
 }  // namespace
 }  // namespace tovani::testing

@@ -20,8 +20,7 @@ const QString kGood = QStringLiteral(TOVANI_EXT_FIXTURES "/good.py");
 
 QString safety_text(const QString& source) {
     return QStringLiteral("你即将加载一个扩展。\n\n来源：") + source +
-           QStringLiteral("\n\n扩展会以完全权限执行代码，可能包含恶意操作，例如：\n"
-                          "· 删除或修改你的文件\n· 耗尽内存导致软件崩溃\n· 窃取或上传你的数据\n· 执行任意系统命令\n\n"
+           QStringLiteral("\n\n它在沙盒里运行：不能读写你的文件，也不能上网\n\n"
                           "本软件不会扫描扩展内容，加载后造成的任何后果由你自行承担。\n\n"
                           "确认你信任此来源并继续加载吗？");
 }

@@ -101,9 +101,11 @@ TEST_F(ExtensionTest, LoadingTheSameScriptTwiceFailsAtItsFirstRecord) {
     EXPECT_EQ(load_error(code), "");
     EXPECT_EQ(load_error(code), "积木类型已存在：twice1");
     EXPECT_EQ(extensions.keys(), (std::vector<std::string>{"twice1", "twice2"}));
-    python::PythonLock gil;
-    EXPECT_EQ(pybind11::module_::import("builtins").attr("tovani_runs").cast<int>(), 2);
-    pybind11::module_::import("builtins").attr("__delattr__")("tovani_runs");
+    // Both runs happened, in the same interpreter.
+    EXPECT_EQ(load_error("import builtins\n"
+                         "def register():\n    return [{'btype': 'runs', 'label': str(builtins.tovani_runs)}]\n"),
+              "");
+    EXPECT_EQ(catalogue.blocks().at("runs").label, "2");
 }
 
 TEST_F(ExtensionTest, NoRollBackAndEmptyList) {
@@ -123,20 +125,12 @@ TEST_F(ExtensionTest, TopLevelNamesAreVisibleToFunctions) {
     EXPECT_EQ(catalogue.blocks().at("shared").label, "2tovani_extension");
 }
 
-TEST_F(ExtensionTest, RegisterOneRecord) {
-    python::PythonLock gil;
-    pybind11::dict record;
-    record["btype"] = "solo";
-    record["cat"] = "我的分类";
-    registry.register_one_extension(record);
+TEST_F(ExtensionTest, RecordOfItsOwnCategory) {
+    const std::string code = "def register():\n    return [{'btype': 'solo', 'cat': '我的分类'}]\n";
+    EXPECT_EQ(load_error(code), "");
     EXPECT_EQ(extensions.keys(), std::vector<std::string>{"solo"});
     EXPECT_EQ(catalogue.categories().back(), (std::pair<std::string, std::string>{"我的分类", "#95A5A6"}));
-    try {
-        registry.register_one_extension(record);
-        FAIL();
-    } catch (const TovaniError& e) {
-        EXPECT_STREQ(e.what(), "积木类型已存在：solo");
-    }
+    EXPECT_EQ(load_error(code), "积木类型已存在：solo");
 }
 
 TEST_F(ExtensionTest, UninstallKeepsCategoriesAndIgnoresUnknownTypes) {

@@ -1,11 +1,11 @@
-#include "editor/extensions/extension_script.h"
+#include "editor/extension_host/extension_script.h"
 
 #include <pybind11/pybind11.h>
 
 #include "editor/core/errors.h"
 #include "editor/core/unicode.h"
-#include "editor/extensions/python_runtime.h"
-#include "editor/extensions/run_budget.h"
+#include "editor/extension_host/python_runtime.h"
+#include "editor/extension_host/budget_watch.h"
 
 namespace tovani::python {
 namespace py = pybind11;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "editor/core/catalogue.h"
-#include "editor/extensions/python_object.h"
+#include "editor/extension_host/python_object.h"
 
 namespace tovani::python {
 

@@ -1,7 +1,7 @@
-#include "editor/extensions/python_runtime.h"
+#include "editor/extension_host/python_runtime.h"
 
 #include "editor/core/errors.h"
-#include "editor/extensions/brick_view.h"
+#include "editor/extension_host/remote_views.h"
 
 // Defined here, next to the start, so that the linker keeps it.
 PYBIND11_EMBEDDED_MODULE(_tovani_views, m) {

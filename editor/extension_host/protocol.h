@@ -1,0 +1,147 @@
+#pragma once
+// The conversation between the editor and tovani-extension-host over their
+// socket pair. A frame is a 4-byte length (host byte order: both ends run on
+// the same machine) and that many bytes; the first byte of a frame is its
+// kind. Numbers are fixed-size, texts are a length and their bytes.
+//
+// The editor asks (load, call, fill) and the host answers once. During a
+// call the host may ask back for parts of the tree (node, slots) and the
+// editor answers each before the host goes on. Neither side trusts the
+// other's frames: a reader checks every length against what is there.
+//
+// No Python and no Qt, so both programs use it.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tovani::host {
+
+enum class Kind : std::uint8_t {
+    // editor -> host
+    Load = 1,       // script id, code, source, budget
+    Call = 2,       // handle, level, brick, root id, extension names, budget, reported budget
+    Fill = 3,       // handle, properties
+    Node = 4,       // answer to NodeRequest
+    Slots = 5,      // answer to SlotsRequest
+    // host -> editor
+    Ready = 10,     // the sandbox is in place: whether file access is fenced
+    Loaded = 11,    // the records of a load, or its failure
+    Result = 12,    // a call's text or its failure
+    Filled = 13,    // a filled template or none
+    NodeRequest = 14,
+    SlotsRequest = 15,
+};
+
+// The largest frame either side accepts (a page's largest texts fit easily).
+inline constexpr std::uint32_t MAX_FRAME = 256u << 20;
+
+// The file descriptor the host finds its end of the socket pair on.
+inline constexpr int HOST_FD = 3;
+
+struct ProtocolError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+using Props = std::vector<std::pair<std::string, std::string>>;
+
+// What the host knows of a brick: enough for btype, props, parent and
+// parent_slot without asking again. Ids are only valid during one call.
+struct NodeInfo {
+    std::uint64_t id = 0;
+    std::string btype;
+    Props props;
+    std::optional<std::string> parent_slot;
+    std::uint64_t parent = 0;  // 0: none
+};
+
+// A record's text item as it was at load: absent, text, or not text.
+struct TextItem {
+    enum State : std::uint8_t { Absent = 0, Text = 1, NotText = 2 } state = Absent;
+    std::string text;
+};
+
+struct RecordInfo {
+    std::string btype;
+    std::string cat;
+    std::string label;
+    std::vector<std::vector<std::string>> props;  // key, label, kind
+    std::vector<std::pair<std::pair<std::string, std::string>, std::vector<std::string>>> slots;  // (name, label), allowed
+    std::vector<std::pair<std::string, std::string>> defaults;
+    TextItem css;
+    TextItem js;
+    bool has_generate = false;
+    bool has_template = false;
+    std::uint32_t handle = 0;
+};
+
+struct LoadReply {
+    std::vector<RecordInfo> records;
+    std::optional<std::string> failure;
+    std::optional<std::string> failed_btype;
+};
+
+class Writer {
+public:
+    explicit Writer(Kind kind) : buf_(4, '\0') { u8(static_cast<std::uint8_t>(kind)); }
+    Writer& u8(std::uint8_t v) { return raw(&v, 1); }
+    Writer& u32(std::uint32_t v) { return raw(&v, 4); }
+    Writer& u64(std::uint64_t v) { return raw(&v, 8); }
+    Writer& f64(double v) { return raw(&v, 8); }
+    Writer& text(std::string_view s);
+    Writer& opt_text(const std::optional<std::string>& s);
+    Writer& props(const Props& p);
+    Writer& node(const NodeInfo& n);
+    Writer& record(const RecordInfo& r);
+    // The frame with its length in front.
+    const std::string& frame();
+
+private:
+    Writer& raw(const void* p, std::size_t n) {
+        buf_.append(static_cast<const char*>(p), n);
+        return *this;
+    }
+    std::string buf_;
+};
+
+class Reader {
+public:
+    // `body` is a frame without its length.
+    explicit Reader(std::string_view body);
+    Kind kind() const { return kind_; }
+    std::uint8_t u8();
+    std::uint32_t u32();
+    std::uint64_t u64();
+    double f64();
+    std::string text();
+    std::optional<std::string> opt_text();
+    Props props();
+    NodeInfo node();
+    RecordInfo record();
+    // Every frame is read whole; anything left is a fault.
+    void end() const;
+
+private:
+    const char* take(std::size_t n);
+    std::string_view body_;
+    std::size_t pos_ = 0;
+    Kind kind_;
+};
+
+// Writes a whole frame; false when the other end is gone.
+bool write_frame(int fd, const std::string& frame);
+
+enum class ReadStatus { Frame, Closed, TimedOut };
+// Reads one frame body into `body`. Waits without limit when `deadline_ms`
+// is negative, else until that point of CLOCK_MONOTONIC (milliseconds).
+// Throws ProtocolError for a frame longer than MAX_FRAME.
+ReadStatus read_frame(int fd, std::string& body, std::int64_t deadline_ms = -1);
+
+// Now on CLOCK_MONOTONIC, in milliseconds.
+std::int64_t monotonic_ms();
+
+}  // namespace tovani::host

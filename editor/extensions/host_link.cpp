@@ -1,0 +1,458 @@
+#include "editor/extensions/host_link.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "editor/core/errors.h"
+
+extern char** environ;
+
+namespace tovani {
+namespace {
+
+// The host stops Python code itself when a budget is spent; the editor ends
+// the host this much later when no answer has come.
+constexpr double kGraceSeconds = 0.5;
+// Starting a host (the interpreter and the fence) may take this long.
+constexpr double kStartSeconds = 5.0;
+// The name of scripts loaded without one.
+constexpr const char* kDefaultSource = "<extension>";
+
+std::int64_t deadline_after(double seconds) {
+    return host::monotonic_ms() + static_cast<std::int64_t>(std::ceil(seconds * 1000.0));
+}
+
+std::chrono::steady_clock::time_point as_time_point(std::int64_t deadline_ms) {
+    // steady_clock is CLOCK_MONOTONIC on Linux.
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadline_ms));
+}
+
+std::uint64_t id_of(const Brick* brick) { return reinterpret_cast<std::uintptr_t>(brick); }
+
+host::NodeInfo node_of(const Brick& brick) {
+    host::NodeInfo node;
+    node.id = id_of(&brick);
+    node.btype = brick.btype;
+    for (const auto& [key, value] : brick.props) node.props.emplace_back(key, value);
+    node.parent_slot = brick.parent_slot;
+    node.parent = brick.parent ? id_of(brick.parent) : 0;
+    return node;
+}
+
+const Brick& top_of(const Brick& brick) {
+    const Brick* top = &brick;
+    while (top->parent) top = top->parent;
+    return *top;
+}
+
+// A load that outran its budget inside a call the host could not interrupt.
+std::string load_timeout_text(double budget) {
+    return python::timeout_text(budget) + "（脚本卡在无法打断的操作里，已放弃等待）";
+}
+
+HostLoad read_loaded(host::Reader& in) {
+    HostLoad load;
+    for (std::uint32_t i = 0, n = in.u32(); i < n; ++i) load.records.push_back(in.record());
+    load.failure = in.opt_text();
+    load.failed_btype = in.opt_text();
+    in.end();
+    return load;
+}
+
+}  // namespace
+
+std::string crash_text(const std::string& name) { return "扩展 " + name + " 崩溃了，已停止"; }
+
+std::string default_host_program() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const auto beside = self.parent_path() / "tovani-extension-host";
+        if (::access(beside.c_str(), X_OK) == 0) return beside.string();
+    }
+    return TOVANI_EXTENSION_HOST_BUILT;
+}
+
+HostLink::HostLink(std::string program, std::vector<std::string> args)
+    : program_(std::move(program)), args_(std::move(args)) {}
+
+HostLink::~HostLink() {
+    {
+        std::lock_guard book(book_);
+        closing_ = true;
+    }
+    wake_.notify_all();
+    if (const pid_t pid = pid_.load(); pid > 0) ::kill(pid, SIGKILL);
+    if (restarter_.joinable()) restarter_.join();
+    std::lock_guard io(io_);
+    end_host();
+}
+
+std::optional<bool> HostLink::files_fenced() const {
+    std::lock_guard book(book_);
+    return files_fenced_;
+}
+
+// ---- The process --------------------------------------------------------------
+
+bool HostLink::spawn(Deadline deadline) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    int child_end = ends[1];
+    if (child_end == host::HOST_FD) {  // dup2 onto itself would keep close-on-exec
+        child_end = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+        ::close(ends[1]);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, child_end, host::HOST_FD);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program_.c_str()));
+    for (const std::string& arg : args_) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(child_end);
+    if (spawned != 0) {
+        ::close(ends[0]);
+        return false;
+    }
+    pid_ = pid;
+    fd_ = ends[0];
+    {
+        std::lock_guard book(book_);
+        handles_.clear();
+    }
+    std::string body;
+    try {
+        if (read(body, deadline) == host::ReadStatus::Frame) {
+            host::Reader in(body);
+            if (in.kind() == host::Kind::Ready) {
+                const bool fenced = in.u8() != 0;
+                in.end();
+                std::lock_guard book(book_);
+                files_fenced_ = fenced;
+                return true;
+            }
+        }
+    } catch (const host::ProtocolError&) {
+    }
+    end_host();
+    return false;
+}
+
+void HostLink::end_host() {
+    const pid_t pid = pid_.exchange(-1);
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void HostLink::fail_host() {
+    end_host();
+    request_restart();
+}
+
+host::ReadStatus HostLink::read(std::string& body, Deadline deadline) {
+    return host::read_frame(fd_, body, deadline);
+}
+
+void HostLink::request_restart() {
+    std::lock_guard book(book_);
+    if (closing_) return;
+    restart_wanted_ = true;
+    wake_.notify_all();
+    if (!restarter_.joinable()) restarter_ = std::thread([this] { restart_loop(); });
+}
+
+void HostLink::restart_loop() {
+    std::unique_lock book(book_);
+    for (;;) {
+        wake_.wait(book, [this] { return restart_wanted_ || closing_; });
+        if (closing_) return;
+        book.unlock();
+        {
+            std::lock_guard io(io_);
+            {
+                std::lock_guard again(book_);
+                restart_wanted_ = false;
+            }
+            replay_scripts();
+        }
+        book.lock();
+        if (!restart_wanted_) restarting_done_.notify_all();
+    }
+}
+
+bool HostLink::wait_ready(Deadline deadline) {
+    std::unique_lock book(book_);
+    return restarting_done_.wait_until(book, as_time_point(deadline), [this] { return !restart_wanted_ || closing_; });
+}
+
+void HostLink::replay_scripts() {
+    end_host();
+    std::vector<std::pair<std::uint64_t, Script>> scripts;
+    double budget = 0;
+    {
+        std::lock_guard book(book_);
+        for (const auto& [id, script] : scripts_) scripts.emplace_back(id, script);
+        budget = replay_budget_;
+    }
+    for (const auto& [id, script] : scripts) {
+        {
+            std::lock_guard book(book_);
+            if (closing_) return;
+        }
+        if (pid_ < 0 && !spawn(deadline_after(kStartSeconds))) return;
+        host::Writer ask(host::Kind::Load);
+        ask.text(script.code).text(script.source).f64(budget);
+        std::string body;
+        bool answered = false;
+        try {
+            if (host::write_frame(fd_, ask.frame()) && read(body, deadline_after(budget + kGraceSeconds)) == host::ReadStatus::Frame) {
+                host::Reader in(body);
+                if (in.kind() == host::Kind::Loaded) {
+                    const HostLoad load = read_loaded(in);
+                    answered = true;
+                    std::lock_guard book(book_);
+                    for (const host::RecordInfo& record : load.records) {
+                        auto owner = script_of_.find(record.btype);
+                        if (owner != script_of_.end() && owner->second == id) handles_[record.btype] = record.handle;
+                    }
+                }
+            }
+        } catch (const host::ProtocolError&) {
+        }
+        if (!answered) {
+            // This script no longer loads: its types stay in the catalogue
+            // and fail when used; the others go on in a new host.
+            end_host();
+            std::lock_guard book(book_);
+            scripts_.erase(id);
+        }
+    }
+}
+
+void HostLink::send_or_fail(const std::string& frame, const std::string& failure) {
+    if (!host::write_frame(fd_, frame)) {
+        fail_host();
+        throw TovaniError(failure);
+    }
+}
+
+// ---- Requests -------------------------------------------------------------------
+
+HostLoad HostLink::load(const std::string& code, const std::string& source, double budget_seconds) {
+    const Deadline deadline = deadline_after(budget_seconds + kGraceSeconds);
+    const std::string name = source.empty() ? kDefaultSource : source;
+    if (!wait_ready(deadline)) throw TovaniError(load_timeout_text(budget_seconds));
+    std::unique_lock io(io_, std::defer_lock);
+    if (!io.try_lock_until(as_time_point(deadline))) throw TovaniError(load_timeout_text(budget_seconds));
+    {
+        std::lock_guard book(book_);
+        replay_budget_ = budget_seconds;
+    }
+    if (pid_ < 0 && !spawn(std::max(deadline, deadline_after(kStartSeconds))))
+        throw TovaniError("扩展程序无法启动：" + program_);
+
+    host::Writer ask(host::Kind::Load);
+    ask.text(code).text(source).f64(budget_seconds);
+    send_or_fail(ask.frame(), crash_text(name));
+    std::string body;
+    try {
+        switch (read(body, deadline)) {
+        case host::ReadStatus::TimedOut: fail_host(); throw TovaniError(load_timeout_text(budget_seconds));
+        case host::ReadStatus::Closed: fail_host(); throw TovaniError(crash_text(name));
+        case host::ReadStatus::Frame: break;
+        }
+        host::Reader in(body);
+        if (in.kind() != host::Kind::Loaded) throw host::ProtocolError("unexpected answer");
+        HostLoad load = read_loaded(in);
+        std::lock_guard book(book_);
+        load.script = next_script_++;
+        pending_[load.script] = Script{code, source, {}};
+        for (const host::RecordInfo& record : load.records) pending_handles_[load.script][record.btype] = record.handle;
+        return load;
+    } catch (const host::ProtocolError&) {
+        fail_host();
+        throw TovaniError(crash_text(name));
+    }
+}
+
+void HostLink::adopt(std::uint64_t script, const std::vector<std::string>& btypes) {
+    std::lock_guard book(book_);
+    auto pending = pending_.extract(script);
+    auto handles = pending_handles_.extract(script);
+    if (pending.empty() || btypes.empty()) return;
+    Script& kept = scripts_[script] = std::move(pending.mapped());
+    for (const std::string& btype : btypes) {
+        kept.btypes.push_back(btype);
+        script_of_[btype] = script;
+        if (!handles.empty())
+            if (auto it = handles.mapped().find(btype); it != handles.mapped().end()) handles_[btype] = it->second;
+    }
+}
+
+void HostLink::forget_type(const std::string& btype) {
+    {
+        std::lock_guard book(book_);
+        auto owner = script_of_.find(btype);
+        if (owner == script_of_.end()) return;
+        const std::uint64_t script = owner->second;
+        script_of_.erase(owner);
+        handles_.erase(btype);
+        auto it = scripts_.find(script);
+        if (it == scripts_.end()) return;
+        std::erase(it->second.btypes, btype);
+        if (!it->second.btypes.empty()) return;
+        scripts_.erase(it);
+    }
+    // Whatever the script started (threads, open files) ends with the host.
+    if (const pid_t pid = pid_.load(); pid > 0) ::kill(pid, SIGKILL);
+    request_restart();
+}
+
+void HostLink::answer_node(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued) {
+    const std::uint64_t id = in.u64();
+    in.end();
+    host::Writer out(host::Kind::Node);
+    auto it = issued.find(id);
+    if (it == issued.end()) {
+        out.node(host::NodeInfo{});
+    } else {
+        const Brick& brick = *it->second;
+        if (brick.parent) issued.emplace(id_of(brick.parent), brick.parent);
+        out.node(node_of(brick));
+    }
+    if (!host::write_frame(fd_, out.frame())) throw host::ProtocolError("host gone");
+}
+
+void HostLink::answer_slots(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued) {
+    const std::uint64_t id = in.u64();
+    in.end();
+    host::Writer out(host::Kind::Slots);
+    auto it = issued.find(id);
+    if (it == issued.end()) {
+        out.u32(0);
+    } else {
+        const Brick& brick = *it->second;
+        out.u32(static_cast<std::uint32_t>(brick.slots.size()));
+        for (const auto& [name, children] : brick.slots) {
+            out.text(name).u32(static_cast<std::uint32_t>(children.size()));
+            for (const BrickPtr& child : children) {
+                issued.emplace(id_of(child.get()), child.get());
+                out.node(node_of(*child));
+            }
+        }
+    }
+    if (!host::write_frame(fd_, out.frame())) throw host::ProtocolError("host gone");
+}
+
+std::string HostLink::generate(const std::string& btype, const Brick& brick, int level,
+                               const std::vector<std::string>& extensions, python::HookAllowance allowance) {
+    const Deadline deadline = deadline_after(allowance.seconds + kGraceSeconds);
+    const std::string timeout = python::timeout_text(allowance.reported);
+    if (!wait_ready(deadline)) throw TovaniError(timeout);
+    std::unique_lock io(io_, std::defer_lock);
+    if (!io.try_lock_until(as_time_point(deadline))) throw TovaniError(timeout);
+    std::uint32_t handle = 0;
+    {
+        std::lock_guard book(book_);
+        auto it = handles_.find(btype);
+        if (it == handles_.end() || pid_ < 0) throw TovaniError(crash_text(btype));
+        handle = it->second;
+    }
+
+    // The bricks the host may ask about: those it has been told of.
+    std::map<std::uint64_t, const Brick*> issued;
+    const Brick& root = top_of(brick);
+    issued.emplace(id_of(&brick), &brick);
+    issued.emplace(id_of(&root), &root);
+    if (brick.parent) issued.emplace(id_of(brick.parent), brick.parent);
+
+    host::Writer ask(host::Kind::Call);
+    ask.u32(handle).u32(static_cast<std::uint32_t>(level)).node(node_of(brick)).u64(id_of(&root));
+    ask.u32(static_cast<std::uint32_t>(extensions.size()));
+    for (const std::string& name : extensions) ask.text(name);
+    ask.f64(allowance.seconds).f64(allowance.reported);
+    send_or_fail(ask.frame(), crash_text(btype));
+
+    std::string body;
+    try {
+        for (;;) {
+            switch (read(body, deadline)) {
+            case host::ReadStatus::TimedOut: fail_host(); throw TovaniError(timeout);
+            case host::ReadStatus::Closed: fail_host(); throw TovaniError(crash_text(btype));
+            case host::ReadStatus::Frame: break;
+            }
+            host::Reader in(body);
+            switch (in.kind()) {
+            case host::Kind::NodeRequest: answer_node(in, issued); break;
+            case host::Kind::SlotsRequest: answer_slots(in, issued); break;
+            case host::Kind::Result: {
+                const bool failed = in.u8() != 0;
+                std::string text = in.text();
+                in.end();
+                if (failed) throw TovaniError(text);
+                return text;
+            }
+            default: throw host::ProtocolError("unexpected answer");
+            }
+        }
+    } catch (const host::ProtocolError&) {
+        fail_host();
+        throw TovaniError(crash_text(btype));
+    }
+}
+
+std::optional<std::string> HostLink::fill(const std::string& btype, const Brick& brick, double seconds) {
+    const Deadline deadline = deadline_after(seconds + kGraceSeconds);
+    if (!wait_ready(deadline)) return std::nullopt;
+    std::unique_lock io(io_, std::defer_lock);
+    if (!io.try_lock_until(as_time_point(deadline))) return std::nullopt;
+    std::uint32_t handle = 0;
+    {
+        std::lock_guard book(book_);
+        auto it = handles_.find(btype);
+        if (it == handles_.end() || pid_ < 0) return std::nullopt;
+        handle = it->second;
+    }
+    host::Props props;
+    for (const auto& [key, value] : brick.props) props.emplace_back(key, value);
+    host::Writer ask(host::Kind::Fill);
+    ask.u32(handle).props(props);
+    if (!host::write_frame(fd_, ask.frame())) {
+        fail_host();
+        return std::nullopt;
+    }
+    std::string body;
+    try {
+        if (read(body, deadline) != host::ReadStatus::Frame) {
+            fail_host();
+            return std::nullopt;
+        }
+        host::Reader in(body);
+        if (in.kind() != host::Kind::Filled) throw host::ProtocolError("unexpected answer");
+        std::optional<std::string> filled = in.opt_text();
+        in.end();
+        return filled;
+    } catch (const host::ProtocolError&) {
+        fail_host();
+        return std::nullopt;
+    }
+}
+
+}  // namespace tovani

@@ -1,0 +1,129 @@
+#pragma once
+// The editor's link to tovani-extension-host, the process that runs the
+// extension scripts. No Qt, no Python.
+//
+// The host is started with the first load. Every request waits at most its
+// budget and a moment more; a host that has not answered by then, or that
+// died, is ended (SIGKILL) and a new one is started on a thread of the link,
+// which loads the scripts that are still in use again from their kept
+// source. Requests that come meanwhile wait for it within their own budget.
+//
+// The tree stays in the editor: a hook call brings its brick, and the host
+// asks for the other parts a hook reads while the call runs. Only bricks the
+// call has handed out can be asked for.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/core/brick.h"
+#include "editor/extension_host/protocol.h"
+#include "editor/extensions/run_budget.h"
+
+namespace tovani {
+
+// The outcome of one script's load: the records read before the first
+// failure, that failure's text, and the type of the record that failed when
+// it could be read.
+struct HostLoad {
+    std::uint64_t script = 0;  // the link's name for the script
+    std::vector<host::RecordInfo> records;
+    std::optional<std::string> failure;
+    std::optional<std::string> failed_btype;
+};
+
+// The failure of an extension whose host died: "扩展 <name> 崩溃了，已停止".
+std::string crash_text(const std::string& name);
+
+// The extension host beside the running program, else the one of the build.
+std::string default_host_program();
+
+class HostLink {
+public:
+    explicit HostLink(std::string program = default_host_program(), std::vector<std::string> args = {});
+    ~HostLink();
+    HostLink(const HostLink&) = delete;
+    HostLink& operator=(const HostLink&) = delete;
+
+    // Runs a script's top level and register() in the host. A spent budget
+    // or a host that died becomes a TovaniError; nothing of the script stays
+    // then. Any thread.
+    HostLoad load(const std::string& code, const std::string& source, double budget_seconds);
+    // The types of a load that joined the catalogue; a script none of whose
+    // types joined is not kept (and not loaded again after a restart).
+    void adopt(std::uint64_t script, const std::vector<std::string>& btypes);
+    // A type left the catalogue. A script without types left is dropped:
+    // the host is ended at once, and a new one runs the other scripts.
+    void forget_type(const std::string& btype);
+
+    // Runs `btype`'s generate hook; throws TovaniError with the hook's
+    // failure, the timeout text (naming `allowance.reported`) or crash_text.
+    std::string generate(const std::string& btype, const Brick& brick, int level,
+                         const std::vector<std::string>& extensions, python::HookAllowance allowance);
+    // `btype`'s template filled with the brick's properties; nullopt when it
+    // cannot be filled (or the host does not answer within `seconds`).
+    std::optional<std::string> fill(const std::string& btype, const Brick& brick, double seconds);
+
+    // Whether the running (or last) host fences file access; nullopt before
+    // the first start.
+    std::optional<bool> files_fenced() const;
+    // The host's process id, -1 when none runs (tests).
+    pid_t pid() const { return pid_.load(); }
+
+private:
+    struct Script {
+        std::string code;
+        std::string source;
+        std::vector<std::string> btypes;
+    };
+    using Deadline = std::int64_t;  // CLOCK_MONOTONIC, ms
+
+    // With io_ held.
+    bool spawn(Deadline deadline);
+    void end_host();
+    // Ends the host and asks the restarter for a new one.
+    void fail_host();
+    void send_or_fail(const std::string& frame, const std::string& failure);
+    host::ReadStatus read(std::string& body, Deadline deadline);
+    void answer_node(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued);
+    void answer_slots(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued);
+    void replay_scripts();
+
+    void restart_loop();
+    void request_restart();
+    // Waits until no restart is pending; false when the deadline came first.
+    bool wait_ready(Deadline deadline);
+
+    const std::string program_;
+    const std::vector<std::string> args_;
+
+    std::timed_mutex io_;  // the conversation with the host
+    std::atomic<pid_t> pid_{-1};
+    int fd_ = -1;
+
+    mutable std::mutex book_;  // what follows
+    std::map<std::uint64_t, Script> scripts_;  // kept scripts by number (load order)
+    std::map<std::string, std::uint32_t, std::less<>> handles_;  // type -> handle in the running host
+    std::map<std::string, std::uint64_t, std::less<>> script_of_;  // type -> script
+    // Loads whose types the registry has not adopted yet.
+    std::map<std::uint64_t, Script> pending_;
+    std::map<std::uint64_t, std::map<std::string, std::uint32_t>> pending_handles_;
+    std::uint64_t next_script_ = 1;
+    std::optional<bool> files_fenced_;
+    double replay_budget_ = python::LOAD_BUDGET_SECONDS;
+    bool restart_wanted_ = false;
+    bool closing_ = false;
+    std::condition_variable wake_;             // the restarter
+    std::condition_variable restarting_done_;  // requests waiting for it
+    std::thread restarter_;
+};
+
+}  // namespace tovani

@@ -1,0 +1,37 @@
+#include "editor/extensions/host_record.h"
+
+#include "editor/core/errors.h"
+#include "editor/extensions/host_link.h"
+#include "editor/extensions/run_budget.h"
+
+namespace tovani {
+
+HostRecord::HostRecord(std::shared_ptr<HostLink> link, host::RecordInfo info, const Catalogue* catalogue,
+                       double hook_budget_seconds)
+    : link_(std::move(link)), info_(std::move(info)), catalogue_(catalogue), hook_budget_seconds_(hook_budget_seconds) {}
+
+std::optional<std::string> HostRecord::text_item(const host::TextItem& item, const char* key) const {
+    switch (item.state) {
+    case host::TextItem::Absent: return std::nullopt;
+    case host::TextItem::NotText: throw TovaniError("扩展积木 " + info_.btype + " 的 " + key + " 不是文本");
+    case host::TextItem::Text: break;
+    }
+    if (item.text.empty()) return std::nullopt;
+    return item.text;
+}
+
+std::optional<std::string> HostRecord::css() const { return text_item(info_.css, "css"); }
+std::optional<std::string> HostRecord::js() const { return text_item(info_.js, "js"); }
+
+std::string HostRecord::generate(const Brick& brick, int level) const {
+    const python::HookAllowance allowance = python::next_hook_allowance(hook_budget_seconds_);
+    const std::vector<std::string> names = catalogue_ ? catalogue_->extension_records().keys() : std::vector<std::string>{};
+    return link_->generate(info_.btype, brick, level, names, allowance);
+}
+
+std::optional<std::string> HostRecord::fill_template(const Brick& brick) const {
+    if (!info_.has_template) return std::nullopt;
+    return link_->fill(info_.btype, brick, hook_budget_seconds_);
+}
+
+}  // namespace tovani
