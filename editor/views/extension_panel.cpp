@@ -61,12 +61,12 @@ ExtensionPanel::ExtensionPanel(Extensions& extensions, Dialogs& dialogs, QWidget
       dialogs_(dialogs),
       dialog_parent_(dialog_parent),
       fetch_timeout_ms_(FETCH_TIMEOUT_MS) {
-    build_ext_panel();
-    refresh_ext_panel();
-    connect(&extensions_.catalogue(), &BlockCatalogue::changed, this, guarded([this] { refresh_ext_panel(); }));
+    build_panel();
+    refresh_list();
+    connect(&extensions_.catalogue(), &BlockCatalogue::changed, this, guarded([this] { refresh_list(); }));
 }
 
-void ExtensionPanel::build_ext_panel() {
+void ExtensionPanel::build_panel() {
     QFrame* panel = this;
     auto* layout = column(panel);
 
@@ -154,7 +154,7 @@ void ExtensionPanel::toggle_custom() {
     custom_area_->setVisible(custom_expanded_);
 }
 
-void ExtensionPanel::refresh_ext_panel() {
+void ExtensionPanel::refresh_list() {
     if (!ext_list_frame_) return;
     remove_child_widgets(ext_list_frame_);
     auto* layout = static_cast<QVBoxLayout*>(ext_list_frame_->layout());

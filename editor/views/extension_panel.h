@@ -28,7 +28,7 @@ public:
 
     void toggle_custom();
     bool custom_expanded() const { return custom_expanded_; }
-    void refresh_ext_panel();
+    void refresh_list();
     bool confirm_extension_safety(const QString& source);
     void import_ext_file();
     void import_ext_url();
@@ -51,7 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build_ext_panel();
+    void build_panel();
     // Gets the script (reading or fetching it behind the busy window), waits
     // for its load in the extension host off the interface thread, registers
     // its records and reports like both import commands do.

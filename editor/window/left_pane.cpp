@@ -40,7 +40,7 @@ void LeftPane::show_ext_manager() {
     palette_->hide();
     ext_panel_->show();
     left_title_->setText(PANEL_TITLE);
-    ext_panel_->refresh_ext_panel();
+    ext_panel_->refresh_list();
 }
 
 }  // namespace tovani
