@@ -88,7 +88,12 @@ void Document::paste(const std::string& text) {
     try {
         plan = tree_.plan_paste(parse_brick_text(catalogue(), text));
     } catch (const TovaniError& e) {
-        Q_EMIT refused(title, QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what()));
+        // A type the catalogue lacks or a nesting too deep is worth naming;
+        // what a JSON reader says of other text is not.
+        const std::string_view reason = e.what();
+        const bool worth_naming = reason.starts_with("未知的积木类型") || reason.starts_with("积木一层套一层");
+        Q_EMIT refused(title, worth_naming ? QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what())
+                                           : QStringLiteral("剪贴板里不是积木"));
         return;
     }
     if (auto* notice = std::get_if<Notice>(&*plan)) {

@@ -31,6 +31,8 @@ bool blocks_are_lines(std::string_view text) {
 
 CodePane::CodePane(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The page is read here, not written: Tab moves on instead of inserting.
+    setTabChangesFocus(true);
     setFont(ui_font(QStringLiteral("Consolas"), 9));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "editor/core/brick_moves.h"
 #include "editor/core/catalogue.h"
@@ -31,6 +32,9 @@ StageView::StageView(Document& doc, QWidget* parent)
     : QWidget(parent), doc_(doc), extents_(doc.catalogue(), [this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
     auto* layout = column(this);
     canvas_ = scrolling_canvas(QColor(QStringLiteral("#ececec")), this);
+    // A click on a card outside its editors, or on the background, takes the
+    // keys to the stage, so they act on the selected card.
+    canvas_->setFocusPolicy(Qt::ClickFocus);
     stage_ = new QWidget();
     auto* stage_layout = column(stage_);
     stage_layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -56,7 +60,12 @@ StageView::StageView(Document& doc, QWidget* parent)
 
     connect(&doc_, &Document::treeChanged, this,
             [this](Brick* parent, const QString& slot) { on_tree_changed(parent, slot.toStdString()); });
-    connect(&doc_, &Document::brickTaken, this, [this](Brick* brick) { extents_.forget(*brick); });
+    connect(&doc_, &Document::brickTaken, this, [this](Brick* brick) {
+        extents_.forget(*brick);
+        // The selection moves to the parent of what was taken; the stage keeps its place.
+        keep_place_ = true;
+        QTimer::singleShot(0, this, [this] { keep_place_ = false; });
+    });
     connect(&doc_, &Document::selectionChanged, this, &StageView::on_selection_changed);
     connect(&doc_, &Document::propertyChanged, this, &StageView::on_property_changed);
     refresh();
@@ -294,7 +303,7 @@ void StageView::retire(CardFrame* card) {
 void StageView::on_selection_changed(Brick* from, Brick* to) {
     if (CardFrame* card = card_of(from)) card->set_selected(false);
     if (CardFrame* card = card_of(to)) card->set_selected(true);
-    scroll_to_selected();
+    if (!keep_place_) scroll_to_selected();
 }
 
 QRect StageView::card_rect(const Brick& brick) {

@@ -122,6 +122,7 @@ private:
     StageExtents extents_;
     std::unordered_map<std::string, CardShape> shapes_;
     bool realising_ = false;
+    bool keep_place_ = false;  // a brick was just taken: its selected parent is not scrolled to
     bool realise_again_ = false;
     // Cards whose brick moved to another slot, until that slot takes them.
     std::unordered_map<const Brick*, CardFrame*> parked_;

@@ -407,6 +407,13 @@ void PropEntry::set_value(const QString& text) {
 
 void PropEntry::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) return paste_within_limit();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Typing ends (the focus leaving ends the burst) and the keys go back
+        // to the stage, where they act on the selected card.
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+            if (up->focusPolicy() & Qt::ClickFocus) return up->setFocus(Qt::OtherFocusReason);
+        return clearFocus();
+    }
     QLineEdit::keyPressEvent(event);
 }
 

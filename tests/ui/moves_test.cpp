@@ -401,12 +401,12 @@ TEST_F(MovesTest, PastingAnythingButABrickIsRefusedAndChangesNothing) {
         const char* says;
         bool as_brick_type = false;  // raw bytes under the editor's own type
     } cases[] = {
-        {"plain words", "你好，世界", "剪贴板里不是积木：内容不是有效的 JSON"},
-        {"JSON that is no brick", R"({"name": "x"})", "剪贴板里不是积木：积木节点缺少 btype"},
+        {"plain words", "你好，世界", "剪贴板里不是积木"},
+        {"JSON that is no brick", R"({"name": "x"})", "剪贴板里不是积木"},
         {"an unknown type", R"({"btype": "rocket"})", "剪贴板里不是积木：未知的积木类型：rocket"},
         {"too deep", deep, "剪贴板里不是积木：积木一层套一层，超过了 200 层"},
-        {"a byte-order mark", "\xEF\xBB\xBF{\"btype\": \"p\"}", "剪贴板里不是积木：文件开头带有字节顺序标记", true},
-        {"not UTF-8", "{\"btype\": \"p\", \"props\": {\"text\": \"caf\xE9\"}}", "剪贴板里不是积木：文件不是 UTF-8", true},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"btype\": \"p\"}", "剪贴板里不是积木", true},
+        {"not UTF-8", "{\"btype\": \"p\", \"props\": {\"text\": \"caf\xE9\"}}", "剪贴板里不是积木", true},
         {"nothing", "", "剪贴板里没有积木"},
         {"a whole page", R"({"btype": "page"})", "「我的页面」不能放进别的积木里"},
     };
@@ -424,6 +424,8 @@ TEST_F(MovesTest, PastingAnythingButABrickIsRefusedAndChangesNothing) {
         ASSERT_EQ(dialogs().boxes.size(), 1u);
         EXPECT_EQ(dialogs().boxes[0].kind, QStringLiteral("information"));
         EXPECT_TRUE(dialogs().boxes[0].text.startsWith(QString::fromUtf8(c.says))) << dialogs().boxes[0].text.toStdString();
+        // Plain words for the user: never what a JSON reader says.
+        EXPECT_FALSE(dialogs().boxes[0].text.contains(QStringLiteral("JSON"))) << dialogs().boxes[0].text.toStdString();
         EXPECT_EQ(tree_picture(), before);
         EXPECT_EQ(doc().undo_stack()->count(), 0);
     }

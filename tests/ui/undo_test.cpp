@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -259,6 +261,64 @@ TEST_F(UndoTest, TheTitleMarksUnsavedWork) {
     doc().undo_stack()->undo();
     EXPECT_FALSE(win().isWindowModified());
     EXPECT_EQ(title(), QStringLiteral("a.brick — Tovani — 积木搭网页"));
+}
+
+// Keys act on the card that was clicked, not on an entry typed into before:
+// a click on a card's title (or Esc in the entry) takes the keys to the stage.
+TEST_F(UndoTest, KeysActOnTheCardYouClicked) {
+    doc().add_to_selected("h1");
+    doc().add_to_selected("p");
+    doc().select(*doc().root_brick());
+    settle();
+    (&win())->activateWindow();
+    CardFrame* paragraph = card_titled(QStringLiteral("段落"));
+    ASSERT_NE(paragraph, nullptr);
+    auto* entry = qobject_cast<QLineEdit*>(prop_editor(paragraph, QStringLiteral("文字")));
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    QTest::keyClicks(entry, QStringLiteral("ab"));
+    const QString typed = entry->text();
+
+    CardFrame* heading = card_titled(QStringLiteral("大标题"));
+    QTest::mouseClick(heading->head(), Qt::LeftButton, {}, heading->head()->title_rect().center());
+    EXPECT_EQ(&doc().selected(), body_child(0).get());
+    EXPECT_FALSE(entry->hasFocus());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    ASSERT_EQ(doc().root_brick()->slot("body")->size(), 1u) << "the heading went, not two letters";
+    EXPECT_EQ(body_child(0)->btype, "p");
+    EXPECT_EQ(entry->text(), typed);
+
+    // Esc in an entry does the same.
+    QTest::mouseClick(entry, Qt::LeftButton);
+    doc().select(*body_child(0));
+    QTest::keyClick(entry, Qt::Key_Escape);
+    EXPECT_FALSE(entry->hasFocus());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_TRUE(doc().root_brick()->slot("body")->empty());
+
+    // Ctrl+Z undoes the last step, the removal, not the entry's typing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(doc().root_brick()->slot("body")->size(), 1u);
+    EXPECT_EQ(*body_child(0)->prop("text"), typed.toStdString());
+}
+
+// Delete and Ctrl+X leave the stage where it was: the selection moves to the
+// page, whose card starts at the top, but the view does not follow it there.
+TEST_F(UndoTest, TheStageKeepsItsPlaceAfterARemoval) {
+    for (int i = 0; i < 40; ++i) doc().add_to_slot(*doc().root_brick(), "body", "p");
+    settle();
+    QScrollBar* bar = win().stage_view()->canvas()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2000);
+    doc().select(*body_child(20));
+    settle();
+    const int place = bar->value();
+    ASSERT_GT(place, 500);
+    doc().remove(*body_child(20));
+    settle();
+    EXPECT_EQ(&doc().selected(), doc().root_brick().get());
+    EXPECT_EQ(bar->value(), place);
 }
 
 // The history's buttons: enabled while there is a step, naming it; a save
