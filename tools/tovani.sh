@@ -10,7 +10,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-webengine-dev
-  pybind11-dev python3-dev nlohmann-json3-dev libsimdjson-dev libseccomp-dev
+  pybind11-dev python3-dev nlohmann-json3-dev libsimdjson-dev libseccomp-dev unicode-data
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-color-emoji
   qt6-translations-l10n

@@ -1,6 +1,9 @@
 #include "editor/core/block_search.h"
 
+#include <algorithm>
+
 #include "editor/core/catalogue.h"
+#include "editor/core/pinyin.h"
 #include "editor/core/unicode.h"
 
 namespace tovani {
@@ -22,11 +25,17 @@ std::vector<std::string> search_blocks(const Catalogue& catalogue, std::string_v
     std::vector<std::string> found;
     const std::string wanted = search_key(unicode::trim(query));
     if (wanted.empty()) return found;
+    // Letters alone may be pinyin: the full readings or their initials.
+    const bool letters = std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     for (const auto& [btype, def] : catalogue.blocks()) {
         if (btype == "page") continue;
-        if (search_key(def.label).find(wanted) != std::string::npos ||
-            search_key(btype).find(wanted) != std::string::npos)
-            found.push_back(btype);
+        bool match = search_key(def.label).find(wanted) != std::string::npos ||
+                     search_key(btype).find(wanted) != std::string::npos;
+        if (!match && letters) {
+            const PinyinForms forms = pinyin_forms(def.label);
+            match = forms.full.find(wanted) != std::string::npos || forms.initials.find(wanted) != std::string::npos;
+        }
+        if (match) found.push_back(btype);
     }
     return found;
 }

@@ -14,7 +14,8 @@ class Catalogue;
 std::string search_key(std::string_view text);
 
 // Every type except `page` whose label or type name contains `query` in its
-// search form, in catalogue order, extension types included. A query that is
+// search form, or whose label's pinyin (full or initials, no tones) contains
+// a query of letters alone, in catalogue order, extension types included. A query that is
 // only white space finds nothing.
 std::vector<std::string> search_blocks(const Catalogue& catalogue, std::string_view query);
 

@@ -18,6 +18,9 @@ BusyWindow::BusyWindow(QWidget* parent, const QString& text) : QDialog(parent), 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
     layout->addWidget(label_);
+    // Wide enough that a window manager's title bar, with its buttons, shows
+    // the whole title and not "请…".
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) * 2 + 200);
 }
 
 void BusyWindow::set_text(const QString& text) { label_->setText(text); }

@@ -149,6 +149,19 @@ TEST(SearchTest, FindsByLabelOrTypeInEveryCategory) {
     EXPECT_TRUE(labels("我的页面").empty()) << "the page is no block to add";
     EXPECT_TRUE(labels("   ").empty());
     EXPECT_TRUE(labels("没有这种").empty());
+
+    // Pinyin without tones: the full readings or their initials.
+    const auto finds = [&](std::string_view query, const std::string& label) {
+        const V found = labels(query);
+        return std::find(found.begin(), found.end(), label) != found.end();
+    };
+    EXPECT_EQ(labels("anniu"), (V{"按钮"}));
+    EXPECT_TRUE(finds("an", "按钮"));
+    EXPECT_EQ(labels("dbt"), (V{"大标题"}));
+    EXPECT_EQ(labels("DBT"), (V{"大标题"})) << "upper case too";
+    EXPECT_TRUE(finds("xiala", "下拉选择"));
+    EXPECT_TRUE(finds("kp", "卡片")) << "extension labels";
+    EXPECT_TRUE(labels("zzzz").empty());
 }
 
 }  // namespace
