@@ -54,12 +54,9 @@ std::size_t Brick::index_in_parent() const {
 }
 
 BrickPtr Brick::deep_copy() const {
-    auto copy = std::make_shared<Brick>(Token{});
-    copy->btype = btype;
-    copy->props = props;
-    copy->slots.reserve(slots.size());
+    BrickPtr copy = shallow_copy();
     for (const auto& [name, children] : slots) {
-        BrickList copies;
+        BrickList& copies = *copy->slots.find(name);
         copies.reserve(children.size());
         for (const BrickPtr& child : children) {
             BrickPtr c = child->deep_copy();
@@ -67,7 +64,6 @@ BrickPtr Brick::deep_copy() const {
             c->parent_slot = name;
             copies.push_back(std::move(c));
         }
-        copy->slots.set(name, std::move(copies));
     }
     return copy;
 }

@@ -87,13 +87,14 @@ void Document::paste(const std::string& text) {
     std::optional<PlacementPlan> plan;
     try {
         plan = tree_.plan_paste(parse_brick_text(catalogue(), text));
+    } catch (const ProjectError& e) {
+        // What a JSON reader says of text that is no brick means nothing to a pupil.
+        Q_EMIT refused(title, e.cause() == ProjectError::Cause::Content
+                                  ? QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what())
+                                  : QStringLiteral("剪贴板里不是积木"));
+        return;
     } catch (const TovaniError& e) {
-        // A type the catalogue lacks or a nesting too deep is worth naming;
-        // what a JSON reader says of other text is not.
-        const std::string_view reason = e.what();
-        const bool worth_naming = reason.starts_with("未知的积木类型") || reason.starts_with("积木一层套一层");
-        Q_EMIT refused(title, worth_naming ? QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what())
-                                           : QStringLiteral("剪贴板里不是积木"));
+        Q_EMIT refused(title, QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what()));
         return;
     }
     if (auto* notice = std::get_if<Notice>(&*plan)) {

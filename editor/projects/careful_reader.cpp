@@ -60,7 +60,7 @@ OrderedMap<std::string> read_props(const ordered_json& props, const Brick& brick
 }
 
 BrickPtr read_node(const ordered_json& data, Brick* parent, std::optional<std::string> slot, int depth) const {
-    if (depth > MAX_BRICK_DEPTH) throw ProjectError(kTooDeep);
+    if (depth > MAX_BRICK_DEPTH) throw ProjectError(kTooDeep, ProjectError::Cause::Content);
     if (!data.is_object()) throw ProjectError("积木节点不是 JSON 对象" + place_of(parent, slot));
     const auto btype = data.find("btype");
     if (btype == data.end()) throw ProjectError("积木节点缺少 btype" + place_of(parent, slot));
@@ -70,7 +70,7 @@ BrickPtr read_node(const ordered_json& data, Brick* parent, std::optional<std::s
     try {
         brick = Brick::create(catalogue_, btype->get<std::string>());
     } catch (const TovaniError& e) {
-        throw ProjectError(e.what());  // "未知的积木类型：<type>"
+        throw ProjectError(e.what(), ProjectError::Cause::Content);  // "未知的积木类型：<type>"
     }
 
     if (const auto props = data.find("props"); props != data.end()) brick->props = read_props(*props, *brick);
@@ -143,7 +143,7 @@ BrickPtr careful_read_brick_text(const Catalogue& catalogue, std::string_view te
         throw ProjectError("文件开头带有字节顺序标记（BOM），工程文件必须是不带 BOM 的 UTF-8");
     if (!unicode::is_valid_utf8(text)) throw ProjectError("文件不是 UTF-8 编码的文字");
     if (is_blank(text)) throw ProjectError("文件是空的");
-    if (json_depth(text) > MAX_JSON_DEPTH) throw ProjectError(kTooDeep);
+    if (json_depth(text) > MAX_JSON_DEPTH) throw ProjectError(kTooDeep, ProjectError::Cause::Content);
 
     ordered_json data;
     try {

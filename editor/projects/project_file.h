@@ -32,7 +32,15 @@ namespace tovani {
 // user's words. The window shows it after "读不了这个工程文件：".
 class ProjectError : public TovaniError {
 public:
-    using TovaniError::TovaniError;
+    // Form: the text is not a project (no JSON, no node, a BOM, not UTF-8).
+    // Content: it is one, but holds what cannot be read (a type the
+    // catalogue lacks, a nesting too deep), which is worth naming.
+    enum class Cause { Form, Content };
+    explicit ProjectError(const std::string& what, Cause cause = Cause::Form) : TovaniError(what), cause_(cause) {}
+    Cause cause() const { return cause_; }
+
+private:
+    Cause cause_;
 };
 
 // Deepest nesting of bricks that a project may have (the root is level 1).

@@ -12,8 +12,8 @@ ActionButton::ActionButton(QAction* action, QWidget* parent) : QPushButton(paren
 
 void ActionButton::follow_action() {
     setText(action_->text());
-    // Only a tooltip the action was given: Qt would otherwise offer its text.
-    setToolTip(action_->property("explicit_tooltip").toBool() ? action_->toolTip() : QString());
+    // Only a tooltip the action was given: without one Qt offers its text.
+    setToolTip(action_->toolTip() != action_->text() ? action_->toolTip() : QString());
     setEnabled(action_->isEnabled());
 }
 

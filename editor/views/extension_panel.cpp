@@ -18,7 +18,7 @@
 #include "editor/core/unicode.h"
 #include "editor/ui/widget_style.h"
 #include "editor/extensions/background_load.h"
-#include "editor/views/busy_window.h"
+#include "editor/views/extension_load.h"
 #include "editor/extensions/extension_fetch.h"
 #include "editor/extensions/extension_safety.h"
 #include "editor/extensions/extensions.h"
@@ -249,18 +249,10 @@ void ExtensionPanel::report_failure(const QString& failure_head, const std::stri
 void ExtensionPanel::load_and_report(const std::string& source, const QString& failure_head,
                                      const std::function<std::string()>& script, bool fetch_first) {
     try {
-        HostLoad outcome;
-        std::string code;
-        {
-            BusyScope busy(dialog_parent_, fetch_first ? QStringLiteral("正在下载扩展…") : QStringLiteral("正在加载扩展…"));
-            code = script();
-            busy.window()->set_text(QStringLiteral("正在加载扩展…"));
-            outcome = load_off_thread(extensions_.registry().link(), code, source,
-                                      extensions_.registry().budgets().load_seconds);
-        }
         const std::vector<std::string> before = loaded_types(extensions_);
-        // What registers before a failure stays; the catalogue announces it either way.
-        extensions_.registry().register_outcome(outcome);
+        const std::string code = load_extension_behind_busy_window(
+            extensions_, dialog_parent_, fetch_first ? QStringLiteral("正在下载扩展…") : QStringLiteral("正在加载扩展…"),
+            script, source);
         // Kept for projects that need it again ("本地文件：…" as the safety question named it).
         extensions_.memory().remember(
             code, (fetch_first ? QStringLiteral("线上网址：") : QStringLiteral("本地文件：")) + QString::fromStdString(source),

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "editor/core/catalogue.h"
-#include "editor/extensions/background_load.h"
-#include "editor/views/busy_window.h"
+#include "editor/extensions/extension_registry.h"
+#include "editor/extensions/host_link.h"
 #include "editor/extensions/extension_safety.h"
 #include "editor/extensions/extensions.h"
 #include "editor/projects/unknown_types.h"
 #include "editor/ui/dialogs.h"
+#include "editor/views/extension_load.h"
 
 namespace tovani {
 
@@ -34,16 +35,10 @@ QString names(const std::vector<std::string>& types) {
 
 void load(const RememberedExtension& remembered, Extensions& extensions, Dialogs& dialogs, QWidget* parent) {
     try {
-        HostLoad outcome;
-        {
-            BusyScope busy(parent, QStringLiteral("正在加载扩展…"));
-            const std::string code = read_extension_file(remembered.code_path.toStdString());
-            const std::string source = remembered.source.section(QStringLiteral("："), 1).toStdString();
-            outcome = load_off_thread(extensions.registry().link(), code, source,
-                                      extensions.registry().budgets().load_seconds);
-        }
-        // What registers before a failure stays; the catalogue announces it either way.
-        extensions.registry().register_outcome(outcome);
+        const std::string source = remembered.source.section(QStringLiteral("："), 1).toStdString();
+        load_extension_behind_busy_window(
+            extensions, parent, QStringLiteral("正在加载扩展…"),
+            [&] { return read_extension_file(remembered.code_path.toStdString()); }, source);
     } catch (const std::exception& e) {
         dialogs.error(parent, QStringLiteral("加载失败"),
                       QStringLiteral("扩展加载出错：\n") + QString::fromUtf8(e.what()));

@@ -117,21 +117,14 @@ QWidget* MainWindow::build_toolbar(QWidget* central) {
         // The command is an action of the window (which brings its keys); the
         // button shows it.
         const QString text = QString::fromUtf8(item.text);
-        auto* action = new QAction(text, this);
-        const auto command = item.command;
-        connect(action, &QAction::triggered, this, guarded([this, command](bool) { (this->*command)(); }));
+        QAction* action = add_command(text, item.key_command ? QList<QKeySequence>() : item.keys, item.command);
         if (!item.keys.isEmpty()) {
             action->setToolTip(text.mid(text.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("（") +
                                shortcut_text(item.keys.front()) + QStringLiteral("）"));
-            action->setProperty("explicit_tooltip", true);
-            if (item.key_command)
-                add_key_action(text, item.keys, item.key_command);
-            else
-                action->setShortcuts(item.keys);
+            if (item.key_command) add_command(text, item.keys, item.key_command);
         }
         if (item.command == &MainWindow::undo) undo_action_ = action;
         if (item.command == &MainWindow::redo) redo_action_ = action;
-        addAction(action);
         bar->addWidget(new ActionButton(action, toolbar));
     }
     bar->addSpacing(6);  // the right margin of the last button
@@ -198,7 +191,7 @@ void MainWindow::add_keyboard_commands() {
     connect(stack, &QUndoStack::cleanChanged, this, follow_history);
     follow_history();
 
-    add_key_action(QStringLiteral("另存为"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &MainWindow::save_as);
+    add_command(QStringLiteral("另存为"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &MainWindow::save_as);
 
     // The commands on the selected card bring their own keys.
     addActions(stage_->edit_actions()->all());
@@ -242,11 +235,12 @@ void MainWindow::set_current_file(const QString& path) {
     show_title();
 }
 
-void MainWindow::add_key_action(const QString& text, const QList<QKeySequence>& keys, void (MainWindow::*command)()) {
+QAction* MainWindow::add_command(const QString& text, const QList<QKeySequence>& keys, void (MainWindow::*command)()) {
     auto* action = new QAction(text, this);
     action->setShortcuts(keys);
     connect(action, &QAction::triggered, this, guarded([this, command](bool) { (this->*command)(); }));
     addAction(action);
+    return action;
 }
 
 void MainWindow::undo() { doc_->undo_stack()->undo(); }

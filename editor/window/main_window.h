@@ -87,7 +87,8 @@ private:
     QWidget* build_toolbar(QWidget* central);
     QWidget* build_panes(QWidget* central);
     void add_keyboard_commands();
-    void add_key_action(const QString& text, const QList<QKeySequence>& keys, void (MainWindow::*command)());
+    // A command of the window with its keys (none for a button's own action when the keys do another).
+    QAction* add_command(const QString& text, const QList<QKeySequence>& keys, void (MainWindow::*command)());
     void show_title();
     void set_current_file(const QString& path);
     // Writes the project to `path`; false, after the box that says why, when it cannot.

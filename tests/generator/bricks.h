@@ -22,9 +22,7 @@ inline BrickPtr make(const Catalogue& catalogue, const std::string& btype,
 
 inline BrickPtr make(const std::string& btype,
                      std::initializer_list<std::pair<std::string, std::string>> props = {}) {
-    BrickPtr brick = Brick::create(builtin_catalogue(), btype);
-    for (const auto& [key, value] : props) brick->props.set(key, value);
-    return brick;
+    return make(builtin_catalogue(), btype, props);
 }
 
 // Appends `child` to `slot` of `parent` and returns the child.
