@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QScrollArea>
+#include "editor/views/stage_canvas.h"
 #include <QScrollBar>
 #include <QTest>
 #include <QUndoStack>

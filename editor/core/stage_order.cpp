@@ -24,7 +24,9 @@ Brick* first_child(const Catalogue& catalogue, const Brick& brick) {
     return nullptr;
 }
 
-Brick* last_descendant(const Catalogue& catalogue, Brick& brick) {
+}  // namespace
+
+Brick* last_drawn(const Catalogue& catalogue, Brick& brick) {
     Brick* at = &brick;
     for (;;) {
         Brick* last = nullptr;
@@ -34,6 +36,8 @@ Brick* last_descendant(const Catalogue& catalogue, Brick& brick) {
         at = last;
     }
 }
+
+namespace {
 
 // The brick's place among its parent's drawn slots: which slot, which index.
 struct Place {
@@ -74,10 +78,10 @@ Brick* previous_drawn(const Catalogue& catalogue, const Brick& brick) {
     const auto place = place_of(catalogue, brick);
     if (!place) return nullptr;
     const BrickList& here = *place->slots[place->slot].children;
-    if (place->index > 0) return last_descendant(catalogue, *here[place->index - 1]);
+    if (place->index > 0) return last_drawn(catalogue, *here[place->index - 1]);
     for (std::size_t s = place->slot; s-- > 0;)
         if (const BrickList* earlier = place->slots[s].children; earlier && !earlier->empty())
-            return last_descendant(catalogue, *earlier->back());
+            return last_drawn(catalogue, *earlier->back());
     return brick.parent;
 }
 

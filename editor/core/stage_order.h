@@ -27,6 +27,10 @@ std::vector<DrawnSlot> drawn_slots(const Catalogue& catalogue, const Brick& bric
 Brick* next_drawn(const Catalogue& catalogue, const Brick& brick);
 Brick* previous_drawn(const Catalogue& catalogue, const Brick& brick);
 
+// The brick drawn last under `root` (the root itself when it holds nothing):
+// the last child of the last filled slot, all the way down.
+Brick* last_drawn(const Catalogue& catalogue, Brick& root);
+
 // Every brick under `root` (itself first) in drawing order.
 std::vector<Brick*> stage_order(const Catalogue& catalogue, Brick& root);
 

@@ -1,6 +1,6 @@
 #include "editor/ui/wheel_redirect.h"
 
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -11,7 +11,7 @@ namespace tovani {
 WheelRedirect::WheelRedirect(std::function<void(int)> handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)) {}
 
-void scroll_by_wheel(QScrollArea* area, int delta) {
+void scroll_by_wheel(QAbstractScrollArea* area, int delta) {
     QScrollBar* bar = area->verticalScrollBar();
     bar->setValue(bar->value() + WheelRedirect::steps_for_delta(delta) * bar->singleStep());
 }

@@ -7,12 +7,12 @@
 
 #include <QObject>
 
-class QScrollArea;
+class QAbstractScrollArea;
 
 namespace tovani {
 
 // Scrolls `area` by whole line steps: one notch (120) is one step.
-void scroll_by_wheel(QScrollArea* area, int delta);
+void scroll_by_wheel(QAbstractScrollArea* area, int delta);
 
 class WheelRedirect : public QObject {
     Q_OBJECT

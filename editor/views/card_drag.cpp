@@ -8,12 +8,11 @@
 #include <QMouseEvent>
 #include <QLayout>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 
 #include "editor/core/brick_moves.h"
 #include "editor/document/document.h"
 #include "editor/ui/callback_guard.h"
+#include "editor/views/stage_canvas.h"
 #include "editor/views/stage_widgets.h"
 
 namespace tovani {
@@ -68,12 +67,12 @@ private:
     bool line_ = false;
 };
 
-CardDrag::CardDrag(Document& doc, QScrollArea* canvas, QWidget* stage, QObject* parent)
+CardDrag::CardDrag(Document& doc, StageCanvas* canvas, QWidget* stage, QObject* parent)
     : QObject(parent), doc_(doc), canvas_(canvas), stage_(stage), mark_(new DropMark(canvas->viewport(), stage)) {
     scroll_timer_.setInterval(SCROLL_TICK);
     connect(&scroll_timer_, &QTimer::timeout, this, [this] { run_guarded([this] { scroll_near_edge(); }); });
     // Scrolled (at the edge or by the wheel): the cards moved under the pointer.
-    connect(canvas_->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded([this](int) {
+    connect(canvas_, &StageCanvas::offsetChanged, this, guarded([this](qint64) {
                 if (!active()) return;
                 target_ = target_at(last_global_);
                 show_target();
@@ -241,8 +240,7 @@ void CardDrag::scroll_near_edge() {
     if (y < EDGE) step = -(EDGE - y) / 2 - 4;
     else if (y >= viewport->height() - EDGE) step = (y - (viewport->height() - EDGE)) / 2 + 4;
     if (!step) return;
-    QScrollBar* bar = canvas_->verticalScrollBar();
-    bar->setValue(bar->value() + std::clamp(step, -40, 40));
+    canvas_->set_offset(canvas_->offset() + std::clamp(step, -40, 40));
 }
 
 }  // namespace tovani

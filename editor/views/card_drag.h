@@ -20,7 +20,6 @@
 
 #include "editor/core/brick.h"
 
-class QScrollArea;
 class QWidget;
 
 namespace tovani {
@@ -28,13 +27,14 @@ namespace tovani {
 class Document;
 class DropMark;
 class SlotFrame;
+class StageCanvas;
 
 class CardDrag : public QObject {
     Q_OBJECT
 
 public:
     // `stage` is the widget of the cards inside `canvas`.
-    CardDrag(Document& doc, QScrollArea* canvas, QWidget* stage, QObject* parent);
+    CardDrag(Document& doc, StageCanvas* canvas, QWidget* stage, QObject* parent);
     ~CardDrag() override;
 
     // Where the dragged brick would land.
@@ -74,7 +74,7 @@ private:
     void end();
 
     Document& doc_;
-    QScrollArea* canvas_;
+    StageCanvas* canvas_;
     QWidget* stage_;
     DropMark* mark_;
     BrickPtr brick_;

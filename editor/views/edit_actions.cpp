@@ -40,6 +40,8 @@ EditActions::EditActions(Document& doc, QWidget* scope) : QObject(scope), doc_(d
     make(QStringLiteral("下一个积木"), {QKeySequence(Qt::Key_Down)}, &EditActions::run_next);
     make(QStringLiteral("外面的积木"), {QKeySequence(Qt::Key_Left)}, &EditActions::run_parent);
     make(QStringLiteral("里面的积木"), {QKeySequence(Qt::Key_Right)}, &EditActions::run_first_child);
+    make(QStringLiteral("第一个积木"), {QKeySequence(Qt::CTRL | Qt::Key_Home)}, &EditActions::run_first);
+    make(QStringLiteral("最后一个积木"), {QKeySequence(Qt::CTRL | Qt::Key_End)}, &EditActions::run_last);
     need_a_parent_ = {copy_, cut_, duplicate_, remove_, up, down};
 
     connect(&doc_, &Document::selectionChanged, this, &EditActions::update_enabled);
@@ -98,6 +100,16 @@ void EditActions::run_previous() {
 
 void EditActions::run_next() {
     if (Brick* next = next_drawn(doc_.catalogue(), doc_.selected())) doc_.select(*next);
+}
+
+void EditActions::run_first() {
+    doc_.select(*doc_.root_brick());
+    Q_EMIT walked();
+}
+
+void EditActions::run_last() {
+    doc_.select(*last_drawn(doc_.catalogue(), *doc_.root_brick()));
+    Q_EMIT walked();
 }
 
 void EditActions::run_parent() {

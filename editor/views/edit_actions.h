@@ -1,7 +1,7 @@
 #pragma once
 // The commands that act on the selected card, as one set of actions: copy,
 // cut, paste, duplicate, delete, move up and down, and walking between the
-// cards. The window takes them for their keys, the card menu shows them,
+// cards (to the first and the last with Ctrl+Home and Ctrl+End). The window takes them for their keys, the card menu shows them,
 // and the selection decides which are enabled (the page itself is never
 // copied, cut, duplicated, deleted or moved; pasting next to it is fine).
 //
@@ -36,6 +36,10 @@ public:
     // What the card menu of the selected brick offers, in its order.
     QList<QAction*> card_menu() const;
 
+Q_SIGNALS:
+    // A key walked to a card (maybe the selected one): it should show.
+    void walked();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -54,6 +58,8 @@ private:
     void run_next();
     void run_parent();
     void run_first_child();
+    void run_first();
+    void run_last();
 
     Document& doc_;
     QWidget* scope_;

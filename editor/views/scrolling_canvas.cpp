@@ -12,11 +12,15 @@ QScrollArea* scrolling_canvas(const QColor& background, QWidget* parent) {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setFocusPolicy(Qt::NoFocus);
+    paint_viewport(area, background);
+    return area;
+}
+
+void paint_viewport(QAbstractScrollArea* area, const QColor& background) {
     QPalette pal = area->viewport()->palette();
     pal.setColor(QPalette::Window, background);
     area->viewport()->setPalette(pal);
     area->viewport()->setAutoFillBackground(true);
-    return area;
 }
 
 }  // namespace tovani

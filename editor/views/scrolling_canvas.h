@@ -3,6 +3,7 @@
 
 #include <QColor>
 
+class QAbstractScrollArea;
 class QScrollArea;
 class QWidget;
 
@@ -11,5 +12,8 @@ namespace tovani {
 // A scrolling area that shows its content at its natural size, top-left,
 // on `background`, with a vertical scrollbar only.
 QScrollArea* scrolling_canvas(const QColor& background, QWidget* parent);
+
+// Fills the area's viewport with `background`.
+void paint_viewport(QAbstractScrollArea* area, const QColor& background);
 
 }  // namespace tovani

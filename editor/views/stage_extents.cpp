@@ -47,15 +47,15 @@ const SlotRun& StageExtents::run_of(const Entry& entry, std::size_t slot) {
     return entry.runs.at(slot);
 }
 
-int StageExtents::slot_top(const Brick& brick, std::size_t slot) {
+qint64 StageExtents::slot_top(const Brick& brick, std::size_t slot) {
     const Entry& e = entry(brick);
-    int top = e.shape->slot_tops.at(slot);
+    qint64 top = e.shape->slot_tops.at(slot);
     for (std::size_t s = 0; s < slot && s < e.runs.size(); ++s) top += e.runs[s].height();
     return top;
 }
 
-int StageExtents::top_of(const Brick& brick) {
-    int top = 0;
+qint64 StageExtents::top_of(const Brick& brick) {
+    qint64 top = 0;
     for (const Brick* at = &brick; at->parent; at = at->parent) {
         const auto slots = drawn_slots(catalogue_, *at->parent);
         std::size_t s = 0;

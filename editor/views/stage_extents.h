@@ -7,11 +7,14 @@
 // rest is sums and maxima, kept per brick until a change below it.
 //
 // This lets the stage draw only the cards near the viewport and stand in for
-// the others with gaps of exactly their size.
+// the others with gaps. Heights and tops are 64-bit: a page of millions of
+// cards is taller than 32 bits of pixels can say.
 
 #include <functional>
 #include <unordered_map>
 #include <vector>
+
+#include <QtGlobal>
 
 #include "editor/core/brick.h"
 #include "editor/core/catalogue.h"
@@ -31,11 +34,11 @@ struct CardShape {
 // The children of one drawn slot: tops[i] is the top of child i from the top
 // of the slot's children's area; tops.back() is the height of them all.
 struct SlotRun {
-    std::vector<int> tops;
+    std::vector<qint64> tops;
     int widest = 0;  // the natural width of the widest child
 
     std::size_t count() const { return tops.size() - 1; }
-    int height() const { return tops.back(); }
+    qint64 height() const { return tops.back(); }
 };
 
 class StageExtents {
@@ -44,15 +47,15 @@ public:
     using Measure = std::function<const CardShape&(const Brick&)>;
     StageExtents(const Catalogue& catalogue, Measure measure) : catalogue_(catalogue), measure_(std::move(measure)) {}
 
-    int height(const Brick& brick) { return entry(brick).height; }
+    qint64 height(const Brick& brick) { return entry(brick).height; }
     int width(const Brick& brick) { return entry(brick).width; }
     const CardShape& shape(const Brick& brick) { return *entry(brick).shape; }
     // The children of the `slot`-th drawn slot of `brick`.
     const SlotRun& run(const Brick& brick, std::size_t slot) { return run_of(entry(brick), slot); }
     // The top of the children's area of the `slot`-th drawn slot, from the card's top.
-    int slot_top(const Brick& brick, std::size_t slot);
+    qint64 slot_top(const Brick& brick, std::size_t slot);
     // The top of the brick's card from the top of the root's card.
-    int top_of(const Brick& brick);
+    qint64 top_of(const Brick& brick);
 
     // The children of `parent` changed: it and the bricks above it are measured again.
     void changed(const Brick* parent);
@@ -64,7 +67,7 @@ public:
 private:
     struct Entry {
         const Brick* parent = nullptr;  // where the brick was measured: its warning depends on it
-        int height = 0;
+        qint64 height = 0;
         int width = 0;
         const CardShape* shape = nullptr;
         // One per drawn slot; none when every drawn slot is empty, as most

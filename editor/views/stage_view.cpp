@@ -7,8 +7,6 @@
 #include <QBoxLayout>
 #include <QLayout>
 #include <QMenu>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 
 #include "editor/core/brick_moves.h"
@@ -21,6 +19,7 @@
 #include "editor/views/brick_clipboard.h"
 #include "editor/views/card_drag.h"
 #include "editor/views/scrolling_canvas.h"
+#include "editor/views/stage_canvas.h"
 #include "editor/views/card_builder.h"
 #include "editor/views/edit_actions.h"
 #include "editor/views/property_editors.h"
@@ -31,22 +30,24 @@ namespace tovani {
 StageView::StageView(Document& doc, QWidget* parent)
     : QWidget(parent), doc_(doc), extents_(doc.catalogue(), [this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
     auto* layout = column(this);
-    canvas_ = scrolling_canvas(QColor(QStringLiteral("#ececec")), this);
+    canvas_ = new StageCanvas(this);
+    paint_viewport(canvas_, QColor(QStringLiteral("#ececec")));
     // A click on a card outside its editors, or on the background, takes the
     // keys to the stage, so they act on the selected card.
     canvas_->setFocusPolicy(Qt::ClickFocus);
     stage_ = new QWidget();
     auto* stage_layout = column(stage_);
     stage_layout->setSizeConstraint(QLayout::SetFixedSize);
-    canvas_->setWidget(stage_);
+    canvas_->set_stage(stage_);
     wheel_ = new WheelRedirect([this](int delta) { scroll_by_wheel(canvas_, delta); }, this);
     canvas_->viewport()->installEventFilter(wheel_);
     canvas_->viewport()->installEventFilter(this);  // a new height brings other cards into reach
     layout->addWidget(canvas_);
     // Before the drag's own handler: a drag that scrolls finds the cards drawn.
-    connect(canvas_->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded([this](int) { realise(); }));
+    connect(canvas_, &StageCanvas::offsetChanged, this, guarded([this](qint64) { realise(); }));
     drag_ = new CardDrag(doc_, canvas_, stage_, this);
     actions_ = new EditActions(doc_, this);
+    connect(actions_, &EditActions::walked, this, &StageView::scroll_to_selected);
     property_editors_ = new PropertyEditors(doc_, this);
     builder_ = std::make_unique<CardBuilder>(
         doc_, *property_editors_, static_cast<CardGestures&>(*this),
@@ -112,7 +113,7 @@ void StageView::on_tree_changed(Brick* parent, const std::string& slot) {
     if (!parent) {
         refresh();
         // A new tree (clear, open, the sample page) starts at the top.
-        canvas_->verticalScrollBar()->setValue(0);
+        canvas_->set_offset(0);
         return;
     }
     (void)slot;  // every drawn slot is checked; only the changed ones do work
@@ -142,10 +143,13 @@ void StageView::realise() {
             Brick& root = *doc_.root_brick();
             CardFrame* card = card_of(&root);
             if (!card) break;
-            const int view = canvas_->viewport()->height();
+            // A shorter page may move the view up, which asks for another pass.
+            canvas_->set_page_height(extents_.height(root));
+            const qint64 view = canvas_->viewport()->height();
             // A screenful and more on each side, so small scrolls find cards ready.
-            const int reach = std::max(2 * view, 1200);
-            const int top = canvas_->verticalScrollBar()->value();
+            const qint64 reach = std::max<qint64>(2 * view, 1200);
+            const qint64 top = canvas_->offset();
+            hidden_above_ = 0;
             realise_card(card, 0, top - reach, top + view + reach);
             drop_parked();
             // The new geometry now, so scrolling to a new card finds it in place.
@@ -153,6 +157,7 @@ void StageView::realise() {
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             stage_layout->activate();
             stage_layout->setEnabled(false);
+            canvas_->place_stage(hidden_above_);
         } while (realise_again_);
     } catch (...) {
         done();
@@ -161,13 +166,13 @@ void StageView::realise() {
     done();
 }
 
-void StageView::realise_card(CardFrame* card, int top, int from, int to) {
+void StageView::realise_card(CardFrame* card, qint64 top, qint64 from, qint64 to) {
     Brick& brick = *card->brick();
     const auto slots = drawn_slots(doc_.catalogue(), brick);
     for (std::size_t s = 0; s < slots.size(); ++s) {
         auto* frame = qobject_cast<SlotFrame*>(slot_frames_.value({&brick, QString::fromStdString(*slots[s].name)}).data());
         if (!frame) continue;
-        const int area = top + extents_.slot_top(brick, s);
+        const qint64 area = top + extents_.slot_top(brick, s);
         const SlotRun& run = extents_.run(brick, s);
         // The children whose cards reach into [from, to).
         const auto first = static_cast<std::size_t>(
@@ -176,6 +181,9 @@ void StageView::realise_card(CardFrame* card, int top, int from, int to) {
             std::lower_bound(run.tops.begin(), run.tops.end() - 1, to - area) - run.tops.begin());
 
         realise_slot(frame, brick, slots[s].children, run, first, std::max(first, last));
+        // Everything before the reach lies before every drawn card, so the
+        // gaps standing for it move the whole drawing up by their height.
+        hidden_above_ += run.tops[first];
         for (std::size_t i = first; i < last; ++i) {
             const Brick* child = (*slots[s].children)[i].get();
             if (CardFrame* inner = card_of(child)) realise_card(inner, area + run.tops[i], from, to);
@@ -197,16 +205,18 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
         if (auto* gap = qobject_cast<StageGap*>(w)) (gaps[0] ? gaps[1] : gaps[0]) = gap;
         else if (auto* card = qobject_cast<CardFrame*>(w)) drawn.push_back(card);
     }
-    const auto gap = [&](int which, int height, std::size_t bricks) {
+    // A gap has the width of the widest child and no height: the canvas
+    // puts the drawn cards where they belong on the page.
+    const auto gap = [&](int which, std::size_t bricks) {
         if (!bricks) return;
         if (!gaps[which]) {
             gaps[which] = new StageGap(frame);
             gaps[which]->installEventFilter(wheel_);
         }
-        gaps[which]->set_extent(height, run.widest, bricks);
+        gaps[which]->set_extent(run.widest, bricks);
         wanted.push_back(gaps[which]);
     };
-    gap(0, run.tops[first], first);
+    gap(0, first);
 
     bool changed = false;
     for (std::size_t i = first; i < last; ++i) {
@@ -228,7 +238,7 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
         if (CardHead* head = card->head()) head->set_warning(card_warning(child));
         wanted.push_back(card);
     }
-    gap(1, run.height() - run.tops[last], run.count() - last);
+    gap(1, run.count() - last);
 
     // Cards whose brick is no longer among the wanted ones.
     std::unordered_set<const QWidget*> keep(wanted.begin(), wanted.end());
@@ -306,29 +316,27 @@ void StageView::on_selection_changed(Brick* from, Brick* to) {
     if (!keep_place_) scroll_to_selected();
 }
 
-QRect StageView::card_rect(const Brick& brick) {
-    const int top = extents_.top_of(brick);
-    return {0, top, extents_.width(brick), extents_.height(brick)};
+StageView::CardPlace StageView::card_place(const Brick& brick) {
+    return {extents_.top_of(brick), extents_.width(brick), extents_.height(brick)};
 }
 
 void StageView::scroll_to_selected() {
     Brick& selected = doc_.selected();
     if (!doc_.tree().contains(selected)) return;
-    const QRect card = card_rect(selected);
-    QScrollBar* bar = canvas_->verticalScrollBar();
-    const int view = canvas_->viewport()->height();
-    if (card.top() < bar->value())
-        bar->setValue(card.top());
-    else if (card.bottom() + 1 > bar->value() + view)
-        bar->setValue(std::min(card.top(), card.bottom() + 1 - view));
+    const CardPlace card = card_place(selected);
+    const qint64 offset = canvas_->offset();
+    const qint64 view = canvas_->viewport()->height();
+    if (card.top < offset)
+        canvas_->set_offset(card.top);
+    else if (card.top + card.height > offset + view)
+        canvas_->set_offset(std::min(card.top, card.top + card.height - view));
 }
 
 CardFrame* StageView::reveal(const Brick& brick) {
     if (!doc_.tree().contains(brick)) return nullptr;
-    const QRect card = card_rect(brick);
-    QScrollBar* bar = canvas_->verticalScrollBar();
-    const int view = canvas_->viewport()->height();
-    if (card.top() < bar->value() || card.top() >= bar->value() + view) bar->setValue(card.top());
+    const qint64 top = extents_.top_of(brick);
+    const qint64 offset = canvas_->offset();
+    if (top < offset || top >= offset + canvas_->viewport()->height()) canvas_->set_offset(top);
     realise();
     return card_of(&brick);
 }

@@ -6,10 +6,11 @@
 // Every edit goes back to the document.
 //
 // Only the cards in and near the viewport exist as widgets. In each slot
-// frame the children that lie outside stand behind two gaps (StageGap) of
-// exactly their size, which StageExtents knows without drawing them; so the
-// scrollbar, the card positions and the stage's width are those of the whole
-// tree, and scrolling draws what comes into reach.
+// frame the children that lie outside stand behind two gaps (StageGap) that
+// keep their width and count but take no height; StageExtents knows every
+// card's place without drawing it. So the stage widget stays small at any
+// page size, the canvas keeps the place on the whole page and puts the
+// widget where its cards belong, and scrolling draws what comes into reach.
 
 #include <memory>
 #include <string>
@@ -25,7 +26,6 @@
 #include "editor/views/stage_extents.h"
 #include "editor/views/stage_widgets.h"
 
-class QScrollArea;
 
 namespace tovani {
 
@@ -36,6 +36,7 @@ class EditActions;
 class CardFrame;
 class SlotFrame;
 class Document;
+class StageCanvas;
 class WheelRedirect;
 
 class StageView : public QWidget, private CardGestures {
@@ -50,14 +51,19 @@ public:
     // Scrolls so the selected card shows (its top, when it is taller than the view).
     void scroll_to_selected();
 
-    QScrollArea* canvas() const { return canvas_; }
+    StageCanvas* canvas() const { return canvas_; }
     QWidget* stage() const { return stage_; }
     // The card of `brick`, or null when it is not drawn (far from the viewport).
     CardFrame* card_of(const Brick* brick) const;
     // The card of `brick`, scrolled into view and drawn first if need be.
     CardFrame* reveal(const Brick& brick);
-    // Where the card of `brick` lies on the stage, drawn or not.
-    QRect card_rect(const Brick& brick);
+    // Where the card of `brick` lies on the page, drawn or not.
+    struct CardPlace {
+        qint64 top = 0;
+        int width = 0;
+        qint64 height = 0;
+    };
+    CardPlace card_place(const Brick& brick);
 
     // Opens the add menu of `slot_name` of `brick` by `widget` (its slot frame).
     void show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,
@@ -98,7 +104,7 @@ private:
     // Brings the drawn cards in line with the tree and the viewport: cards
     // that come into reach are drawn, cards that leave it go, the rest stay.
     void realise();
-    void realise_card(CardFrame* card, int top, int from, int to);
+    void realise_card(CardFrame* card, qint64 top, qint64 from, qint64 to);
     // Brings one slot frame in line with children [first, last) of its slot.
     void realise_slot(SlotFrame* frame, Brick& parent, const BrickList* children, const SlotRun& run,
                       std::size_t first, std::size_t last);
@@ -112,7 +118,7 @@ private:
     void on_property_changed(Brick* brick, const QString& key);
 
     Document& doc_;
-    QScrollArea* canvas_ = nullptr;
+    StageCanvas* canvas_ = nullptr;
     QWidget* stage_ = nullptr;
     WheelRedirect* wheel_ = nullptr;
     CardDrag* drag_ = nullptr;
@@ -124,6 +130,9 @@ private:
     bool realising_ = false;
     bool keep_place_ = false;  // a brick was just taken: its selected parent is not scrolled to
     bool realise_again_ = false;
+    // Page pixels that the drawn gaps before the reach stand for: the stage
+    // widget's top lies that far down the page.
+    qint64 hidden_above_ = 0;
     // Cards whose brick moved to another slot, until that slot takes them.
     std::unordered_map<const Brick*, CardFrame*> parked_;
     // Cards that left the stage during a drag and hold its pressed title.

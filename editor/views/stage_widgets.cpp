@@ -314,14 +314,13 @@ void SlotFrame::mouseReleaseEvent(QMouseEvent* event) {
 
 StageGap::StageGap(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(0);
 }
 
-void StageGap::set_extent(int height, int width, std::size_t bricks) {
+void StageGap::set_extent(int width, std::size_t bricks) {
     bricks_ = bricks;
-    if (height == height_ && width == width_) return;
-    height_ = height;
+    if (width == width_) return;
     width_ = width;
-    setFixedHeight(height);
     setMinimumWidth(width);
     updateGeometry();
 }

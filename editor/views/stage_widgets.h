@@ -44,6 +44,7 @@ public:
     CardFrame(QWidget* parent, const QColor& colour, bool selected, int margin_x, int margin_y);
     QColor border() const;
     void set_selected(bool selected);
+    bool selected() const { return selected_; }
     // The brick the card shows, and who handles the card's gestures.
     Brick* brick() const { return brick_; }
     void set_brick(Brick* brick, CardGestures* gestures) {
@@ -167,21 +168,21 @@ private:
     bool add_pressed_ = false;
 };
 
-// Stands in a slot frame for children whose cards are not drawn: as high as
-// their cards together and as wide as the widest; it paints nothing, the
-// slot's grey shows through.
+// Stands in a slot frame for children whose cards are not drawn: as wide as
+// the widest, so the stage keeps the whole tree's width, and no height (the
+// canvas places the drawn cards on the page); it paints nothing.
 class StageGap : public QWidget {
     Q_OBJECT
 public:
     explicit StageGap(QWidget* parent);
-    void set_extent(int height, int width, std::size_t bricks);
+    // The width of the widest child it stands for, and how many there are.
+    void set_extent(int width, std::size_t bricks);
     // How many children it stands for.
     std::size_t bricks() const { return bricks_; }
-    QSize sizeHint() const override { return {width_, height_}; }
+    QSize sizeHint() const override { return {width_, 0}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
-    int height_ = 0;
     int width_ = 0;
     std::size_t bricks_ = 0;
 };

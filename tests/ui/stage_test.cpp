@@ -8,8 +8,9 @@
 #include "tests/support/mixed_page.h"
 #include "ui_support.h"
 
-#include <QScrollArea>
 #include <QScrollBar>
+
+#include "editor/views/stage_canvas.h"
 #include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
@@ -199,7 +200,7 @@ namespace tovani::testing {
 namespace {
 
 bool shows_on_stage(CardFrame* card) {
-    QScrollArea* canvas = win().stage_view()->canvas();
+    StageCanvas* canvas = win().stage_view()->canvas();
     const QRect in_view(card->mapTo(canvas->viewport(), QPoint(0, 0)), card->size());
     return canvas->viewport()->rect().contains(in_view);
 }
@@ -236,29 +237,41 @@ TEST_F(StageTest, AnAddedBrickScrollsIntoViewAndANewTreeStartsAtTheTop) {
 namespace tovani::testing {
 namespace {
 
-// A large page: only the cards near the view exist, yet the stage is as
-// high and as wide as the whole tree at every scroll position, each drawn
-// card lies where its place in the tree says, and every card can be
-// reached, shown and selected.
+// Every card whose top shows lies where its place on the page says, as
+// high as the page says when it shows whole; the stage is as wide as the tree.
+void expect_cards_in_place(StageView* stage) {
+    StageCanvas* canvas = stage->canvas();
+    const QRect view = canvas->viewport()->rect();
+    EXPECT_EQ(stage->stage()->width(), stage->card_place(*doc().root_brick()).width);
+    int checked = 0;
+    for (CardFrame* card : cards()) {
+        const StageView::CardPlace place = stage->card_place(*card->brick());
+        const qint64 top = place.top - canvas->offset();
+        if (top < 0 || top >= view.height()) continue;
+        ++checked;
+        EXPECT_EQ(card->mapTo(canvas->viewport(), QPoint(0, 0)).y(), top) << card->brick()->btype;
+        if (top + place.height <= view.height()) EXPECT_EQ(card->height(), place.height) << card->brick()->btype;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// A large page: only the cards near the view exist, yet the scrollbar spans
+// the whole tree at every scroll position, each card in view lies where its
+// place in the tree says, and every card can be reached, shown and selected.
 TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
     doc().replace_root(trees::mixed_page(2000), QStringLiteral("打开工程"));
     settle();
     StageView* stage = win().stage_view();
     Brick& root = *doc().root_brick();
-    const QRect whole = stage->card_rect(root);
     QScrollBar* bar = stage->canvas()->verticalScrollBar();
+    EXPECT_EQ(bar->maximum() + stage->canvas()->viewport()->height(), stage->card_place(root).height);
     EXPECT_LT(cards().size(), 500) << "not every brick has a card";
 
     for (const int at : {0, bar->maximum() / 3, bar->maximum() / 2 + 1234, bar->maximum()}) {
         bar->setValue(at);
         settle();
-        EXPECT_EQ(stage->stage()->size(), whole.size()) << at;
         EXPECT_EQ(bar->value(), at);
-        for (CardFrame* card : cards()) {
-            const QRect place = stage->card_rect(*card->brick());
-            EXPECT_EQ(card->mapTo(stage->stage(), QPoint(0, 0)).y(), place.top()) << card->brick()->btype;
-            EXPECT_EQ(card->height(), place.height()) << card->brick()->btype;
-        }
+        expect_cards_in_place(stage);
     }
 
     const std::vector<Brick*> order = stage->stage_order();
@@ -269,6 +282,45 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
         click_card_title(card);
         EXPECT_EQ(&doc().selected(), order[i]);
     }
+}
+
+}  // namespace
+}  // namespace tovani::testing
+
+namespace tovani::testing {
+namespace {
+
+// A page far taller than a widget may be (16,777,215 pixels): Ctrl+End
+// selects and shows its last card with the gold border, every card in view
+// lies in its place, Delete removes it and Ctrl+Home goes back to the page.
+TEST_F(StageTest, APageTallerThanAnyWidgetReachesItsLastCard) {
+    BrickPtr page = Brick::create(catalogue(), "page");
+    for (int i = 0; i < 200000; ++i) page->append_child("body", Brick::create(catalogue(), "p"));
+    doc().replace_root(page, QStringLiteral("打开工程"));
+    settle();
+    StageView* stage = win().stage_view();
+    ASSERT_GT(stage->card_place(*page).height, qint64{QWIDGETSIZE_MAX});
+    EXPECT_LT(stage->stage()->height(), 100000) << "the stage widget holds only the cards near the view";
+
+    stage->canvas()->setFocus();
+    QTest::keyClick(&win(), Qt::Key_End, Qt::ControlModifier);
+    settle();
+    Brick* last = page->slot("body")->back().get();
+    EXPECT_EQ(&doc().selected(), last);
+    CardFrame* card = stage->card_of(last);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->selected());
+    EXPECT_TRUE(shows_on_stage(card));
+    expect_cards_in_place(stage);
+
+    QTest::keyClick(&win(), Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(page->slot("body")->size(), 199999u);
+    expect_cards_in_place(stage);
+    QTest::keyClick(&win(), Qt::Key_Home, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(&doc().selected(), page.get());
+    EXPECT_EQ(stage->canvas()->offset(), 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tree_picture.h"
 
 #include <QMenu>
+#include "editor/views/stage_canvas.h"
 #include "ui_support.h"
 #include "tests/support/builtin_catalogue.h"
 

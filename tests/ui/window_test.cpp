@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include "editor/ui/wheel_redirect.h"
+#include "editor/views/stage_canvas.h"
 #include "ui_support.h"
 
 #include <QWindow>
