@@ -16,9 +16,11 @@ BUILD_PACKAGES=(
   qt6-translations-l10n
 )
 # What the tests need besides: a private X server for the crash notice,
-# Chromium driven from Node.js for the generated pages, and the desktop
-# tools that check the installed menu entry and file type.
-TEST_PACKAGES=(xvfb xauth chromium nodejs npm desktop-file-utils shared-mime-info xdg-utils)
+# Chromium driven from Node.js for the generated pages, the desktop
+# tools that check the installed menu entry and file type, and what cpack
+# needs to build the Debian package (dpkg-shlibdeps, file) and the checks of
+# its metainfo and of the package.
+TEST_PACKAGES=(xvfb xauth chromium nodejs npm desktop-file-utils shared-mime-info xdg-utils dpkg-dev file appstream lintian)
 
 install_packages() {
   local missing=()
