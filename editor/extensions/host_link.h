@@ -64,8 +64,20 @@ public:
     // the host is ended at once, and a new one runs the other scripts.
     void forget_type(const std::string& btype);
 
-    // Runs `btype`'s generate hook; throws TovaniError with the hook's
-    // failure, the timeout text (naming `allowance.reported`) or crash_text.
+    // One generate call: the brick's type names the hook.
+    struct HookCall {
+        const std::string* btype;
+        const Brick* brick;
+        int level;
+    };
+    // Runs the hooks in order, all in one exchange with the host, and
+    // appends their texts to `texts`. The calls share `allowance`. At the
+    // first failure it throws TovaniError with the hook's failure, the
+    // timeout text (naming `allowance.reported`) or crash_text, and runs no
+    // later call; `texts` then ends before the failing call.
+    void generate_all(const std::vector<HookCall>& calls, const std::vector<std::string>& extensions,
+                      python::HookAllowance allowance, std::vector<std::string>& texts);
+    // The same for one call.
     std::string generate(const std::string& btype, const Brick& brick, int level,
                          const std::vector<std::string>& extensions, python::HookAllowance allowance);
     // `btype`'s template filled with the brick's properties; nullopt when it
@@ -92,7 +104,11 @@ private:
     // Ends the host and asks the restarter for a new one.
     void fail_host();
     void send_or_fail(const std::string& frame, const std::string& failure);
-    host::ReadStatus read(std::string& body, Deadline deadline);
+    // The next frame from the host, valid until the next read.
+    host::ReadStatus read(std::string_view& body, Deadline deadline);
+    // The answers to a Call, up to the first failure.
+    void read_results(const std::vector<HookCall>& calls, std::size_t sent, Deadline deadline,
+                      const std::string& timeout, std::vector<std::string>& texts);
     void answer_node(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued);
     void answer_slots(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued);
     void replay_scripts();
@@ -108,6 +124,7 @@ private:
     std::timed_mutex io_;  // the conversation with the host
     std::atomic<pid_t> pid_{-1};
     int fd_ = -1;
+    host::FrameReader reader_;
 
     mutable std::mutex book_;  // what follows
     std::map<std::uint64_t, Script> scripts_;  // kept scripts by number (load order)
