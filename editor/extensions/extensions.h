@@ -4,6 +4,7 @@
 // `changed` signal tells the palette, the page and the extension panel.
 
 #include <QObject>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class Extensions : public QObject {
 
 public:
     Extensions(BlockCatalogue& catalogue, QObject* parent = nullptr);
+    ~Extensions() override;
 
     BlockCatalogue& catalogue() const { return catalogue_; }
     const ExtensionRecords& records() const { return catalogue_.catalogue().extension_records(); }
@@ -30,7 +32,14 @@ public:
     // Removes a loaded type; false when it was not loaded.
     bool uninstall(const std::string& btype) { return registry_.uninstall_ext_by_type(btype); }
 
+Q_SIGNALS:
+    // A script the restarted extension host could not load again has left
+    // the catalogue; `message` says which and why.
+    void reloadFailed(const QString& message);
+
 private:
+    void remove_scripts_not_reloaded();
+
     BlockCatalogue& catalogue_;
     ExtensionRegistry registry_;
     ExtensionMemory memory_;

@@ -65,6 +65,10 @@ HostLoad read_loaded(host::Reader& in) {
 
 std::string crash_text(const std::string& name) { return "扩展 " + name + " 崩溃了，已停止"; }
 
+std::string reload_failure_text(const std::string& name, const std::string& reason) {
+    return "扩展 " + name + " 无法重新加载，已停止：" + reason;
+}
+
 std::string default_host_program() {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -199,6 +203,15 @@ bool HostLink::wait_ready(Deadline deadline) {
 }
 
 void HostLink::replay_scripts() {
+    // A script that ends the host takes the scripts loaded before it along:
+    // they are loaded again, without it, in a new one.
+    while (replay_pass() == Replay::HostEnded) {
+    }
+    std::lock_guard book(book_);
+    if (!reload_failures_.empty() && notify_reload_failure_) notify_reload_failure_();
+}
+
+HostLink::Replay HostLink::replay_pass() {
     end_host();
     std::vector<std::pair<std::uint64_t, Script>> scripts;
     double budget = 0;
@@ -210,36 +223,74 @@ void HostLink::replay_scripts() {
     for (const auto& [id, script] : scripts) {
         {
             std::lock_guard book(book_);
-            if (closing_) return;
+            if (closing_) return Replay::Done;
         }
-        if (pid_ < 0 && !spawn(deadline_after(kStartSeconds))) return;
+        const std::string name = script.source.empty() ? kDefaultSource : script.source;
+        if (pid_ < 0 && !spawn(deadline_after(kStartSeconds))) return Replay::Done;
         host::Writer ask(host::Kind::Load);
         ask.text(script.code).text(script.source).f64(budget);
         std::string_view body;
-        bool answered = false;
+        std::optional<std::string> failure;
         try {
-            if (host::write_frame(fd_, ask.frame()) && read(body, deadline_after(budget + kGraceSeconds)) == host::ReadStatus::Frame) {
-                host::Reader in(body);
-                if (in.kind() == host::Kind::Loaded) {
-                    const HostLoad load = read_loaded(in);
-                    answered = true;
-                    std::lock_guard book(book_);
-                    for (const host::RecordInfo& record : load.records) {
-                        auto owner = script_of_.find(record.btype);
-                        if (owner != script_of_.end() && owner->second == id) handles_[record.btype] = record.handle;
-                    }
+            if (!host::write_frame(fd_, ask.frame())) {
+                failure = crash_text(name);
+            } else {
+                switch (read(body, deadline_after(budget + kGraceSeconds))) {
+                case host::ReadStatus::TimedOut: failure = load_timeout_text(budget); break;
+                case host::ReadStatus::Closed: failure = crash_text(name); break;
+                case host::ReadStatus::Frame: break;
                 }
             }
+            if (!failure) {
+                host::Reader in(body);
+                if (in.kind() != host::Kind::Loaded) throw host::ProtocolError("unexpected answer");
+                const HostLoad load = read_loaded(in);
+                std::lock_guard book(book_);
+                if (load.failure) {
+                    drop_unreloaded(id, *load.failure);
+                    continue;
+                }
+                for (const host::RecordInfo& record : load.records) {
+                    auto owner = script_of_.find(record.btype);
+                    if (owner != script_of_.end() && owner->second == id) handles_[record.btype] = record.handle;
+                }
+                continue;
+            }
         } catch (const host::ProtocolError&) {
+            failure = crash_text(name);
         }
-        if (!answered) {
-            // This script no longer loads: its types stay in the catalogue
-            // and fail when used; the others go on in a new host.
-            end_host();
-            std::lock_guard book(book_);
-            scripts_.erase(id);
-        }
+        end_host();
+        std::lock_guard book(book_);
+        // Ended from outside (a removed script): not this script's doing, and
+        // the restarter runs again.
+        if (restart_wanted_) return Replay::Done;
+        drop_unreloaded(id, *failure);
+        return Replay::HostEnded;
     }
+    return Replay::Done;
+}
+
+void HostLink::drop_unreloaded(std::uint64_t id, const std::string& reason) {
+    auto it = scripts_.find(id);
+    if (it == scripts_.end()) return;
+    const std::string name = it->second.source.empty() ? kDefaultSource : it->second.source;
+    for (const std::string& btype : it->second.btypes) {
+        handles_.erase(btype);
+        script_of_.erase(btype);
+    }
+    reload_failures_.push_back({it->second.btypes, reload_failure_text(name, reason)});
+    scripts_.erase(it);
+}
+
+std::vector<ReloadFailure> HostLink::take_reload_failures() {
+    std::lock_guard book(book_);
+    return std::exchange(reload_failures_, {});
+}
+
+void HostLink::on_reload_failure(std::function<void()> notify) {
+    // The restarter calls it with book_ held.
+    std::lock_guard book(book_);
+    notify_reload_failure_ = std::move(notify);
 }
 
 void HostLink::send_or_fail(const std::string& frame, const std::string& failure) {
