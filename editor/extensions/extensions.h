@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class Extensions : public QObject {
 
 public:
     Extensions(BlockCatalogue& catalogue, QObject* parent = nullptr);
+    // With a link of the caller's (tests start the host their own way).
+    Extensions(BlockCatalogue& catalogue, std::shared_ptr<HostLink> link, QObject* parent = nullptr);
     ~Extensions() override;
 
     BlockCatalogue& catalogue() const { return catalogue_; }
