@@ -6,11 +6,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/core/brick.h"
 #include "editor/core/ordered_map.h"
 
 namespace tovani {
+
+class ExtensionRecord;
+
+// One call of a `generate` hook.
+struct HookCall {
+    const ExtensionRecord* record;
+    const Brick* brick;
+    int level;
+};
 
 class ExtensionRecord {
 public:
@@ -27,6 +37,18 @@ public:
     // element's whole text, used as it is. Throws TovaniError when the hook
     // fails or returns something other than text.
     virtual std::string generate(const Brick& brick, int level) const = 0;
+
+    // Records whose hooks run elsewhere and are cheaper to hand over several
+    // at a time answer the same non-null group; the generator then gathers
+    // the calls of a run and hands them to generate_all together.
+    virtual const void* hook_group() const { return nullptr; }
+    // Runs `calls`, whose records all belong to this record's group, in
+    // order and appends each text to `texts`. At the first failure it throws
+    // TovaniError and runs no later call; `texts` then ends before the
+    // failing call.
+    virtual void generate_all(const std::vector<HookCall>& calls, std::vector<std::string>& texts) const {
+        for (const HookCall& call : calls) texts.push_back(call.record->generate(*call.brick, call.level));
+    }
 
     // Whether the record has an `html_template`.
     virtual bool has_html_template() const = 0;

@@ -48,8 +48,11 @@ public:
     std::uint64_t arm(unsigned long target, double seconds) {
         std::lock_guard lock(mutex_);
         const std::uint64_t id = ++last_id_;
-        budgets_.emplace(id, Budget{target, after(seconds), false});
-        wake_.notify_one();
+        const Clock::time_point deadline = after(seconds);
+        budgets_.emplace(id, Budget{target, deadline, false});
+        // The hooks of one run share a deadline: the watcher is woken only
+        // when it would sleep past this one, not once per hook.
+        if (deadline < sleeping_until_) wake_.notify_one();
         return id;
     }
 
@@ -82,15 +85,19 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             if (budgets_.empty()) {
+                sleeping_until_ = Clock::time_point::max();
                 wake_.wait(lock);
                 continue;
             }
             auto earliest = budgets_.begin()->second.next;
             for (const auto& [id, b] : budgets_) earliest = std::min(earliest, b.next);
             if (Clock::now() < earliest) {
+                // Budgets that end meanwhile leave it to wake for nothing, once.
+                sleeping_until_ = earliest;
                 wake_.wait_until(lock, earliest);
                 continue;
             }
+            sleeping_until_ = Clock::time_point::min();  // awake
             // Raw GIL calls: this thread is not known to pybind11.
             lock.unlock();
             const PyGILState_STATE gil = PyGILState_Ensure();
@@ -112,6 +119,8 @@ private:
     std::condition_variable wake_;
     std::map<std::uint64_t, Budget> budgets_;
     std::uint64_t last_id_ = 0;
+    // What the watcher sleeps toward (max: until woken; min: it is awake).
+    Clock::time_point sleeping_until_ = Clock::time_point::max();
 };
 
 // A budget for the calling thread, ended however the body ends.

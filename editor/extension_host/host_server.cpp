@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "editor/core/errors.h"
+#include "editor/extension_host/budget_text.h"
 #include "editor/extension_host/budget_watch.h"
 #include "editor/extension_host/extension_script.h"
 #include "editor/extension_host/python_runtime.h"
@@ -59,9 +60,9 @@ void HostServer::send(host::Writer& writer) {
     if (!host::write_frame(fd_, writer.frame())) throw Hangup{};
 }
 
-std::string HostServer::await(host::Kind kind) {
-    std::string body;
-    if (host::read_frame(fd_, body) != host::ReadStatus::Frame) throw Hangup{};
+std::string_view HostServer::await(host::Kind kind) {
+    std::string_view body;
+    if (reader_.next(body) != host::ReadStatus::Frame) throw Hangup{};
     if (host::Reader(body).kind() != kind) throw Hangup{};
     return body;
 }
@@ -75,7 +76,7 @@ host::NodeInfo HostServer::node(std::uint64_t id) {
     host::Writer ask(host::Kind::NodeRequest);
     ask.u64(id);
     send(ask);
-    const std::string body = await(host::Kind::Node);
+    const std::string_view body = await(host::Kind::Node);
     host::Reader in(body);
     host::NodeInfo node = in.node();
     in.end();
@@ -87,7 +88,7 @@ SlotIds HostServer::slots(std::uint64_t id, std::vector<host::NodeInfo>& nodes) 
     host::Writer ask(host::Kind::SlotsRequest);
     ask.u64(id);
     send(ask);
-    const std::string body = await(host::Kind::Slots);
+    const std::string_view body = await(host::Kind::Slots);
     host::Reader in(body);
     SlotIds out;
     for (std::uint32_t i = 0, n = in.u32(); i < n; ++i) {
@@ -130,39 +131,55 @@ void HostServer::load(host::Reader& in) {
 }
 
 void HostServer::call(host::Reader& in) {
-    const std::uint32_t handle = in.u32();
-    const int level = static_cast<int>(in.u32());
-    host::NodeInfo brick = in.node();
-    const std::uint64_t root = in.u64();
     std::vector<std::string> names;
     for (std::uint32_t i = 0, n = in.u32(); i < n; ++i) names.push_back(in.text());
-    const double seconds = in.f64();
+    const double deadline = in.f64();
     const double reported = in.f64();
+    struct HookCall {
+        std::uint32_t handle;
+        int level;
+        host::NodeInfo brick;
+        std::uint64_t root;
+    };
+    // The whole frame is checked before the first hook runs.
+    std::vector<HookCall> calls(in.u32());
+    for (HookCall& c : calls) {
+        c.handle = in.u32();
+        c.level = static_cast<int>(in.u32());
+        c.brick = in.node();
+        c.root = in.u64();
+    }
     in.end();
 
-    std::string text;
-    std::optional<std::string> failure;
-    {
-        PythonLock gil;
+    PythonLock gil;
+    const py::str generate_key("generate");
+    for (HookCall& c : calls) {
+        std::string text;
+        std::optional<std::string> failure;
         try {
-            const PyRef& dict = record(handle);
-            run_with_budget(seconds, [&] {
+            const PyRef& dict = record(c.handle);
+            // The calls share the run's deadline: each has what is left of it.
+            const double left = deadline - host::monotonic_seconds();
+            if (left <= 0) throw TovaniError(timeout_text(reported));
+            run_with_budget(left, [&] {
                 SessionGuard views{std::make_shared<ViewSession>(*this)};
-                const std::uint64_t id = brick.id;
-                views.session->nodes.emplace(id, std::move(brick));
-                py::object hook = py::reinterpret_borrow<py::object>(dict.get())[py::str("generate")];
+                const std::uint64_t id = c.brick.id;
+                views.session->nodes.emplace(id, std::move(c.brick));
+                py::object hook = py::reinterpret_borrow<py::object>(dict.get())[generate_key];
                 py::object brick_view = py::cast(BrickView(id, views.session));
-                py::object app = py::cast(AppView(BrickView(root, views.session), std::move(names)));
-                py::object result = hook(brick_view, level, app);
+                py::object app = py::cast(AppView(BrickView(c.root, views.session), names));
+                py::object result = hook(brick_view, c.level, app);
                 text = utf8_of_str(result, "generate 必须返回文本");
             }, reported);
         } catch (const TovaniError& e) {
             failure = e.what();
         }
+        host::Writer out(host::Kind::Result);
+        out.u8(failure ? 1 : 0).text(failure ? *failure : text);
+        send(out);
+        // The run ends at its first failure, as it did when each call came alone.
+        if (failure) return;
     }
-    host::Writer out(host::Kind::Result);
-    out.u8(failure ? 1 : 0).text(failure ? *failure : text);
-    send(out);
 }
 
 void HostServer::fill(host::Reader& in) {
@@ -195,9 +212,9 @@ int HostServer::serve(bool files_fenced) {
         host::Writer ready(host::Kind::Ready);
         ready.u8(files_fenced ? 1 : 0);
         send(ready);
-        std::string body;
+        std::string_view body;
         for (;;) {
-            if (host::read_frame(fd_, body) != host::ReadStatus::Frame) return 0;
+            if (reader_.next(body) != host::ReadStatus::Frame) return 0;
             host::Reader in(body);
             switch (in.kind()) {
             case host::Kind::Load: load(in); break;

@@ -16,7 +16,7 @@ namespace tovani::python {
 
 class HostServer : public TreeSource {
 public:
-    explicit HostServer(int fd) : fd_(fd) {}
+    explicit HostServer(int fd) : fd_(fd), reader_(fd) {}
 
     // Tells the editor the host is ready, then answers until the editor
     // closes its end. Returns the exit status.
@@ -27,14 +27,16 @@ public:
 
 private:
     void send(host::Writer& writer);
-    // The editor's answer to a question asked during a call.
-    std::string await(host::Kind kind);
+    // The editor's answer to a question asked during a call; valid until
+    // the next read.
+    std::string_view await(host::Kind kind);
     void load(host::Reader& in);
     void call(host::Reader& in);
     void fill(host::Reader& in);
     PyRef& record(std::uint32_t handle);
 
     int fd_;
+    host::FrameReader reader_;
     std::vector<PyRef> records_;  // by handle
 };
 

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -19,17 +20,6 @@ Writer& Writer::text(std::string_view s) {
 Writer& Writer::opt_text(const std::optional<std::string>& s) {
     u8(s ? 1 : 0);
     if (s) text(*s);
-    return *this;
-}
-
-Writer& Writer::props(const Props& p) {
-    u32(static_cast<std::uint32_t>(p.size()));
-    for (const auto& [key, value] : p) text(key).text(value);
-    return *this;
-}
-
-Writer& Writer::node(const NodeInfo& n) {
-    u64(n.id).text(n.btype).props(n.props).opt_text(n.parent_slot).u64(n.parent);
     return *this;
 }
 
@@ -168,38 +158,79 @@ std::int64_t monotonic_ms() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-namespace {
+double monotonic_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
-// Reads exactly `n` bytes; Closed at the end of the stream.
-ReadStatus read_exact(int fd, char* out, std::size_t n, std::int64_t deadline_ms) {
-    std::size_t done = 0;
-    while (done < n) {
+ReadStatus FrameReader::next(std::string_view& body, std::int64_t deadline_ms) {
+    for (;;) {
+        const std::size_t have = end_ - begin_;
+        std::size_t wanted = 4;
+        if (have >= 4) {
+            std::uint32_t length = 0;
+            std::memcpy(&length, data_.get() + begin_, 4);
+            if (length == 0 || length > MAX_FRAME) throw ProtocolError("bad frame length");
+            if (have - 4 >= length) {
+                body = std::string_view(data_.get() + begin_ + 4, length);
+                begin_ += 4 + std::size_t{length};
+                return ReadStatus::Frame;
+            }
+            wanted = 4 + std::size_t{length};
+        }
+        if (const ReadStatus status = fill(wanted, deadline_ms); status != ReadStatus::Frame) return status;
+    }
+}
+
+ReadStatus FrameReader::fill(std::size_t wanted, std::int64_t deadline_ms) {
+    // Room for the whole frame and a good deal more, so that a run of small
+    // frames comes in with one read.
+    constexpr std::size_t kChunk = 64 << 10;
+    const std::size_t have = end_ - begin_;
+    if (capacity_ - begin_ < std::max(wanted, kChunk)) {
+        const std::size_t capacity = std::max({capacity_, wanted + kChunk, 2 * kChunk});
+        if (capacity == capacity_) {
+            std::memmove(data_.get(), data_.get() + begin_, have);
+        } else {
+            auto data = std::make_unique_for_overwrite<char[]>(capacity);
+            if (have) std::memcpy(data.get(), data_.get() + begin_, have);
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+        begin_ = 0;
+        end_ = have;
+    } else if (have == 0) {
+        begin_ = end_ = 0;
+        // A very large frame does not keep its memory.
+        if (capacity_ > 16 * kChunk) {
+            data_.reset();
+            capacity_ = 0;
+            return fill(wanted, deadline_ms);
+        }
+    }
+    for (;;) {
+        // Try first: when the answer is there already, no poll is needed.
+        const ssize_t got = ::recv(fd_, data_.get() + end_, capacity_ - end_, MSG_DONTWAIT);
+        if (got > 0) {
+            end_ += static_cast<std::size_t>(got);
+            return ReadStatus::Frame;
+        }
+        if (got == 0) return ReadStatus::Closed;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return ReadStatus::Closed;
+        int wait_ms = -1;
         if (deadline_ms >= 0) {
             const std::int64_t left = deadline_ms - monotonic_ms();
             if (left <= 0) return ReadStatus::TimedOut;
-            pollfd p{fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, static_cast<int>(left));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready == 0) return ReadStatus::TimedOut;
-            if (ready < 0) return ReadStatus::Closed;
+            wait_ms = static_cast<int>(left);
         }
-        const ssize_t got = ::read(fd, out + done, n - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return ReadStatus::Closed;
-        done += static_cast<std::size_t>(got);
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, wait_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return ReadStatus::TimedOut;
+        if (ready < 0) return ReadStatus::Closed;
     }
-    return ReadStatus::Frame;
-}
-
-}  // namespace
-
-ReadStatus read_frame(int fd, std::string& body, std::int64_t deadline_ms) {
-    std::uint32_t length = 0;
-    ReadStatus status = read_exact(fd, reinterpret_cast<char*>(&length), 4, deadline_ms);
-    if (status != ReadStatus::Frame) return status;
-    if (length == 0 || length > MAX_FRAME) throw ProtocolError("bad frame length");
-    body.resize(length);
-    return read_exact(fd, body.data(), length, deadline_ms);
 }
 
 }  // namespace tovani::host

@@ -4,14 +4,17 @@
 // the same machine) and that many bytes; the first byte of a frame is its
 // kind. Numbers are fixed-size, texts are a length and their bytes.
 //
-// The editor asks (load, call, fill) and the host answers once. During a
-// call the host may ask back for parts of the tree (node, slots) and the
-// editor answers each before the host goes on. Neither side trusts the
-// other's frames: a reader checks every length against what is there.
+// The editor asks (load, call, fill) and the host answers once; a call
+// carries the hook calls of one generation run, in order, and is answered
+// with one result each, up to the first failure. During a call the host may
+// ask back for parts of the tree (node, slots) and the editor answers each
+// before the host goes on. Neither side trusts the other's frames: a reader
+// checks every length against what is there.
 //
 // No Python and no Qt, so both programs use it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,14 +27,14 @@ namespace tovani::host {
 enum class Kind : std::uint8_t {
     // editor -> host
     Load = 1,       // script id, code, source, budget
-    Call = 2,       // handle, level, brick, root id, extension names, budget, reported budget
+    Call = 2,       // extension names, deadline, reported budget; per hook call: handle, level, brick, root id
     Fill = 3,       // handle, properties
     Node = 4,       // answer to NodeRequest
     Slots = 5,      // answer to SlotsRequest
     // host -> editor
     Ready = 10,     // the sandbox is in place: whether file access is fenced
     Loaded = 11,    // the records of a load, or its failure
-    Result = 12,    // a call's text or its failure
+    Result = 12,    // one hook call's text or its failure
     Filled = 13,    // a filled template or none
     NodeRequest = 14,
     SlotsRequest = 15,
@@ -94,8 +97,21 @@ public:
     Writer& f64(double v) { return raw(&v, 8); }
     Writer& text(std::string_view s);
     Writer& opt_text(const std::optional<std::string>& s);
-    Writer& props(const Props& p);
-    Writer& node(const NodeInfo& n);
+    // Any sequence of (key, value) pairs with a size, so a brick's own
+    // properties go out without a copy.
+    template <class PropRange>
+    Writer& props(const PropRange& p) {
+        u32(static_cast<std::uint32_t>(p.size()));
+        for (const auto& [key, value] : p) text(key).text(value);
+        return *this;
+    }
+    template <class PropRange>
+    Writer& node(std::uint64_t id, std::string_view btype, const PropRange& props_of_node,
+                 const std::optional<std::string>& parent_slot, std::uint64_t parent) {
+        u64(id).text(btype).props(props_of_node).opt_text(parent_slot).u64(parent);
+        return *this;
+    }
+    Writer& node(const NodeInfo& n) { return node(n.id, n.btype, n.props, n.parent_slot, n.parent); }
     Writer& record(const RecordInfo& r);
     // The frame with its length in front.
     const std::string& frame();
@@ -136,12 +152,32 @@ private:
 bool write_frame(int fd, const std::string& frame);
 
 enum class ReadStatus { Frame, Closed, TimedOut };
-// Reads one frame body into `body`. Waits without limit when `deadline_ms`
-// is negative, else until that point of CLOCK_MONOTONIC (milliseconds).
-// Throws ProtocolError for a frame longer than MAX_FRAME.
-ReadStatus read_frame(int fd, std::string& body, std::int64_t deadline_ms = -1);
 
-// Now on CLOCK_MONOTONIC, in milliseconds.
+// Reads the frames of one socket through a buffer of its own: one system
+// call takes in whatever has arrived, often many frames, and frames already
+// in the buffer cost none.
+class FrameReader {
+public:
+    explicit FrameReader(int fd = -1) : fd_(fd) {}
+    // The next frame body, valid until the next call. Waits without limit
+    // when `deadline_ms` is negative, else until that point of
+    // CLOCK_MONOTONIC (milliseconds). Throws ProtocolError for a frame
+    // longer than MAX_FRAME.
+    ReadStatus next(std::string_view& body, std::int64_t deadline_ms = -1);
+
+private:
+    // Takes in more bytes, at least one.
+    ReadStatus fill(std::size_t wanted, std::int64_t deadline_ms);
+
+    int fd_;
+    std::unique_ptr<char[]> data_;  // not zeroed: a large frame is written over at once
+    std::size_t capacity_ = 0;
+    std::size_t begin_ = 0;  // the first byte not handed out
+    std::size_t end_ = 0;    // the end of what was read
+};
+
+// Now on CLOCK_MONOTONIC, in milliseconds and in seconds.
 std::int64_t monotonic_ms();
+double monotonic_seconds();
 
 }  // namespace tovani::host

@@ -74,6 +74,17 @@ void ExtensionRegistry::register_outcome(HostLoad& outcome) {
     if (outcome.failure) throw TovaniError(*outcome.failure);
 }
 
+std::vector<std::string> ExtensionRegistry::remove_scripts_not_reloaded() {
+    std::vector<std::string> messages;
+    const Catalogue::ChangeBatch batch(catalogue_);
+    for (ReloadFailure& failure : link_->take_reload_failures()) {
+        for (const std::string& btype : failure.btypes)
+            if (catalogue_.extension_records().contains(btype)) catalogue_.remove_type(btype);
+        messages.push_back(std::move(failure.message));
+    }
+    return messages;
+}
+
 bool ExtensionRegistry::uninstall_ext_by_type(const std::string& btype) {
     if (!catalogue_.extension_records().contains(btype)) return false;
     const bool removed = catalogue_.remove_type(btype);

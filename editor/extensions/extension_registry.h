@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/core/catalogue.h"
 
@@ -49,6 +50,11 @@ public:
     void register_outcome(HostLoad& outcome);
 
     HostLink& link() { return *link_; }
+
+    // The scripts that a restarted extension host could not load again leave
+    // the catalogue with their types (their bricks stay, as for a removal).
+    // Returns the message for each, for the user.
+    std::vector<std::string> remove_scripts_not_reloaded();
 
     // Removes a loaded type from the catalogue; its category stays. Returns
     // false when the type was not loaded.

@@ -4,7 +4,9 @@
 // `changed` signal tells the palette, the page and the extension panel.
 
 #include <QObject>
+#include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ class Extensions : public QObject {
 
 public:
     Extensions(BlockCatalogue& catalogue, QObject* parent = nullptr);
+    // With a link of the caller's (tests start the host their own way).
+    Extensions(BlockCatalogue& catalogue, std::shared_ptr<HostLink> link, QObject* parent = nullptr);
+    ~Extensions() override;
 
     BlockCatalogue& catalogue() const { return catalogue_; }
     const ExtensionRecords& records() const { return catalogue_.catalogue().extension_records(); }
@@ -30,7 +35,14 @@ public:
     // Removes a loaded type; false when it was not loaded.
     bool uninstall(const std::string& btype) { return registry_.uninstall_ext_by_type(btype); }
 
+Q_SIGNALS:
+    // A script the restarted extension host could not load again has left
+    // the catalogue; `message` says which and why.
+    void reloadFailed(const QString& message);
+
 private:
+    void remove_scripts_not_reloaded();
+
     BlockCatalogue& catalogue_;
     ExtensionRegistry registry_;
     ExtensionMemory memory_;

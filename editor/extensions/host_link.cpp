@@ -37,14 +37,8 @@ std::chrono::steady_clock::time_point as_time_point(std::int64_t deadline_ms) {
 
 std::uint64_t id_of(const Brick* brick) { return reinterpret_cast<std::uintptr_t>(brick); }
 
-host::NodeInfo node_of(const Brick& brick) {
-    host::NodeInfo node;
-    node.id = id_of(&brick);
-    node.btype = brick.btype;
-    for (const auto& [key, value] : brick.props) node.props.emplace_back(key, value);
-    node.parent_slot = brick.parent_slot;
-    node.parent = brick.parent ? id_of(brick.parent) : 0;
-    return node;
+host::Writer& write_node(host::Writer& out, const Brick& brick) {
+    return out.node(id_of(&brick), brick.btype, brick.props, brick.parent_slot, brick.parent ? id_of(brick.parent) : 0);
 }
 
 const Brick& top_of(const Brick& brick) {
@@ -70,6 +64,10 @@ HostLoad read_loaded(host::Reader& in) {
 }  // namespace
 
 std::string crash_text(const std::string& name) { return "扩展 " + name + " 崩溃了，已停止"; }
+
+std::string reload_failure_text(const std::string& name, const std::string& reason) {
+    return "扩展 " + name + " 无法重新加载，已停止：" + reason;
+}
 
 std::string default_host_program() {
     std::error_code error;
@@ -128,11 +126,12 @@ bool HostLink::spawn(Deadline deadline) {
     }
     pid_ = pid;
     fd_ = ends[0];
+    reader_ = host::FrameReader(fd_);
     {
         std::lock_guard book(book_);
         handles_.clear();
     }
-    std::string body;
+    std::string_view body;
     try {
         if (read(body, deadline) == host::ReadStatus::Frame) {
             host::Reader in(body);
@@ -159,6 +158,7 @@ void HostLink::end_host() {
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    reader_ = host::FrameReader();
 }
 
 void HostLink::fail_host() {
@@ -166,8 +166,8 @@ void HostLink::fail_host() {
     request_restart();
 }
 
-host::ReadStatus HostLink::read(std::string& body, Deadline deadline) {
-    return host::read_frame(fd_, body, deadline);
+host::ReadStatus HostLink::read(std::string_view& body, Deadline deadline) {
+    return reader_.next(body, deadline);
 }
 
 void HostLink::request_restart() {
@@ -203,6 +203,15 @@ bool HostLink::wait_ready(Deadline deadline) {
 }
 
 void HostLink::replay_scripts() {
+    // A script that ends the host takes the scripts loaded before it along:
+    // they are loaded again, without it, in a new one.
+    while (replay_pass() == Replay::HostEnded) {
+    }
+    std::lock_guard book(book_);
+    if (!reload_failures_.empty() && notify_reload_failure_) notify_reload_failure_();
+}
+
+HostLink::Replay HostLink::replay_pass() {
     end_host();
     std::vector<std::pair<std::uint64_t, Script>> scripts;
     double budget = 0;
@@ -214,36 +223,74 @@ void HostLink::replay_scripts() {
     for (const auto& [id, script] : scripts) {
         {
             std::lock_guard book(book_);
-            if (closing_) return;
+            if (closing_) return Replay::Done;
         }
-        if (pid_ < 0 && !spawn(deadline_after(kStartSeconds))) return;
+        const std::string name = script.source.empty() ? kDefaultSource : script.source;
+        if (pid_ < 0 && !spawn(deadline_after(kStartSeconds))) return Replay::Done;
         host::Writer ask(host::Kind::Load);
         ask.text(script.code).text(script.source).f64(budget);
-        std::string body;
-        bool answered = false;
+        std::string_view body;
+        std::optional<std::string> failure;
         try {
-            if (host::write_frame(fd_, ask.frame()) && read(body, deadline_after(budget + kGraceSeconds)) == host::ReadStatus::Frame) {
-                host::Reader in(body);
-                if (in.kind() == host::Kind::Loaded) {
-                    const HostLoad load = read_loaded(in);
-                    answered = true;
-                    std::lock_guard book(book_);
-                    for (const host::RecordInfo& record : load.records) {
-                        auto owner = script_of_.find(record.btype);
-                        if (owner != script_of_.end() && owner->second == id) handles_[record.btype] = record.handle;
-                    }
+            if (!host::write_frame(fd_, ask.frame())) {
+                failure = crash_text(name);
+            } else {
+                switch (read(body, deadline_after(budget + kGraceSeconds))) {
+                case host::ReadStatus::TimedOut: failure = load_timeout_text(budget); break;
+                case host::ReadStatus::Closed: failure = crash_text(name); break;
+                case host::ReadStatus::Frame: break;
                 }
             }
+            if (!failure) {
+                host::Reader in(body);
+                if (in.kind() != host::Kind::Loaded) throw host::ProtocolError("unexpected answer");
+                const HostLoad load = read_loaded(in);
+                std::lock_guard book(book_);
+                if (load.failure) {
+                    drop_unreloaded(id, *load.failure);
+                    continue;
+                }
+                for (const host::RecordInfo& record : load.records) {
+                    auto owner = script_of_.find(record.btype);
+                    if (owner != script_of_.end() && owner->second == id) handles_[record.btype] = record.handle;
+                }
+                continue;
+            }
         } catch (const host::ProtocolError&) {
+            failure = crash_text(name);
         }
-        if (!answered) {
-            // This script no longer loads: its types stay in the catalogue
-            // and fail when used; the others go on in a new host.
-            end_host();
-            std::lock_guard book(book_);
-            scripts_.erase(id);
-        }
+        end_host();
+        std::lock_guard book(book_);
+        // Ended from outside (a removed script): not this script's doing, and
+        // the restarter runs again.
+        if (restart_wanted_) return Replay::Done;
+        drop_unreloaded(id, *failure);
+        return Replay::HostEnded;
     }
+    return Replay::Done;
+}
+
+void HostLink::drop_unreloaded(std::uint64_t id, const std::string& reason) {
+    auto it = scripts_.find(id);
+    if (it == scripts_.end()) return;
+    const std::string name = it->second.source.empty() ? kDefaultSource : it->second.source;
+    for (const std::string& btype : it->second.btypes) {
+        handles_.erase(btype);
+        script_of_.erase(btype);
+    }
+    reload_failures_.push_back({it->second.btypes, reload_failure_text(name, reason)});
+    scripts_.erase(it);
+}
+
+std::vector<ReloadFailure> HostLink::take_reload_failures() {
+    std::lock_guard book(book_);
+    return std::exchange(reload_failures_, {});
+}
+
+void HostLink::on_reload_failure(std::function<void()> notify) {
+    // The restarter calls it with book_ held.
+    std::lock_guard book(book_);
+    notify_reload_failure_ = std::move(notify);
 }
 
 void HostLink::send_or_fail(const std::string& frame, const std::string& failure) {
@@ -271,7 +318,7 @@ HostLoad HostLink::load(const std::string& code, const std::string& source, doub
     host::Writer ask(host::Kind::Load);
     ask.text(code).text(source).f64(budget_seconds);
     send_or_fail(ask.frame(), crash_text(name));
-    std::string body;
+    std::string_view body;
     try {
         switch (read(body, deadline)) {
         case host::ReadStatus::TimedOut: fail_host(); throw TovaniError(load_timeout_text(budget_seconds));
@@ -335,7 +382,7 @@ void HostLink::answer_node(host::Reader& in, std::map<std::uint64_t, const Brick
     } else {
         const Brick& brick = *it->second;
         if (brick.parent) issued.emplace(id_of(brick.parent), brick.parent);
-        out.node(node_of(brick));
+        write_node(out, brick);
     }
     if (!host::write_frame(fd_, out.frame())) throw host::ProtocolError("host gone");
 }
@@ -354,7 +401,7 @@ void HostLink::answer_slots(host::Reader& in, std::map<std::uint64_t, const Bric
             out.text(name).u32(static_cast<std::uint32_t>(children.size()));
             for (const BrickPtr& child : children) {
                 issued.emplace(id_of(child.get()), child.get());
-                out.node(node_of(*child));
+                write_node(out, *child);
             }
         }
     }
@@ -363,58 +410,94 @@ void HostLink::answer_slots(host::Reader& in, std::map<std::uint64_t, const Bric
 
 std::string HostLink::generate(const std::string& btype, const Brick& brick, int level,
                                const std::vector<std::string>& extensions, python::HookAllowance allowance) {
+    std::vector<std::string> texts;
+    generate_all({HookCall{&btype, &brick, level}}, extensions, allowance, texts);
+    return std::move(texts.front());
+}
+
+void HostLink::generate_all(const std::vector<HookCall>& calls, const std::vector<std::string>& extensions,
+                            python::HookAllowance allowance, std::vector<std::string>& texts) {
+    if (calls.empty()) return;
     const Deadline deadline = deadline_after(allowance.seconds + kGraceSeconds);
     const std::string timeout = python::timeout_text(allowance.reported);
     if (!wait_ready(deadline)) throw TovaniError(timeout);
     std::unique_lock io(io_, std::defer_lock);
     if (!io.try_lock_until(as_time_point(deadline))) throw TovaniError(timeout);
-    std::uint32_t handle = 0;
+    // The calls up to the first type the running host does not know go
+    // out; that one fails in its turn, after them.
+    std::vector<std::uint32_t> handles;
     {
         std::lock_guard book(book_);
-        auto it = handles_.find(btype);
-        if (it == handles_.end() || pid_ < 0) throw TovaniError(crash_text(btype));
-        handle = it->second;
+        for (const HookCall& call : calls) {
+            auto it = handles_.find(*call.btype);
+            if (it == handles_.end() || pid_ < 0) break;
+            handles.push_back(it->second);
+        }
     }
+    const std::size_t sent = handles.size();
+    if (sent > 0) {
+        host::Writer ask(host::Kind::Call);
+        ask.u32(static_cast<std::uint32_t>(extensions.size()));
+        for (const std::string& name : extensions) ask.text(name);
+        ask.f64(host::monotonic_seconds() + allowance.seconds).f64(allowance.reported);
+        ask.u32(static_cast<std::uint32_t>(sent));
+        for (std::size_t i = 0; i < sent; ++i) {
+            const Brick& brick = *calls[i].brick;
+            ask.u32(handles[i]).u32(static_cast<std::uint32_t>(calls[i].level));
+            write_node(ask, brick).u64(id_of(&top_of(brick)));
+        }
+        send_or_fail(ask.frame(), crash_text(*calls.front().btype));
+        read_results(calls, sent, deadline, timeout, texts);
+    }
+    if (sent < calls.size()) throw TovaniError(crash_text(*calls[sent].btype));
+}
 
-    // The bricks the host may ask about: those it has been told of.
+void HostLink::read_results(const std::vector<HookCall>& calls, std::size_t sent, Deadline deadline,
+                            const std::string& timeout, std::vector<std::string>& texts) {
+    // The bricks the host may ask about during a call: those it has been told of.
     std::map<std::uint64_t, const Brick*> issued;
-    const Brick& root = top_of(brick);
-    issued.emplace(id_of(&brick), &brick);
-    issued.emplace(id_of(&root), &root);
-    if (brick.parent) issued.emplace(id_of(brick.parent), brick.parent);
-
-    host::Writer ask(host::Kind::Call);
-    ask.u32(handle).u32(static_cast<std::uint32_t>(level)).node(node_of(brick)).u64(id_of(&root));
-    ask.u32(static_cast<std::uint32_t>(extensions.size()));
-    for (const std::string& name : extensions) ask.text(name);
-    ask.f64(allowance.seconds).f64(allowance.reported);
-    send_or_fail(ask.frame(), crash_text(btype));
-
-    std::string body;
+    const auto issue_for = [&issued](const Brick& brick) {
+        const Brick& root = top_of(brick);
+        issued.clear();
+        issued.emplace(id_of(&brick), &brick);
+        issued.emplace(id_of(&root), &root);
+        if (brick.parent) issued.emplace(id_of(brick.parent), brick.parent);
+    };
+    std::size_t current = 0;  // the call the host is running
+    bool issued_current = false;
+    std::string_view body;
     try {
-        for (;;) {
+        while (current < sent) {
             switch (read(body, deadline)) {
             case host::ReadStatus::TimedOut: fail_host(); throw TovaniError(timeout);
-            case host::ReadStatus::Closed: fail_host(); throw TovaniError(crash_text(btype));
+            case host::ReadStatus::Closed: fail_host(); throw TovaniError(crash_text(*calls[current].btype));
             case host::ReadStatus::Frame: break;
             }
             host::Reader in(body);
-            switch (in.kind()) {
-            case host::Kind::NodeRequest: answer_node(in, issued); break;
-            case host::Kind::SlotsRequest: answer_slots(in, issued); break;
-            case host::Kind::Result: {
+            if (in.kind() == host::Kind::Result) {
                 const bool failed = in.u8() != 0;
                 std::string text = in.text();
                 in.end();
                 if (failed) throw TovaniError(text);
-                return text;
+                texts.push_back(std::move(text));
+                ++current;
+                issued_current = false;
+                continue;
             }
+            // Most hooks ask for nothing: the set is made at the first question.
+            if (!issued_current) {
+                issue_for(*calls[current].brick);
+                issued_current = true;
+            }
+            switch (in.kind()) {
+            case host::Kind::NodeRequest: answer_node(in, issued); break;
+            case host::Kind::SlotsRequest: answer_slots(in, issued); break;
             default: throw host::ProtocolError("unexpected answer");
             }
         }
     } catch (const host::ProtocolError&) {
         fail_host();
-        throw TovaniError(crash_text(btype));
+        throw TovaniError(crash_text(*calls[current].btype));
     }
 }
 
@@ -430,15 +513,13 @@ std::optional<std::string> HostLink::fill(const std::string& btype, const Brick&
         if (it == handles_.end() || pid_ < 0) return std::nullopt;
         handle = it->second;
     }
-    host::Props props;
-    for (const auto& [key, value] : brick.props) props.emplace_back(key, value);
     host::Writer ask(host::Kind::Fill);
-    ask.u32(handle).props(props);
+    ask.u32(handle).props(brick.props);
     if (!host::write_frame(fd_, ask.frame())) {
         fail_host();
         return std::nullopt;
     }
-    std::string body;
+    std::string_view body;
     try {
         if (read(body, deadline) != host::ReadStatus::Frame) {
             fail_host();

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,17 @@ struct HostLoad {
 // The failure of an extension whose host died: "扩展 <name> 崩溃了，已停止".
 std::string crash_text(const std::string& name);
 
+// A kept script that a new host could not load again:
+// "扩展 <name> 无法重新加载，已停止：<reason>".
+std::string reload_failure_text(const std::string& name, const std::string& reason);
+
+// A kept script that a new host could not load again: its types no longer
+// run, and the user is told why.
+struct ReloadFailure {
+    std::vector<std::string> btypes;  // the types it had in the catalogue
+    std::string message;              // reload_failure_text
+};
+
 // The extension host beside the running program, else the one of the build.
 std::string default_host_program();
 
@@ -64,13 +76,33 @@ public:
     // the host is ended at once, and a new one runs the other scripts.
     void forget_type(const std::string& btype);
 
-    // Runs `btype`'s generate hook; throws TovaniError with the hook's
-    // failure, the timeout text (naming `allowance.reported`) or crash_text.
+    // One generate call: the brick's type names the hook.
+    struct HookCall {
+        const std::string* btype;
+        const Brick* brick;
+        int level;
+    };
+    // Runs the hooks in order, all in one exchange with the host, and
+    // appends their texts to `texts`. The calls share `allowance`. At the
+    // first failure it throws TovaniError with the hook's failure, the
+    // timeout text (naming `allowance.reported`) or crash_text, and runs no
+    // later call; `texts` then ends before the failing call.
+    void generate_all(const std::vector<HookCall>& calls, const std::vector<std::string>& extensions,
+                      python::HookAllowance allowance, std::vector<std::string>& texts);
+    // The same for one call.
     std::string generate(const std::string& btype, const Brick& brick, int level,
                          const std::vector<std::string>& extensions, python::HookAllowance allowance);
     // `btype`'s template filled with the brick's properties; nullopt when it
     // cannot be filled (or the host does not answer within `seconds`).
     std::optional<std::string> fill(const std::string& btype, const Brick& brick, double seconds);
+
+    // The scripts that a new host could not load again since the last call;
+    // they are no longer kept. Any thread.
+    std::vector<ReloadFailure> take_reload_failures();
+    // Called on the link's own thread after scripts failed to load again
+    // (take_reload_failures then has them); it must not call the link. Empty
+    // to stop: no call comes once this returns.
+    void on_reload_failure(std::function<void()> notify);
 
     // Whether the running (or last) host fences file access; nullopt before
     // the first start.
@@ -92,10 +124,19 @@ private:
     // Ends the host and asks the restarter for a new one.
     void fail_host();
     void send_or_fail(const std::string& frame, const std::string& failure);
-    host::ReadStatus read(std::string& body, Deadline deadline);
+    // The next frame from the host, valid until the next read.
+    host::ReadStatus read(std::string_view& body, Deadline deadline);
+    // The answers to a Call, up to the first failure.
+    void read_results(const std::vector<HookCall>& calls, std::size_t sent, Deadline deadline,
+                      const std::string& timeout, std::vector<std::string>& texts);
     void answer_node(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued);
     void answer_slots(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued);
     void replay_scripts();
+    enum class Replay { Done, HostEnded };
+    // Loads the kept scripts into a new host, up to one that ends it.
+    Replay replay_pass();
+    // With book_ held: the script is no longer kept; the user is to be told.
+    void drop_unreloaded(std::uint64_t id, const std::string& reason);
 
     void restart_loop();
     void request_restart();
@@ -108,6 +149,7 @@ private:
     std::timed_mutex io_;  // the conversation with the host
     std::atomic<pid_t> pid_{-1};
     int fd_ = -1;
+    host::FrameReader reader_;
 
     mutable std::mutex book_;  // what follows
     std::map<std::uint64_t, Script> scripts_;  // kept scripts by number (load order)
@@ -119,6 +161,8 @@ private:
     std::uint64_t next_script_ = 1;
     std::optional<bool> files_fenced_;
     double replay_budget_ = python::LOAD_BUDGET_SECONDS;
+    std::vector<ReloadFailure> reload_failures_;
+    std::function<void()> notify_reload_failure_;
     bool restart_wanted_ = false;
     bool closing_ = false;
     std::condition_variable wake_;             // the restarter

@@ -24,9 +24,23 @@ std::optional<std::string> HostRecord::css() const { return text_item(info_.css,
 std::optional<std::string> HostRecord::js() const { return text_item(info_.js, "js"); }
 
 std::string HostRecord::generate(const Brick& brick, int level) const {
+    std::vector<std::string> texts;
+    generate_all({HookCall{this, &brick, level}}, texts);
+    return std::move(texts.front());
+}
+
+void HostRecord::generate_all(const std::vector<HookCall>& calls, std::vector<std::string>& texts) const {
+    // The calls share what is left of the run's budget, as one call would.
     const python::HookAllowance allowance = python::next_hook_allowance(hook_budget_seconds_);
     const std::vector<std::string> names = catalogue_ ? catalogue_->extension_records().keys() : std::vector<std::string>{};
-    return link_->generate(info_.btype, brick, level, names, allowance);
+    std::vector<HostLink::HookCall> host_calls;
+    host_calls.reserve(calls.size());
+    for (const HookCall& call : calls) {
+        // The group is the link, and only host records answer it.
+        const auto& record = static_cast<const HostRecord&>(*call.record);
+        host_calls.push_back({&record.info_.btype, call.brick, call.level});
+    }
+    link_->generate_all(host_calls, names, allowance, texts);
 }
 
 std::optional<std::string> HostRecord::fill_template(const Brick& brick) const {

@@ -47,15 +47,29 @@ void PageGenerator::gen_children_into(std::string& out, const BrickList& childre
     for (const BrickPtr& child : children) gen_element_into(out, *child, indent);
 }
 
+void PageGenerator::write_with_hooks(std::string& out, const std::function<void()>& write) {
+    const std::size_t from = out.size();
+    hooks_.clear();
+    try {
+        write();
+    } catch (...) {
+        // The hooks before the failing brick ran before it when each ran at
+        // once: the first failure in document order is the one to report.
+        hooks_.run();
+        throw;
+    }
+    hooks_.write_into(out, from);
+}
+
 std::string PageGenerator::gen_children(const BrickList& children, int indent) {
     std::string out;
-    gen_children_into(out, children, indent);
+    write_with_hooks(out, [&] { gen_children_into(out, children, indent); });
     return gen::without_final_break(std::move(out));
 }
 
 std::string PageGenerator::gen_element(const Brick& brick, int indent) {
     std::string out;
-    gen_element_into(out, brick, indent);
+    write_with_hooks(out, [&] { gen_element_into(out, brick, indent); });
     return gen::without_final_break(std::move(out));
 }
 
@@ -181,12 +195,9 @@ void PageGenerator::write_select(std::string& out, const Brick& brick, int inden
 
 void PageGenerator::write_extension(std::string& out, const Brick& brick, int indent, const ExtensionRecord* record) {
     if (record && record->has_generate()) {
-        // The hook writes its own indentation and line breaks.
-        try {
-            out += record->generate(brick, indent);
-        } catch (const std::exception& e) {
-            throw GenerationError("积木「" + brick.display_name(catalogue_) + "」(" + brick.btype + ") 的扩展生成失败：" + e.what());
-        }
+        // The hook writes its own indentation and line breaks; its text is
+        // written in here later, with the others of the run.
+        hooks_.add(*record, brick, indent, out.size());
         out += '\n';
         return;
     }
@@ -218,6 +229,8 @@ void PageGenerator::write_generic(std::string& out, const Brick& brick, int inde
     out += '\n';
     const std::size_t inner_start = out.size();
     gen_children_into(out, gen::slot_or_empty(brick, "body"), indent + 1);
+    // A hook's text may be all there is inside: its length decides the form.
+    if (out.size() - inner_start <= 1 && hooks_.any_from(inner_start)) hooks_.write_into(out, inner_start);
     if (out.size() - inner_start <= 1) {
         out.resize(open_end);
         out += text + "</" + brick.btype + ">\n";

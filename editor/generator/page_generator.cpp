@@ -60,7 +60,8 @@ void generate_page_into(std::string& page, const Brick& root, const Catalogue& c
     PageGenerator(root, catalogue).run(page);
 }
 
-PageGenerator::PageGenerator(const Brick& root, const Catalogue& catalogue) : root_(root), catalogue_(catalogue) {}
+PageGenerator::PageGenerator(const Brick& root, const Catalogue& catalogue)
+    : root_(root), catalogue_(catalogue), hooks_(catalogue) {}
 
 // One walk over the tree gives both the names and the size of the page.
 void PageGenerator::collect_vars_counting(const Brick& brick, std::set<std::string>& acc, std::size_t& bricks) {
@@ -130,7 +131,7 @@ void PageGenerator::run(std::string& page) {
     page += "  </style>\n</head>\n<body>\n";
     // All event functions are numbered here, in document order.
     const std::size_t body_start = page.size();
-    gen_children_into(page, gen::required_slot(root_, "body"), 1);
+    write_with_hooks(page, [&] { gen_children_into(page, gen::required_slot(root_, "body"), 1); });
     if (page.size() == body_start) page += '\n';
 
     std::string onload;

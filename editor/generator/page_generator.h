@@ -12,6 +12,7 @@
 // string in the style element). Values without & < > " ' \, line breaks or
 // other control characters come out exactly as typed.
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "editor/core/brick.h"
 #include "editor/core/ordered_map.h"
 #include "editor/core/catalogue.h"
+#include "editor/generator/deferred_hooks.h"
 #include "editor/generator/generation_error.h"
 
 namespace tovani {
@@ -77,6 +79,9 @@ private:
     using ElementWriter = void (PageGenerator::*)(std::string& out, const Brick& brick, int indent,
                                                   const Attributes& attrs);
 
+    // Runs `write`, which appends structure to `out`, and writes the texts
+    // of the hooks it put off into `out`.
+    void write_with_hooks(std::string& out, const std::function<void()>& write);
     static void collect_vars_counting(const Brick& brick, std::set<std::string>& acc, std::size_t& bricks);
     void gen_children_into(std::string& out, const BrickList& children, int indent);
     void gen_element_into(std::string& out, const Brick& brick, int indent);
@@ -107,6 +112,7 @@ private:
     const Brick& root_;
     const Catalogue& catalogue_;
     std::vector<std::string> js_funcs_;
+    DeferredHooks hooks_;
 };
 
 }  // namespace tovani

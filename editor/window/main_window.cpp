@@ -94,6 +94,11 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     connect(doc_, &Document::refused, this, guarded([this](const QString& title, const QString& text) {
                 dialogs_->information(this, title, text);
             }));
+    // A script that the restarted extension host could not load again is gone
+    // from the panel and the palette; the box says which and why.
+    connect(extensions_, &Extensions::reloadFailed, this, guarded([this](const QString& message) {
+                dialogs_->error(this, QStringLiteral("加载失败"), message);
+            }));
     // Types came or went: the palette has followed already; the page and the
     // cards of such types are drawn again.
     connect(catalogue_, &BlockCatalogue::changed, this, guarded([this] {

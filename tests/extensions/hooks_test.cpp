@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "editor/core/brick.h"
+#include "editor/extensions/host_link.h"
+#include "editor/generator/page_generator.h"
 #include "tests/extensions/ext_fixture.h"
 #include "tests/support/builtin_catalogue.h"
 
@@ -164,6 +166,68 @@ TEST_F(HookTest, HooksStopWhereTheInterfaceWouldStall) {
 
     const python::HookRunScope late(-0.1);  // the interface is already late
     EXPECT_THROW(record("spin").generate(*brick, 1), TovaniError);
+}
+
+// The hooks of a generation run go to the host together: each still reads
+// the tree around its brick, they run in document order, and the run ends
+// at the first failure, which names its brick, without running later hooks.
+TEST_F(HookTest, HooksOfARunGoToTheHostTogether) {
+    ASSERT_EQ(load_error("import ctypes\n"
+                         "seen = []\n"
+                         "def count(b, n, app):\n"
+                         "    seen.append(b.props['text'])\n"
+                         "    if b.props['text'] == 'bad':\n        raise ValueError('坏了')\n"
+                         "    if b.props['text'] == 'crash':\n        ctypes.string_at(0)\n"
+                         "    return '  ' * n + '|'.join([str(len(seen)), b.parent.btype, str(len(app.root.slots['body'])),\n"
+                         "                                b.props['text']])\n"
+                         "def report(b, n, app):\n"
+                         "    text = ','.join(seen)\n"
+                         "    seen.clear()\n"
+                         "    return text\n"
+                         "def register():\n"
+                         "    return [{'btype': 'count', 'props': [('text', 'T', 'text')], 'generate': count},\n"
+                         "            {'btype': 'seen', 'generate': report}]\n"),
+              "");
+    const std::string count_failed = "积木「count」(count) 的扩展生成失败：";
+    struct Case {
+        const char* what;
+        std::vector<const char*> texts;  // one count brick each; "div:" puts it into a div
+        std::string failure;              // empty: the page is made
+        std::string seen;                 // what the hooks saw, in order
+    };
+    const std::vector<Case> cases = {
+        {"all run", {"a", "div:b", "c"}, "", "a,b,c"},
+        {"a failure ends the run", {"a", "bad", "c"}, count_failed + "坏了", "a,bad"},
+        // The new host knows nothing of the old one's calls.
+        {"a crash ends the run", {"a", "crash", "c"}, count_failed + crash_text("count"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BrickPtr run_page = Brick::create(catalogue, "page");
+        for (std::string text : c.texts) {
+            BrickPtr holder = run_page;
+            if (text.starts_with("div:")) {
+                holder = Brick::create(catalogue, "div");
+                run_page->append_child("body", holder);
+                text = text.substr(4);
+            }
+            BrickPtr brick = Brick::create(catalogue, "count");
+            brick->props.set("text", text);
+            holder->append_child("body", brick);
+        }
+        std::string failure;
+        std::string made;
+        try {
+            made = generate_page(*run_page, catalogue);
+        } catch (const GenerationError& e) {
+            failure = e.what();
+        }
+        EXPECT_EQ(failure, c.failure);
+        if (c.failure.empty()) {
+            EXPECT_NE(made.find("<body>\n  1|page|3|a\n  <div>\n    2|div|3|b\n  </div>\n  3|page|3|c\n"), std::string::npos);
+        }
+        EXPECT_EQ(record("seen").generate(*in_page("seen"), 1), c.seen);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The extension panel and the import commands, in the running editor.
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +14,7 @@
 #include <QTest>
 
 #include "editor/core/catalogue.h"
+#include "editor/extensions/host_link.h"
 #include "editor/views/palette_label.h"
 #include "panel_support.h"
 
@@ -114,6 +119,74 @@ TEST_F(PanelTest, PanelListsTypesAndRemovingTheLastGoesBackToStructure) {
     EXPECT_TRUE(palette_view()->palette_area()->isVisible());
     EXPECT_TRUE(palette_view()->catbar()->isVisible());
     EXPECT_EQ(win().left_pane()->left_title()->text(), "积木库（可拖到中间）");
+}
+
+// A restarted host loads the kept scripts again; one that fails this time
+// is named in a box with its reason and leaves the panel.
+TEST_F(PanelTest, AnExtensionThatCannotBeLoadedAgainIsNamedAndLeavesThePanel) {
+    win().show_ext_manager();
+    const QString moody = QDir::temp().filePath(QStringLiteral("tovani_moody_%1.py").arg(QCoreApplication::applicationPid()));
+    {
+        QFile file(moody);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import os\n"
+                   "if os.environ.get('TOVANI_TEST_RELOAD') == 'raise':\n    raise RuntimeError('这次不加载')\n"
+                   "def register():\n    return [{'btype': 'moody', 'label': '多变'}]\n");
+    }
+    ExtensionRegistry& registry = win().extensions().registry();
+    ::unsetenv("TOVANI_TEST_RELOAD");
+    registry.load_extension_from_file(moody.toStdString());
+    registry.load_extension_from_code("def register():\n    return [{'btype': 'short', 'label': '短'}]\n");
+    EXPECT_EQ(list_rows(), (QStringList{"多变|moody|✕", "短|short|✕"}));
+
+    // Removing the only type of a script restarts the host, with the environment of the moment.
+    ::setenv("TOVANI_TEST_RELOAD", "raise", 1);
+    panel().uninstall_ext_by_type("short");
+    QElapsedTimer clock;
+    clock.start();
+    while (dialogs().boxes.empty() && clock.elapsed() < 5000) QTest::qWait(20);
+    ::unsetenv("TOVANI_TEST_RELOAD");
+    settle();
+    ASSERT_EQ(dialogs().boxes.size(), 1u);
+    EXPECT_EQ(dialogs().boxes[0].kind, "error");
+    EXPECT_EQ(dialogs().boxes[0].title, "加载失败");
+    EXPECT_EQ(dialogs().boxes[0].text, "扩展 " + moody + " 无法重新加载，已停止：这次不加载");
+    EXPECT_EQ(list_rows(), QStringList{"（暂无）"});
+    QFile::remove(moody);
+}
+
+// Without Landlock (as the host's --no-landlock makes it) the panel says that
+// files are not fenced in, and the safety question says so too; with it, or
+// before any host ran, neither does.
+TEST_F(PanelTest, PanelNotesFilesThatAreNotFencedIn) {
+    const QString note = QStringLiteral("这台电脑不支持隔离文件：扩展仍能读写你的文件");
+    struct Case {
+        const char* what;
+        std::vector<std::string> host_args;
+        bool load;  // starts a host
+        bool noted;
+    };
+    const std::vector<Case> cases = {
+        {"no host yet", {"--no-landlock"}, false, false},
+        {"fenced", {}, true, false},
+        {"not fenced", {"--no-landlock"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlockCatalogue catalogue;
+        Extensions extensions(catalogue, std::make_shared<HostLink>(default_host_program(), c.host_args));
+        ExtensionPanel own_panel(extensions, dialogs(), &win(), nullptr);
+        if (c.load) extensions.registry().load_extension_from_code("def register():\n    return [{'btype': 'x'}]\n");
+        own_panel.refresh_list();
+        bool shown = false;
+        for (QLabel* label : own_panel.ext_list_frame()->findChildren<QLabel*>()) shown = shown || label->text() == note;
+        EXPECT_EQ(shown, c.noted);
+
+        dialogs() = ScriptedDialogs();
+        EXPECT_FALSE(own_panel.confirm_extension_safety(QStringLiteral("本地文件：x.py")));
+        ASSERT_EQ(dialogs().boxes.size(), 1u);
+        EXPECT_EQ(dialogs().boxes[0].text.contains(QStringLiteral("这台电脑不支持隔离文件，它仍能读写你的文件")), c.noted);
+    }
 }
 
 TEST_F(PanelTest, RemovedTypeLeavesItsBricksAndComesBack) {

@@ -156,6 +156,59 @@ TEST_F(SandboxTest, StallsAndCrashesEndInTheirMessage) {
     EXPECT_TRUE(extensions.contains("sleeper"));
 }
 
+// A new host loads the kept scripts again; one that fails this time leaves
+// the catalogue, and the link says which and why. The others go on.
+TEST_F(SandboxTest, AScriptThatCannotBeLoadedAgainLeavesWithItsReason) {
+    // Loads the first time; after a restart it does what TOVANI_TEST_RELOAD asks.
+    const std::string moody = write_temp("moody.py",
+                                         "import os, time, ctypes\n"
+                                         "how = os.environ.get('TOVANI_TEST_RELOAD', '')\n"
+                                         "if how == 'raise':\n    raise RuntimeError('这次不加载')\n"
+                                         "if how == 'crash':\n    ctypes.string_at(0)\n"
+                                         "if how == 'stall':\n    time.sleep(3600)\n"
+                                         "def register():\n"
+                                         "    return [{'btype': 'moody', 'generate': lambda b, n, app: 'moody'},\n"
+                                         "            {'btype': 'moody2'}]\n");
+    struct Case {
+        const char* how;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"raise", "这次不加载"},
+        {"crash", crash_text(moody)},
+        {"stall", python::timeout_text(1.0) + "（脚本卡在无法打断的操作里，已放弃等待）"},
+    };
+    // Removing the only type of a script restarts the host, which starts
+    // with the environment of the moment.
+    const auto restart_host = [this] {
+        ASSERT_EQ(load_error("def register():\n    return [{'btype': 'short'}]\n"), "");
+        ASSERT_TRUE(registry.uninstall_ext_by_type("short"));
+    };
+    ASSERT_EQ(load_error("def register():\n    return [{'btype': 'steady', 'generate': lambda b, n, app: 'steady'}]\n"), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ::unsetenv("TOVANI_TEST_RELOAD");
+        restart_host();
+        ASSERT_EQ(load_error_of_file(moody), "");
+        ::setenv("TOVANI_TEST_RELOAD", c.how, 1);
+        restart_host();
+        std::vector<std::string> messages;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (messages.empty() && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            messages = registry.remove_scripts_not_reloaded();
+        }
+        EXPECT_EQ(messages, std::vector<std::string>{reload_failure_text(moody, c.reason)});
+        EXPECT_FALSE(extensions.contains("moody"));
+        EXPECT_FALSE(extensions.contains("moody2"));
+        BrickPtr page = Brick::create(catalogue, "page");
+        BrickPtr steady = Brick::create(catalogue, "steady");
+        page->append_child("body", steady);
+        EXPECT_EQ((*extensions.find("steady"))->generate(*steady, 1), "steady");
+    }
+    ::unsetenv("TOVANI_TEST_RELOAD");
+}
+
 // Removing the only type of a script ends its threads with the host.
 TEST_F(SandboxTest, RemovingAnExtensionStopsItsThreads) {
     int pipe_ends[2];

@@ -1,9 +1,10 @@
-#include <map>
 // Extension bricks: the generate hook, the template, and the css/js texts.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
@@ -21,6 +22,10 @@ struct FakeRecord : ExtensionRecord {
     std::optional<std::string> css_text, js_text, html_template;
     std::function<std::string(const Brick&, int)> hook;
     bool css_fails = false;
+    // Records of one group have their calls handed over together, as host
+    // records do; `handovers` counts the calls of each handover.
+    const void* group = nullptr;
+    std::vector<std::size_t>* handovers = nullptr;
 
     std::optional<std::string> css() const override {
         if (css_fails) throw TovaniError("css 必须是文字");
@@ -29,6 +34,11 @@ struct FakeRecord : ExtensionRecord {
     std::optional<std::string> js() const override { return js_text; }
     bool has_generate() const override { return static_cast<bool>(hook); }
     std::string generate(const Brick& brick, int level) const override { return hook(brick, level); }
+    const void* hook_group() const override { return group; }
+    void generate_all(const std::vector<HookCall>& calls, std::vector<std::string>& texts) const override {
+        if (handovers) handovers->push_back(calls.size());
+        ExtensionRecord::generate_all(calls, texts);
+    }
     bool has_html_template() const override { return html_template.has_value(); }
     // Keyword formatting in small: {key} is a property, {{ and }} are braces.
     std::optional<std::string> fill_template(const Brick& brick) const override {
@@ -141,6 +151,94 @@ TEST_F(Extensions, ExtensionBricksOutsideElementSlotsAddNothing) {
     const std::string text = generate_page(*page, records);
     EXPECT_NE(text.find("  <h1>t</h1>\n"), std::string::npos);
     EXPECT_NE(text.find("async () => {\n  // 什么也不做\n});"), std::string::npos);
+}
+
+// Hooks handed over together: the page is the one the hooks would give one
+// at a time, the calls run in document order, and a run stops at its first
+// failure in document order, whether a hook's or a built-in brick's.
+class PutOffHooks : public Extensions {
+protected:
+    // "card" and "note" in one group, "solo" in none. Each hook logs its
+    // call; "card" answers its title, the others a fixed text.
+    void SetUp() override {
+        Extensions::SetUp();
+        for (const char* btype : {"card", "note", "solo"}) {
+            auto r = record(btype);
+            r->group = std::string(btype) == "solo" ? nullptr : &group;
+            r->handovers = &handovers;
+            r->hook = [this, btype = std::string(btype)](const Brick& b, int level) -> std::string {
+                const std::string* title = b.prop("title");
+                calls.push_back(btype + (title ? ":" + *title : ""));
+                if (title && *title == "坏") throw TovaniError("坏了");
+                if (btype == "card") return std::string(2 * level, ' ') + "[" + *title + "]";
+                return btype == "note" ? "" : "(solo)";
+            };
+        }
+    }
+    BrickPtr card(const std::string& title) { return make("card", {{"title", title}}); }
+    std::string failure_of(const Brick& page) {
+        try {
+            generate_page(page, records);
+        } catch (const GenerationError& e) {
+            return e.what();
+        }
+        return "no failure";
+    }
+
+    int group = 0;
+    std::vector<std::size_t> handovers;
+    std::vector<std::string> calls;
+};
+
+TEST_F(PutOffHooks, PageIsTheSameAsWithHooksOneAtATime) {
+    BrickPtr page = make("page");
+    add(page, "body", card("一"));
+    // Alone in an element, an empty hook text leaves the element on one line.
+    add(add(page, "body", make("div")), "body", make("note"));
+    add(add(page, "body", make("div")), "body", card("二"));
+    add(page, "body", make("solo"));
+    add(add(page, "body", make("ul")), "items", card("三"));
+    const std::string put_off = generate_page(*page, records);
+    const std::vector<std::string> put_off_calls = calls;
+    // Where a hook's text decides an element's form, the calls so far go
+    // out; "solo" goes alone, at once; the last card at the end.
+    EXPECT_EQ(handovers, (std::vector<std::size_t>{2, 1, 1, 1}));
+
+    for (const char* btype : {"card", "note"}) record(btype)->group = nullptr;
+    calls.clear();
+    EXPECT_EQ(generate_page(*page, records), put_off);
+    EXPECT_EQ(calls, put_off_calls);
+    EXPECT_EQ(calls, (std::vector<std::string>{"card:一", "note", "card:二", "solo", "card:三"}));
+    EXPECT_NE(put_off.find("<body>\n  [一]\n  <div></div>\n  <div>\n    [二]\n  </div>\n(solo)\n  <ul>\n    [三]\n  </ul>\n"),
+              std::string::npos);
+}
+
+TEST_F(PutOffHooks, FirstFailureInDocumentOrderEndsTheRun) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> body;  // card titles; "img" is an image without its address
+        std::string failure;
+        std::vector<std::string> calls;
+    };
+    const std::string bad_card = "积木「卡片」(card) 的扩展生成失败：坏了";
+    const std::string bad_img = "积木「图片」(img) 缺少属性 src";
+    const std::vector<Case> cases = {
+        {"a hook fails", {"一", "坏", "二"}, bad_card, {"card:一", "card:坏"}},
+        {"a hook fails before a brick", {"一", "坏", "img", "二"}, bad_card, {"card:一", "card:坏"}},
+        {"a brick fails before a hook", {"一", "img", "坏"}, bad_img, {"card:一"}},
+        {"a brick fails first", {"img", "一"}, bad_img, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrickPtr page = make("page");
+        for (const char* title : c.body) {
+            if (std::string(title) == "img") add(page, "body", make("img"))->props.erase("src");
+            else add(page, "body", card(title));
+        }
+        calls.clear();
+        EXPECT_EQ(failure_of(*page), c.failure);
+        EXPECT_EQ(calls, c.calls);
+    }
 }
 
 }  // namespace
