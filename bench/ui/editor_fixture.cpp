@@ -8,6 +8,7 @@
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
 
+#include "bench/support/busy_core.h"
 #include "editor/views/code_pane.h"
 #include "editor/window/editor_main.h"
 #include "tests/support/mixed_page.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     main_window.resize(1200, 800);
     main_window.show();
     tovani::bench::settle();
+    const tovani::bench::BusyCore busy;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

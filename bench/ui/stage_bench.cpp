@@ -14,6 +14,7 @@
 
 #include "bench/ui/editor_fixture.h"
 #include "editor/projects/project_file.h"
+#include "editor/views/brick_clipboard.h"
 #include "editor/views/code_pane.h"
 #include "editor/views/stage_view.h"
 #include "editor/window/main_window.h"
@@ -37,7 +38,7 @@ void BM_StageSelectionClick(benchmark::State& state) {
     }
     state.counters["bricks"] = static_cast<double>(root.subtree_size());
 }
-BENCHMARK(BM_StageSelectionClick)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageSelectionClick)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Adding a paragraph to the page's body and taking it out again (two
 // steps). A small page's generation follows at once and is included; a
@@ -54,7 +55,7 @@ void BM_StageAddRemove(benchmark::State& state) {
     state.counters["bricks"] = static_cast<double>(root.subtree_size());
     state.counters["steps_per_iteration"] = 2;
 }
-BENCHMARK(BM_StageAddRemove)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StageAddRemove)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Moving the first brick of the body down and up again.
 void BM_StageMove(benchmark::State& state) {
@@ -68,7 +69,7 @@ void BM_StageMove(benchmark::State& state) {
     }
     state.counters["steps_per_iteration"] = 2;
 }
-BENCHMARK(BM_StageMove)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StageMove)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Scrolling a screenful at a time through the middle of the page.
 void BM_StageScroll(benchmark::State& state) {
@@ -83,7 +84,46 @@ void BM_StageScroll(benchmark::State& state) {
         settle();
     }
 }
-BENCHMARK(BM_StageScroll)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageScroll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Pasting a copied paragraph next to the selected one, undoing the paste
+// and doing it again (three steps), then undoing it untimed.
+void BM_StagePasteUndoRedo(benchmark::State& state) {
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    Brick& body = *doc().root_brick();
+    Brick& paragraph = *body.slot("body")->back()->slot("body")->back();
+    copy_brick(paragraph);
+    for (auto _ : state) {
+        doc().select(paragraph);
+        settle();
+        const double paste = timed_step([] { paste_brick(doc()); });
+        const double undo = timed_step([] { doc().undo_stack()->undo(); });
+        const double redo = timed_step([] { doc().undo_stack()->redo(); });
+        state.SetIterationTime(paste + undo + redo);
+        doc().undo_stack()->undo();
+        settle();
+    }
+    state.counters["steps_per_iteration"] = 3;
+}
+BENCHMARK(BM_StagePasteUndoRedo)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// From the top of the page, Ctrl+End: the last card is selected and shown
+// with its border; Ctrl+Home goes back (two steps).
+void BM_StageSelectLast(benchmark::State& state) {
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    QWidget* canvas = editor().stage_view()->canvas();
+    canvas->setFocus();
+    for (auto _ : state) {
+        const double end = timed_step([&] { QTest::keyClick(canvas, Qt::Key_End, Qt::ControlModifier); });
+        if (!editor().stage_view()->card_of(&doc().selected())) state.SkipWithError("the last card is not drawn");
+        const double home = timed_step([&] { QTest::keyClick(canvas, Qt::Key_Home, Qt::ControlModifier); });
+        state.SetIterationTime(end + home);
+    }
+    state.counters["steps_per_iteration"] = 2;
+}
+BENCHMARK(BM_StageSelectLast)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Opening a saved project, as the toolbar does, until the editor is
 // interactive again (the code pane shows the page's first lines and goes
@@ -119,7 +159,7 @@ void BM_OpenProject(benchmark::State& state) {
     state.counters["code_pane_complete_ms"] = complete_ms / static_cast<double>(state.iterations());
     state.counters["resident_bytes_per_brick"] = static_cast<double>(after - before) * 1024.0 / bricks;
 }
-BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace tovani::bench

@@ -54,7 +54,7 @@ void BM_KeyReleaseInEntry(benchmark::State& state) {
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["page_bytes"] = static_cast<double>(pages().page().size());
 }
-BENCHMARK(BM_KeyReleaseInEntry)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_KeyReleaseInEntry)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // From the key's release until the code pane holds the new page, the wait
 // that gathers a burst of keys included; and the interface's own share of it.
@@ -84,7 +84,7 @@ void BM_CodePaneCatchesUp(benchmark::State& state) {
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["run_ms"] = run_ms / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_CodePaneCatchesUp)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_CodePaneCatchesUp)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // Undo and redo of removing a brick near the end of the page: the tree, the
 // stage and the page follow each step.
@@ -103,7 +103,7 @@ void BM_UndoRedoRemove(benchmark::State& state) {
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["steps_per_iteration"] = 2;
 }
-BENCHMARK(BM_UndoRedoRemove)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoRemove)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Memory a history of 500 property edits adds at 2,000 bricks: the steps
 // hold the values and the brick, never a copy of the tree.

@@ -84,18 +84,30 @@ std::optional<std::size_t> moved_index(const Brick& brick, int delta) {
     return static_cast<std::size_t>(j);
 }
 
-std::vector<std::string> BrickTree::names_in_root_slot(const char* slot, const char* type) const {
+std::vector<std::string> BrickTree::names_in_root_slot(const char* slot, const char* type, std::size_t most) const {
     std::vector<std::string> names;
     if (const BrickList* list = root_->slot(slot))
-        for (const auto& b : *list)
+        for (const auto& b : *list) {
+            if (names.size() == most) break;
             if (b->btype == type)
                 if (const std::string* name = b->prop("name"); name && !name->empty()) names.push_back(*name);
+        }
     return names;
 }
 
 std::vector<std::string> BrickTree::anim_names() const { return names_in_root_slot("animations", "define-anim"); }
 
 std::vector<std::string> BrickTree::func_names() const { return names_in_root_slot("functions", "define-func"); }
+
+std::optional<std::string> BrickTree::first_anim_name() const {
+    auto names = names_in_root_slot("animations", "define-anim", 1);
+    return names.empty() ? std::nullopt : std::optional(std::move(names.front()));
+}
+
+std::optional<std::string> BrickTree::first_func_name() const {
+    auto names = names_in_root_slot("functions", "define-func", 1);
+    return names.empty() ? std::nullopt : std::optional(std::move(names.front()));
+}
 
 namespace {
 

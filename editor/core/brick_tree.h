@@ -85,7 +85,9 @@ public:
     std::vector<std::string> anim_names() const;
     std::vector<std::string> func_names() const;
     std::vector<std::string> input_names() const;
-    // The first of input_names(), without collecting the rest.
+    // The first of each list, without collecting the rest.
+    std::optional<std::string> first_anim_name() const;
+    std::optional<std::string> first_func_name() const;
     std::optional<std::string> first_input_name() const;
 
     // Whether `brick` is part of the current tree (by identity).
@@ -95,7 +97,8 @@ private:
     // The placement rules for a block of `btype`; `make` gives the brick once
     // its place is known.
     PlacementPlan plan_place(const std::string& btype, const std::function<BrickPtr()>& make) const;
-    std::vector<std::string> names_in_root_slot(const char* slot, const char* type) const;
+    std::vector<std::string> names_in_root_slot(const char* slot, const char* type,
+                                                std::size_t most = static_cast<std::size_t>(-1)) const;
 
     const Catalogue& catalogue_;
     BrickPtr root_;

@@ -35,6 +35,17 @@ ChoiceList page_names(std::vector<std::string> names, const char* placeholder, c
     return list;
 }
 
+// What such a list shows before it is opened: the stored name, or the first
+// on the page, or the placeholder; as page_names would, without the rest.
+std::string first_shown(std::optional<std::string> first, const char* placeholder, const std::string* stored) {
+    if (stored && !stored->empty()) return *stored;
+    return first.value_or(placeholder);
+}
+
+constexpr const char* NO_ANIM = "（先在页面定义动画）";
+constexpr const char* NO_FUNC = "（先在页面定义函数）";
+constexpr const char* NO_INPUT = "（先放一个输入框）";
+
 const ChoiceKind CHOICE_KINDS[] = {
     {"fontsize", 6, [](const BrickTree&, const std::string* v) { return named(FONTSIZES, v, "中"); }},
     {"radius", 6, [](const BrickTree&, const std::string* v) { return named(RADII, v, "中"); }},
@@ -42,15 +53,14 @@ const ChoiceKind CHOICE_KINDS[] = {
     {"varname", 6, [](const BrickTree&, const std::string* v) { return plain(VARNAMES, v ? *v : std::string()); }},
     {"yesno", 5, [](const BrickTree&, const std::string* v) { return plain(LOOPOPTS, v ? *v : std::string("无限")); }},
     {"animname", 12,
-     [](const BrickTree& t, const std::string* v) { return page_names(t.anim_names(), "（先在页面定义动画）", v); }},
+     [](const BrickTree& t, const std::string* v) { return page_names(t.anim_names(), NO_ANIM, v); },
+     [](const BrickTree& t, const std::string* v) { return first_shown(t.first_anim_name(), NO_ANIM, v); }},
     {"funcname", 12,
-     [](const BrickTree& t, const std::string* v) { return page_names(t.func_names(), "（先在页面定义函数）", v); }},
+     [](const BrickTree& t, const std::string* v) { return page_names(t.func_names(), NO_FUNC, v); },
+     [](const BrickTree& t, const std::string* v) { return first_shown(t.first_func_name(), NO_FUNC, v); }},
     {"inputname", 12,
-     [](const BrickTree& t, const std::string* v) { return page_names(t.input_names(), "（先放一个输入框）", v); },
-     [](const BrickTree& t, const std::string* v) {
-         if (v && !v->empty()) return *v;
-         return t.first_input_name().value_or("（先放一个输入框）");
-     }},
+     [](const BrickTree& t, const std::string* v) { return page_names(t.input_names(), NO_INPUT, v); },
+     [](const BrickTree& t, const std::string* v) { return first_shown(t.first_input_name(), NO_INPUT, v); }},
 };
 
 }  // namespace
