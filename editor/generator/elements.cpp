@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "editor/core/catalogue.h"
+#include "editor/core/value_rules.h"
 #include "editor/generator/brick_reads.h"
 #include "editor/generator/page_generator.h"
 #include "editor/generator/safe_text.h"
@@ -33,6 +34,12 @@ const std::set<std::string_view>& not_structure_types() {
         "font-size", "radius", "center", "bold",
     };
     return types;
+}
+
+// The src attribute of a picture or video, left out for an address the page
+// must not load (javascript:, data: of a page): the element then shows none.
+std::string source_attribute(ValueKind kind, const std::string& address) {
+    return value_fits(kind, address) ? " src=\"" + escape_html(address) + "\"" : std::string();
 }
 
 std::string indent_of(int level) {
@@ -117,16 +124,16 @@ void PageGenerator::write_hr(std::string& out, const Brick&, int indent, const A
 }
 
 void PageGenerator::write_img(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const std::string src = escape_html(required_prop(brick, "src"));
+    const std::string src = source_attribute(ValueKind::PictureAddress, required_prop(brick, "src"));
     const std::string alt = escape_html(required_prop(brick, "alt"));
     gen::append_indent(out, indent);
-    out += "<img src=\"" + src + "\" alt=\"" + alt + "\"" + attrs.style + ">\n";
+    out += "<img" + src + " alt=\"" + alt + "\"" + attrs.style + ">\n";
 }
 
 void PageGenerator::write_video(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const std::string src = escape_html(required_prop(brick, "src"));
+    const std::string src = source_attribute(ValueKind::VideoAddress, required_prop(brick, "src"));
     gen::append_indent(out, indent);
-    out += "<video src=\"" + src + "\" controls" + attrs.style + "></video>\n";
+    out += "<video" + src + " controls" + attrs.style + "></video>\n";
 }
 
 void PageGenerator::write_input(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
