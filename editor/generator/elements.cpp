@@ -38,8 +38,11 @@ const std::set<std::string_view>& not_structure_types() {
 
 // The src attribute of a picture or video, left out for an address the page
 // must not load (javascript:, data: of a page): the element then shows none.
-std::string source_attribute(ValueKind kind, const std::string& address) {
-    return value_fits(kind, address) ? " src=\"" + escape_html(address) + "\"" : std::string();
+void append_source(std::string& out, ValueKind kind, const std::string& address) {
+    if (!value_fits(kind, address)) return;
+    out += " src=\"";
+    append_escaped_html(out, address);
+    out += '"';
 }
 
 std::string indent_of(int level) {
@@ -124,16 +127,20 @@ void PageGenerator::write_hr(std::string& out, const Brick&, int indent, const A
 }
 
 void PageGenerator::write_img(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const std::string src = source_attribute(ValueKind::PictureAddress, required_prop(brick, "src"));
+    const std::string& src = required_prop(brick, "src");
     const std::string alt = escape_html(required_prop(brick, "alt"));
     gen::append_indent(out, indent);
-    out += "<img" + src + " alt=\"" + alt + "\"" + attrs.style + ">\n";
+    out += "<img";
+    append_source(out, ValueKind::PictureAddress, src);
+    out += " alt=\"" + alt + "\"" + attrs.style + ">\n";
 }
 
 void PageGenerator::write_video(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const std::string src = source_attribute(ValueKind::VideoAddress, required_prop(brick, "src"));
+    const std::string& src = required_prop(brick, "src");
     gen::append_indent(out, indent);
-    out += "<video" + src + " controls" + attrs.style + "></video>\n";
+    out += "<video";
+    append_source(out, ValueKind::VideoAddress, src);
+    out += " controls" + attrs.style + "></video>\n";
 }
 
 void PageGenerator::write_input(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
