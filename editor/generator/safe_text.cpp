@@ -15,6 +15,7 @@ bool starts_with_at(std::string_view text, std::size_t pos, std::string_view wha
 
 std::string escape_html(std::string_view text) {
     std::string out;
+    out.reserve(text.size());
     append_escaped_html(out, text);
     return out;
 }
