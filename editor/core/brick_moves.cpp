@@ -38,6 +38,22 @@ bool may_land(const Catalogue& catalogue, const Brick& brick, const Brick& targe
     return slot_def && slot_def->allows(def->cat) && target.slot(slot);
 }
 
+std::optional<std::string> landing_refusal(const Catalogue& catalogue, const Brick& brick, const Brick& target,
+                                           std::string_view slot) {
+    if (may_land(catalogue, brick, target, slot)) return std::nullopt;
+    if (brick.contains(&target)) return "积木不能放进它自己里面。";
+    if (brick.btype == "page") return PAGE_STAYS_OUTSIDE;
+    for (const Brick* b : {&brick, &target})
+        if (!catalogue.find(b->btype)) return "积木类型「" + b->btype + "」已不在积木库里。";
+    const BlockDef& def = *catalogue.find(brick.btype);
+    const SlotDef* slot_def = catalogue.find(target.btype)->slot(slot);
+    if (!slot_def || slot_def->allowed.empty()) return "这里放不了积木。";
+    if (def.cat == "样式") return STYLE_NEEDS_APPEARANCE;
+    std::string allowed;
+    for (const std::string& cat : slot_def->allowed) allowed += (allowed.empty() ? "" : "、") + cat;
+    return "「" + def.label + "」是" + def.cat + "积木，「" + slot_def->label + "」里只能放" + allowed + "积木。";
+}
+
 std::optional<Landing> plan_move(const Catalogue& catalogue, const Brick& brick, Brick& target, const std::string& slot,
                                  std::size_t gap) {
     if (!brick.parent || !may_land(catalogue, brick, target, slot)) return std::nullopt;

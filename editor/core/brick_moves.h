@@ -12,10 +12,21 @@
 
 namespace tovani {
 
+// The title of a refusal to place a brick, and the texts that smart
+// placement and a drop share.
+inline constexpr const char* REFUSAL_TITLE = "放不进去";
+inline constexpr const char* STYLE_NEEDS_APPEARANCE = "样式积木要放到有「外观」槽的元素里。";
+inline constexpr const char* PAGE_STAYS_OUTSIDE = "「我的页面」不能放进别的积木里。";
+
 // Whether `brick` may land in slot `slot` of `target`: the slot accepts the
 // brick's category (the rule of the slot menus) and `target` is not the brick
 // nor lies in its subtree. False for types the catalogue lacks.
 bool may_land(const Catalogue& catalogue, const Brick& brick, const Brick& target, std::string_view slot);
+
+// Why `brick` may not land there, in the user's words ("「段落」是结构积木，
+// 「点我之后」里只能放动作积木。"); nothing when it may.
+std::optional<std::string> landing_refusal(const Catalogue& catalogue, const Brick& brick, const Brick& target,
+                                           std::string_view slot);
 
 // A place in the tree: `index` counts the slot's children without the brick
 // that is going there.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "editor/core/brick_moves.h"
 #include "editor/core/brick_tree.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
@@ -33,10 +34,10 @@ constexpr std::array<ContainerRule, 3> kContainers = {{
     {"option", "select", "options"},
 }};
 
-Notice will_not_fit() { return {"放不进去", "样式积木要放到有「外观」槽的元素里。"}; }
+Notice will_not_fit() { return {REFUSAL_TITLE, STYLE_NEEDS_APPEARANCE}; }
 
 Notice missing_type(const Brick& b) {
-    return {"放不进去", "积木类型「" + b.btype + "」已不在积木库里，请先选中别的积木。"};
+    return {REFUSAL_TITLE, "积木类型「" + b.btype + "」已不在积木库里，请先选中别的积木。"};
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ PlacementPlan BrickTree::plan_add_to_selected(const std::string& btype) const {
 
 PlacementPlan BrickTree::plan_paste(BrickPtr subtree) const {
     if (!catalogue_.find(subtree->btype)) throw TovaniError("未知的积木类型：" + subtree->btype);
-    if (subtree->btype == "page") return Notice{"放不进去", "「我的页面」不能放进别的积木里。"};
+    if (subtree->btype == "page") return Notice{REFUSAL_TITLE, PAGE_STAYS_OUTSIDE};
     subtree->parent = nullptr;
     subtree->parent_slot.reset();
     return plan_place(subtree->btype, [&subtree] { return std::move(subtree); });

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "editor/core/catalogue.h"
+#include "editor/core/media_address.h"
 #include "editor/core/unicode.h"
 
 namespace tovani {
@@ -48,6 +49,9 @@ const std::map<std::pair<std::string_view, std::string_view>, Field>& fields() {
         {{"radius", "size"}, {ValueKind::Radius, "圆角要从列表里选"}},
         {{"use-anim", "name"}, {ValueKind::AnimationName, kNameWarning}},
         {{"define-anim", "name"}, {ValueKind::AnimationName, kNameWarning}},
+        {{"img", "src"}, {ValueKind::PictureAddress, "图片地址要填网址，或者点「选择文件…」选一张图片"}},
+        {{"page", "bgimage"}, {ValueKind::PictureAddress, "背景图片要填网址，或者点「选择文件…」选一张图片"}},
+        {{"video", "src"}, {ValueKind::VideoAddress, "视频地址要填网址，或者点「选择文件…」选一个视频"}},
     };
     return table;
 }
@@ -187,6 +191,8 @@ bool value_fits(ValueKind kind, std::string_view value) {
         const std::string name = unicode::trim(value);
         return name.empty() || is_style_name(name);
     }
+    case ValueKind::PictureAddress: return is_media_address(MediaKind::Picture, value);
+    case ValueKind::VideoAddress: return is_media_address(MediaKind::Video, value);
     }
     return true;
 }

@@ -20,6 +20,8 @@ enum class ValueKind {
     FontSize,       // one of the named font sizes
     Radius,         // one of the named corner radii
     AnimationName,  // a style name; blanks at both ends do not count
+    PictureAddress, // an address the page may load a picture from (media_address.h)
+    VideoAddress,   // the same for a video
 };
 
 // The kind of property `key` of the built-in block `btype`; Free for every

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "editor/core/catalogue.h"
+#include "editor/core/value_rules.h"
 #include "editor/generator/brick_reads.h"
 #include "editor/generator/page_generator.h"
 #include "editor/generator/safe_text.h"
@@ -33,6 +34,15 @@ const std::set<std::string_view>& not_structure_types() {
         "font-size", "radius", "center", "bold",
     };
     return types;
+}
+
+// The src attribute of a picture or video, left out for an address the page
+// must not load (javascript:, data: of a page): the element then shows none.
+void append_source(std::string& out, ValueKind kind, const std::string& address) {
+    if (!value_fits(kind, address)) return;
+    out += " src=\"";
+    append_escaped_html(out, address);
+    out += '"';
 }
 
 std::string indent_of(int level) {
@@ -131,16 +141,20 @@ void PageGenerator::write_hr(std::string& out, const Brick&, int indent, const A
 }
 
 void PageGenerator::write_img(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const std::string src = escape_html(required_prop(brick, "src"));
+    const std::string& src = required_prop(brick, "src");
     const std::string alt = escape_html(required_prop(brick, "alt"));
     gen::append_indent(out, indent);
-    out += "<img src=\"" + src + "\" alt=\"" + alt + "\"" + attrs.style + ">\n";
+    out += "<img";
+    append_source(out, ValueKind::PictureAddress, src);
+    out += " alt=\"" + alt + "\"" + attrs.style + ">\n";
 }
 
 void PageGenerator::write_video(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const std::string src = escape_html(required_prop(brick, "src"));
+    const std::string& src = required_prop(brick, "src");
     gen::append_indent(out, indent);
-    out += "<video src=\"" + src + "\" controls" + attrs.style + "></video>\n";
+    out += "<video";
+    append_source(out, ValueKind::VideoAddress, src);
+    out += " controls" + attrs.style + "></video>\n";
 }
 
 void PageGenerator::write_input(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {

@@ -41,8 +41,9 @@ std::string background_text(const Brick& page) {
     // A background that is not a colour is left out.
     const std::string_view colour = gen::prop_or(page, "bgcolor", "#ffffff");
     std::string text = value_fits(ValueKind::Colour, colour) ? "background:" + std::string(colour) + ";" : "";
+    // So is a picture the page must not load.
     const std::string image = unicode::trim(gen::prop_or(page, "bgimage", ""));
-    if (!image.empty())
+    if (!image.empty() && value_fits(ValueKind::PictureAddress, image))
         text += "background-image:url('" + escape_css_string(image) +
                 "');background-size:cover;background-attachment:fixed;";
     return text;

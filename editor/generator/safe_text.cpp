@@ -14,20 +14,28 @@ bool starts_with_at(std::string_view text, std::size_t pos, std::string_view wha
 }  // namespace
 
 std::string escape_html(std::string_view text) {
-    if (text.find_first_of("&<>\"'") == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
+    append_escaped_html(out, text);
+    return out;
+}
+
+void append_escaped_html(std::string& out, std::string_view text) {
+    const auto is_special = [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; };
+    // Runs without special characters go over whole.
+    while (!text.empty()) {
+        const std::size_t special = static_cast<std::size_t>(std::find_if(text.begin(), text.end(), is_special) - text.begin());
+        out.append(text.substr(0, special));
+        if (special == text.size()) return;
+        switch (text[special]) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        case '\'': out += "&#x27;"; break;
-        default: out += c;
+        default: out += "&#x27;"; break;
         }
+        text.remove_prefix(special + 1);
     }
-    return out;
 }
 
 std::string escape_js_string(std::string_view text) {

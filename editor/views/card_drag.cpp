@@ -1,6 +1,7 @@
 #include "editor/views/card_drag.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QToolTip>
 
 #include "editor/core/brick_moves.h"
 #include "editor/document/document.h"
@@ -42,6 +44,7 @@ public:
         update();
     }
     bool line() const { return line_; }
+    QRect marked() const { return rect_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -73,9 +76,7 @@ CardDrag::CardDrag(Document& doc, StageCanvas* canvas, QWidget* stage, QObject* 
     connect(&scroll_timer_, &QTimer::timeout, this, [this] { run_guarded([this] { scroll_near_edge(); }); });
     // Scrolled (at the edge or by the wheel): the cards moved under the pointer.
     connect(canvas_, &StageCanvas::offsetChanged, this, guarded([this](qint64) {
-                if (!active()) return;
-                target_ = target_at(last_global_);
-                show_target();
+                if (active()) aim(last_global_);
             }));
 }
 
@@ -84,6 +85,8 @@ CardDrag::~CardDrag() {
 }
 
 QWidget* CardDrag::mark() const { return mark_; }
+
+QRect CardDrag::mark_rect() const { return mark_->marked(); }
 
 void CardDrag::begin(Brick& brick, const QPoint& global, QWidget* source) {
     if (!brick.parent || !doc_.tree().contains(brick)) return;
@@ -99,16 +102,30 @@ void CardDrag::begin(Brick& brick, const QPoint& global, QWidget* source) {
 void CardDrag::motion(const QPoint& global) {
     if (!active()) return;
     last_global_ = global;
-    target_ = target_at(global);
+    aim(global);
+}
+
+void CardDrag::aim(const QPoint& global) {
+    QString refusal;
+    target_ = target_at(global, refusal);
     show_target();
+    if (refusal == refusal_) return;
+    refusal_ = refusal;
+    if (refusal_.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(global, refusal_, canvas_->viewport());
 }
 
 void CardDrag::finish(const QPoint& global) {
     if (!active()) return;
-    const std::optional<Target> target = target_at(global);
+    QString refusal;
+    const std::optional<Target> target = target_at(global, refusal);
     const BrickPtr brick = brick_;
     // The drag is over before the move, so a failure there leaves no mark.
     end();
+    if (!refusal.isEmpty()) {
+        Q_EMIT refused(refusal);
+        return;
+    }
     if (!target || !target->frame) return;
     doc_.move_to(*brick, *target->parent, target->slot, target->gap);
 }
@@ -121,6 +138,8 @@ void CardDrag::end() {
     brick_.reset();
     source_.clear();
     target_.reset();
+    if (!refusal_.isEmpty()) QToolTip::hideText();
+    refusal_.clear();
     scroll_timer_.stop();
     mark_->hide();
     qApp->removeEventFilter(this);
@@ -178,7 +197,7 @@ std::vector<SlotItem> slot_items(SlotFrame* frame) {
 
 }  // namespace
 
-std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global) const {
+std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global, QString& refusal) const {
     if (!brick_ || !doc_.tree().contains(*brick_)) return std::nullopt;
     QWidget* viewport = canvas_->viewport();
     if (!viewport->rect().contains(viewport->mapFromGlobal(global))) return std::nullopt;
@@ -186,12 +205,22 @@ std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global) const 
     QWidget* hit = stage_->childAt(at);
 
     std::optional<Target> accepting;
+    bool innermost = true;
     for (QWidget* w = hit; w && w != stage_; w = w->parentWidget()) {
         // Over its own card nothing is offered: the brick cannot go inside
         // itself, and a place around it would be no move at all.
         if (auto* card = qobject_cast<CardFrame*>(w); card && card->brick() == brick_.get()) return std::nullopt;
         auto* frame = qobject_cast<SlotFrame*>(w);
-        if (!frame || !frame->brick() || !may_land(doc_.catalogue(), *brick_, *frame->brick(), frame->slot_name())) continue;
+        if (!frame || !frame->brick()) continue;
+        const bool under_pointer = std::exchange(innermost, false);
+        if (const auto why = landing_refusal(doc_.catalogue(), *brick_, *frame->brick(), frame->slot_name())) {
+            // The slot the user aims at says no: a slot around it is no answer.
+            if (under_pointer) {
+                refusal = QString::fromStdString(*why);
+                return std::nullopt;
+            }
+            continue;
+        }
         // The gap: after every card whose middle lies above the pointer.
         const int y = frame->mapFrom(stage_, at).y();
         std::size_t gap = 0;

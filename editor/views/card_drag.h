@@ -5,9 +5,11 @@
 // brick's category and lie outside its own subtree are offered; among the
 // nested slots under the pointer the innermost one where the brick is at
 // home (a list item in a list, …) wins, else the innermost that accepts it.
-// Near the top or bottom edge the stage scrolls. Esc, or a release where
-// nothing is marked, ends the drag with no change. No card is redrawn while
-// the drag lasts.
+// When the innermost slot under the pointer refuses the brick, nothing is
+// offered (no slot around it either) and a tooltip says why; a release there
+// changes nothing and reports the refusal. Near the top or bottom edge the
+// stage scrolls. Esc, or a release where nothing is marked, ends the drag
+// with no change. No card is redrawn while the drag lasts.
 
 #include <cstddef>
 #include <optional>
@@ -16,6 +18,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
 #include "editor/core/brick.h"
@@ -57,18 +60,26 @@ public:
     // The pressed title that started the drag.
     QWidget* source() const { return source_; }
     const std::optional<Target>& target() const { return target_; }
+    // Why the slot under the pointer refuses the brick; empty when it does not.
+    const QString& refusal() const { return refusal_; }
     // The mark over the stage, shown while a place is marked.
     QWidget* mark() const;
+    // Where the mark is drawn, in the stage's coordinates: a line 3 px high, or a slot's area.
+    QRect mark_rect() const;
 
 Q_SIGNALS:
     // The drag is over: dropped, cancelled or refused.
     void ended();
+    // The brick was let go over a slot that refuses it, for `why`.
+    void refused(const QString& why);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::optional<Target> target_at(const QPoint& global) const;
+    // The place under `global`; `refusal` says why there is none when a slot refuses.
+    std::optional<Target> target_at(const QPoint& global, QString& refusal) const;
+    void aim(const QPoint& global);
     void show_target();
     void scroll_near_edge();
     void end();
@@ -81,6 +92,7 @@ private:
     QPointer<QWidget> source_;
     QPoint last_global_;
     std::optional<Target> target_;
+    QString refusal_;
     QTimer scroll_timer_;
 };
 

@@ -4,11 +4,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 
+#include "editor/core/value_rules.h"
 #include "editor/document/document.h"
 #include "editor/ui/callback_guard.h"
+#include "editor/ui/dialogs.h"
 #include "editor/ui/fonts.h"
+#include "editor/ui/off_thread.h"
 #include "editor/ui/widget_style.h"
+#include "editor/views/busy_window.h"
+#include "editor/views/local_media.h"
 #include "editor/views/property_choices.h"
 #include "editor/views/stage_widgets.h"
 #include "editor/views/value_mark.h"
@@ -51,10 +57,33 @@ void fill_choices(ChoiceBox* combo, const ChoiceList& list) {
     combo->setCurrentIndex(current);
 }
 
+// Whether property `key` of `btype` holds a picture or a video address.
+std::optional<MediaKind> media_kind(const std::string& btype, const std::string& key) {
+    switch (value_kind(btype, key)) {
+    case ValueKind::PictureAddress: return MediaKind::Picture;
+    case ValueKind::VideoAddress: return MediaKind::Video;
+    default: return std::nullopt;
+    }
+}
+
+// Shows the value `brick` holds for `key` in `entry`: a picture or video kept
+// in the project by its label, before any rule about long values; the label
+// is read from the address without copying its megabytes.
+void show_in_entry(PropEntry* entry, const Brick& brick, const std::string& key) {
+    const std::string* stored = brick.prop(key);
+    if (stored && media_kind(brick.btype, key)) {
+        if (const std::optional<std::string> label = local_media_label(*stored)) {
+            entry->show_stand_in(qs(*label), QStringLiteral("%1：放在工程里的文件。在这里输入网址就会换掉它。").arg(qs(*label)));
+            return;
+        }
+    }
+    entry->show_value(stored ? qs(*stored) : QString());
+}
+
 }  // namespace
 
-PropertyEditors::PropertyEditors(Document& doc, QWidget* window_parent)
-    : QObject(window_parent), doc_(doc), window_parent_(window_parent) {}
+PropertyEditors::PropertyEditors(Document& doc, Dialogs& dialogs, QWidget* window_parent)
+    : QObject(window_parent), doc_(doc), dialogs_(dialogs), window_parent_(window_parent) {}
 
 QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
                                   const std::string& kind) {
@@ -103,23 +132,53 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
     }
 
     auto* entry = new PropEntry(
-        stored ? qs(*stored) : QString(), row,
+        QString(), row,
         [this, self, key](const QString& text) {
             doc_.set_prop(*self, key, text.toStdString(), Document::PropEdit::Typing);
         },
         [this] { doc_.end_typing_burst(); });
     entry->setFont(row_font());
     entry->setTextMargins(0, 1, 0, 1);
+    show_in_entry(entry, brick, key);
     layout->addWidget(entry, 1);
     update_value_mark(entry, brick, key);
+    if (const std::optional<MediaKind> media = media_kind(brick.btype, key)) {
+        auto* choose = new QPushButton(QStringLiteral("选择文件…"), row);
+        choose->setFont(row_font());
+        choose->setToolTip(*media == MediaKind::Picture ? QStringLiteral("从电脑里选一张图片，放进工程")
+                                                        : QStringLiteral("从电脑里选一个视频，放进工程"));
+        connect(choose, &QPushButton::clicked, this,
+                guarded([this, self, key, kind = *media](bool) { pick_local_media(*self, key, kind); }));
+        layout->addWidget(choose);
+    }
     return entry;
+}
+
+void PropertyEditors::pick_local_media(Brick& brick, const std::string& key, MediaKind kind) {
+    const QString path = dialogs_.getOpenFileName(window_parent_, local_media_filters(kind));
+    if (path.isEmpty()) return;
+    const bool picture = kind == MediaKind::Picture;
+    LocalMedia media;
+    {
+        // A large photo takes a moment to make smaller.
+        BusyScope busy(window_parent_, picture ? QStringLiteral("正在读取图片…") : QStringLiteral("正在读取视频…"));
+        media = run_off_thread([&] { return read_local_media(kind, path); });
+    }
+    if (!media.refusal.isEmpty()) {
+        dialogs_.error(window_parent_, picture ? QStringLiteral("不能用这张图片") : QStringLiteral("不能用这个视频"),
+                       media.refusal);
+        return;
+    }
+    // A step of its own, even right after typing in the entry.
+    doc_.end_typing_burst();
+    doc_.set_prop(brick, key, media.address, Document::PropEdit::Choice);
 }
 
 void PropertyEditors::show_value(QWidget* editor, const Brick& brick, const std::string& key) {
     const std::string* stored = brick.prop(key);
     update_value_mark(editor, brick, key);
     if (auto* entry = qobject_cast<PropEntry*>(editor)) {
-        entry->show_value(stored ? qs(*stored) : QString());
+        show_in_entry(entry, brick, key);
     } else if (auto* box = qobject_cast<ChoiceBox*>(editor)) {
         box->refill();
     } else if (auto* swatch = qobject_cast<ColourSwatch*>(editor)) {

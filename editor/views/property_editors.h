@@ -2,25 +2,30 @@
 // The property rows of a card: a label cell and the editor its kind asks
 // for (an entry, a read-only drop-down list, a colour swatch with its
 // picker). Every edit goes to the document at once; a value the history puts
-// back shows in the same editor.
+// back shows in the same editor. A picture or video address also has the
+// button "选择文件…", which puts a file of the computer into the project; its
+// entry then shows a short label ("本地图片 · 120 KB") instead of the address.
 
 #include <string>
 
 #include <QObject>
+
+#include "editor/core/media_address.h"
 
 class QWidget;
 
 namespace tovani {
 
 struct Brick;
+class Dialogs;
 class Document;
 
 class PropertyEditors : public QObject {
     Q_OBJECT
 
 public:
-    // Pickers open over `window_parent`'s window.
-    PropertyEditors(Document& doc, QWidget* window_parent);
+    // Pickers, choosers and boxes open over `window_parent`'s window.
+    PropertyEditors(Document& doc, Dialogs& dialogs, QWidget* window_parent);
 
     // Adds the row of property `key` of `brick` to `parent`'s layout and
     // returns its editor.
@@ -33,8 +38,13 @@ public:
     // the brick leaves the tree.
     void pick_color(Brick& brick, const std::string& key);
 
+    // Asks for a file of the computer and makes it the value of property
+    // `key` of `brick` (one undo step), or says why it cannot.
+    void pick_local_media(Brick& brick, const std::string& key, MediaKind kind);
+
 private:
     Document& doc_;
+    Dialogs& dialogs_;
     QWidget* window_parent_;
 };
 

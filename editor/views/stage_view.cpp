@@ -27,7 +27,7 @@
 
 namespace tovani {
 
-StageView::StageView(Document& doc, QWidget* parent)
+StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), doc_(doc), extents_(doc.catalogue(), [this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
     auto* layout = column(this);
     canvas_ = new StageCanvas(this);
@@ -48,7 +48,7 @@ StageView::StageView(Document& doc, QWidget* parent)
     drag_ = new CardDrag(doc_, canvas_, stage_, this);
     actions_ = new EditActions(doc_, this);
     connect(actions_, &EditActions::walked, this, &StageView::scroll_to_selected);
-    property_editors_ = new PropertyEditors(doc_, this);
+    property_editors_ = new PropertyEditors(doc_, dialogs, this);
     builder_ = std::make_unique<CardBuilder>(
         doc_, *property_editors_, static_cast<CardGestures&>(*this),
         [this](SlotFrame* frame, Brick& brick, const std::string& slot, const std::vector<std::string>& allowed) {

@@ -35,6 +35,7 @@ class PropertyEditors;
 class EditActions;
 class CardFrame;
 class SlotFrame;
+class Dialogs;
 class Document;
 class StageCanvas;
 class WheelRedirect;
@@ -43,7 +44,8 @@ class StageView : public QWidget, private CardGestures {
     Q_OBJECT
 
 public:
-    StageView(Document& doc, QWidget* parent);
+    // `dialogs` asks for the files of the property buttons "选择文件…".
+    StageView(Document& doc, Dialogs& dialogs, QWidget* parent);
     ~StageView() override;
 
     // Draws the cards again from the tree (after the catalogue changed).

@@ -9,6 +9,8 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QInputMethodEvent>
+#include <QDropEvent>
 #include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
@@ -391,11 +393,45 @@ PropEntry::PropEntry(const QString& text, QWidget* parent, std::function<void(co
 }
 
 void PropEntry::show_value(const QString& text) {
-    if (too_long_ ? text.size() == long_size_ && text.startsWith(this->text()) : this->text() == text) return;
+    if (!stand_in_ &&
+        (too_long_ ? text.size() == long_size_ && text.startsWith(this->text()) : this->text() == text))
+        return;
     set_value(text);
 }
 
+void PropEntry::show_stand_in(const QString& label, const QString& tip) {
+    if (stand_in_ && text() == label) return;
+    stand_in_ = true;
+    too_long_ = false;
+    setReadOnly(false);
+    setToolTip(tip);
+    set_greyed(true);
+    setText(label);
+    setCursorPosition(0);
+}
+
+void PropEntry::leave_stand_in() {
+    stand_in_ = false;
+    setToolTip(QString());
+    set_greyed(false);
+    // Also forgets the entry's own undo steps, which would bring the label back.
+    setText(QString());
+}
+
+void PropEntry::set_greyed(bool greyed) {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, greyed ? QColor(0x88, 0x88, 0x88) : QApplication::palette(this).color(QPalette::Text));
+    setPalette(colours);
+    QFont shape = font();
+    shape.setItalic(greyed);
+    setFont(shape);
+}
+
 void PropEntry::set_value(const QString& text) {
+    if (stand_in_) {
+        stand_in_ = false;
+        set_greyed(false);
+    }
     too_long_ = text.size() > MAX_ENTRY_CHARS;
     long_size_ = text.size();
     setReadOnly(too_long_);
@@ -404,7 +440,25 @@ void PropEntry::set_value(const QString& text) {
     setCursorPosition(0);  // a long address shows its beginning
 }
 
+namespace {
+
+// Whether the key changes an entry's text (not moving, selecting or copying).
+bool edits_text(const QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste) || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        return true;
+    const QString typed = event->text();
+    return !typed.isEmpty() && typed.at(0).isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+}  // namespace
+
 void PropEntry::keyPressEvent(QKeyEvent* event) {
+    if (stand_in_) {
+        // Cutting would take a piece of the label, not of the value.
+        if (event->matches(QKeySequence::Cut)) return;
+        if (edits_text(event)) leave_stand_in();
+    }
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) return paste_within_limit();
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         // Typing ends (the focus leaving ends the burst) and the keys go back
@@ -443,13 +497,29 @@ bool PropEntry::event(QEvent* event) {
 
 void PropEntry::keyReleaseEvent(QKeyEvent* event) {
     QLineEdit::keyReleaseEvent(event);
-    if (too_long_) return;  // only its beginning is here
+    if (too_long_ || stand_in_) return;  // only its beginning, or a label, is here
     run_guarded([&] { on_key_release_(this->text()); });
 }
 
 void PropEntry::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     run_guarded(on_burst_end_);
+}
+
+void PropEntry::inputMethodEvent(QInputMethodEvent* event) {
+    if (stand_in_ && (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) leave_stand_in();
+    QLineEdit::inputMethodEvent(event);
+}
+
+void PropEntry::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu's cut, paste and delete would work on the label.
+    if (stand_in_) return event->accept();
+    QLineEdit::contextMenuEvent(event);
+}
+
+void PropEntry::dropEvent(QDropEvent* event) {
+    if (stand_in_) leave_stand_in();
+    QLineEdit::dropEvent(event);
 }
 
 // ---- ChoiceBox ----

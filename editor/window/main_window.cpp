@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "editor/core/brick_moves.h"
 #include "editor/core/catalogue.h"
 #include "editor/document/document.h"
 #include "editor/extensions/extensions.h"
@@ -22,6 +23,7 @@
 #include "editor/ui/layouts.h"
 #include "editor/ui/widget_style.h"
 #include "editor/preview/right_pane.h"
+#include "editor/views/card_drag.h"
 #include "editor/views/code_pane.h"
 #include "editor/views/edit_actions.h"
 #include "editor/views/palette_view.h"
@@ -99,6 +101,10 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     connect(extensions_, &Extensions::reloadFailed, this, guarded([this](const QString& message) {
                 dialogs_->error(this, QStringLiteral("加载失败"), message);
             }));
+    // A drop says no in the hint: the user's hand is still on the mouse.
+    connect(stage_->card_drag(), &CardDrag::refused, this, guarded([this](const QString& why) {
+                show_refusal(QString::fromUtf8(REFUSAL_TITLE), why);
+            }));
     // Types came or went: the palette has followed already; the page and the
     // cards of such types are drawn again.
     connect(catalogue_, &BlockCatalogue::changed, this, guarded([this] {
@@ -157,7 +163,7 @@ QWidget* MainWindow::build_panes(QWidget* central) {
     auto* middle = new QFrame(split);
     auto* middle_layout = column(middle);
     middle_layout->addWidget(pane_title(QStringLiteral("拼接区（鼠标滚轮可上下滚动）"), middle));
-    stage_ = new StageView(*doc_, middle);
+    stage_ = new StageView(*doc_, *dialogs_, middle);
     middle_layout->addWidget(stage_, 1);
 
     // Right: the generated code, and the page live in the tab beside it. The

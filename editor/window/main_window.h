@@ -14,6 +14,7 @@
 
 #include "editor/ui/dialogs.h"
 
+class QColor;
 class QLabel;
 class QAction;
 class QTimer;
@@ -53,6 +54,8 @@ public:
 
     // A note in the hint for a few seconds; failures still take its place.
     void show_note(const QString& text);
+    // The same for an edit that was refused ("放不进去：…"), in orange.
+    void show_refusal(const QString& title, const QString& text);
     // A warning that stays until it is taken back with an empty text.
     void show_warning(const QString& text);
 
@@ -94,6 +97,7 @@ private:
     // Writes the project to `path`; false, after the box that says why, when it cannot.
     bool write_project(const QString& path);
     void show_failure(const QString& message);
+    void show_passing(const QString& text, const QColor& colour);
     void clear_failure();
 
     std::unique_ptr<Dialogs> dialogs_;

@@ -13,10 +13,17 @@ namespace {
 
 constexpr int NOTE_MS = 5000;
 const QColor NOTE_GREEN(0x27, 0xAE, 0x60);
+const QColor REFUSAL_ORANGE(0xE6, 0x7E, 0x22);  // the orange of the stage's warning marks
 
 }  // namespace
 
-void MainWindow::show_note(const QString& text) {
+void MainWindow::show_note(const QString& text) { show_passing(text, NOTE_GREEN); }
+
+void MainWindow::show_refusal(const QString& title, const QString& text) {
+    show_passing(title + QStringLiteral("：") + text, REFUSAL_ORANGE);
+}
+
+void MainWindow::show_passing(const QString& text, const QColor& colour) {
     if (!note_timer_) {
         note_timer_ = new QTimer(this);
         note_timer_->setSingleShot(true);
@@ -30,7 +37,7 @@ void MainWindow::show_note(const QString& text) {
     }
     hint_->setText(text);
     hint_->setToolTip(text);
-    set_foreground(hint_, NOTE_GREEN);
+    set_foreground(hint_, colour);
     note_timer_->start(NOTE_MS);
 }
 

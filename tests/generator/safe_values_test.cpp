@@ -1,4 +1,4 @@
-// Values in number, name, operator, colour and size fields: one that fits its
+// Values in number, name, operator, colour, size and address fields: one that fits its
 // kind comes out exactly as the templates always wrote it, any other in a
 // form that cannot leave its place (the browser suite loads the same kinds of
 // values and checks that nothing runs).
@@ -90,6 +90,15 @@ const Field kFields[] = {
     {"use-anim duration", [](auto& p, auto& v) {
          styled(p, make("use-anim", {{"name", "fadeIn"}, {"duration", v}, {"loop", "1次"}}));
      }, "0.3", "style=\"animation:fadeIn 0.3s ease 1\"", "1s;x:y", "<h1>大标题</h1>"},
+    {"img src", [](auto& p, auto& v) { add(p, "body", make("img", {{"src", v}, {"alt", "猫"}})); },
+     "data:image/png;base64,iVBORw0KGgo=", "<img src=\"data:image/png;base64,iVBORw0KGgo=\" alt=\"猫\">",
+     "javascript:alert(1)", "<img alt=\"猫\">"},
+    {"video src", [](auto& p, auto& v) { add(p, "body", make("video", {{"src", v}})); },
+     "data:video/mp4;base64,AAAAIGZ0eXA=", "<video src=\"data:video/mp4;base64,AAAAIGZ0eXA=\" controls>",
+     "data:text/html,<script>alert(1)</script>", "<video controls></video>"},
+    {"page bgimage", [](auto& p, auto& v) { p->props.set("bgimage", v); },
+     "data:image/jpeg;base64,/9j/", "background-image:url('data:image/jpeg;base64,/9j/');", "java\tscript:alert(1)",
+     "color: #222; background:#ffffff; }"},
     {"define-anim name", [](auto& p, auto& v) { add(p, "animations", make("define-anim", {{"name", v}})); },
      "\u3000fadeInUp ", "@keyframes fadeInUp {", "1 {} h1 {x:y} @keyframes z",
      "@keyframes \\31 \\20 \\7b \\7d \\20 h1\\20 \\7b x\\3a y\\7d \\20 \\40 keyframes\\20 z {"},

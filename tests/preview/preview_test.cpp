@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -349,6 +350,33 @@ TEST_F(PreviewTest, ReachesNeitherLocalFilesNorThisComputerNorTheLocalNetwork) {
     wait_for([] { return false; }, 1500);
     EXPECT_EQ(server.connections(), 0);
     EXPECT_TRUE(dialogs().opened_urls.empty());
+}
+
+// A picture chosen with "选择文件…" is in the page itself: it shows in the
+// fenced preview, which loads nothing from this computer.
+TEST_F(PreviewTest, APictureFromTheComputerShows) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("cat.png"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(file));
+    BrickPtr root = Brick::create(builtin_catalogue(), "page");
+    root->append_child("body", brick("img"));
+    show_tree(root);
+    open_preview();
+
+    CardFrame* card = card_titled(QStringLiteral("图片"));
+    ASSERT_NE(card, nullptr);
+    QPushButton* choose = nullptr;
+    for (auto* button : prop_editor(card, QStringLiteral("图片地址"))->parentWidget()->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("选择文件…")) choose = button;
+    ASSERT_NE(choose, nullptr);
+    dialogs().open_paths.push_back(file);
+    QTest::mouseClick(choose, Qt::LeftButton);
+    EXPECT_TRUE(shows(QStringLiteral("(() => { const i = document.images[0]; "
+                                     "return i.src.startsWith('data:image/png') && i.complete ? i.naturalWidth : -1; })()"),
+                      40));
 }
 
 TEST_F(PreviewTest, AnAlertLoopOffersSilenceOnTheThirdBoxUntilThePageLoadsAgain) {

@@ -147,8 +147,8 @@ const DragCase DRAGS[] = {
      "div(body:[br]) section(body:[hr])"},
     {"out of a box to the end of the page",
      [](const Page& p) {
-         CardFrame* section = card_of(*p.section);
-         drag_card(card_of(*p.br), section, QPoint(section->width() / 2, section->height() - 8));
+         SlotFrame* body = slot_frame(*doc().root_brick(), "页面里放");
+         drag_card(card_of(*p.br), body, body->add_button_rect().center());
      },
      "div hr section br"},
     {"refused: into its own subtree",
@@ -164,6 +164,21 @@ const DragCase DRAGS[] = {
      [](const Page& p) {
          SlotFrame* body = slot_frame(*p.section, "里面放");
          drag_card(card_of(*p.alert), body, body->frame_rect().center());
+     },
+     ""},
+    // The page's body around the box would take it: the slot aimed at decides.
+    {"refused: a slot of another category inside one that takes it",
+     [](const Page& p) {
+         SlotFrame* leave = slot_frame(*p.section, "鼠标离开");
+         drag_card(card_of(*p.br), leave, leave->frame_rect().center(), false);
+         const CardDrag* drag = win().stage_view()->card_drag();
+         const QString why = QStringLiteral("「换行」是结构积木，「鼠标离开」里只能放动作积木。");
+         EXPECT_FALSE(drag->target().has_value()) << "nothing offered";
+         EXPECT_FALSE(drag->mark()->isVisible());
+         EXPECT_EQ(drag->refusal(), why);
+         release_at(leave, leave->frame_rect().center());
+         EXPECT_EQ(win().hint()->text(), QStringLiteral("放不进去：") + why);
+         EXPECT_TRUE(dialogs().boxes.empty()) << "the hand stays on the mouse: no box";
      },
      ""},
     {"refused: outside any slot",
@@ -211,6 +226,57 @@ TEST_F(MovesTest, DragMovesThroughRealMouseEventsAndOneUndoRestores) {
         EXPECT_EQ(body_shape(), shape_before);
     }
 }
+
+// The line stands where the card will land: above the card whose upper
+// half is under the pointer, below the last one past the middle of every card.
+TEST_F(MovesTest, TheLineShowsWhereTheCardWillLand) {
+    Page p{};  // built afresh for each case
+    QWidget* stage = win().stage_view()->stage();
+    const auto top_of = [stage](const Brick* b) { return card_of(*b)->mapTo(stage, QPoint(0, 0)).y(); };
+    const auto bottom_of = [stage](const Brick* b) {
+        CardFrame* card = card_of(*b);
+        return card->mapTo(stage, QPoint(0, card->height())).y();
+    };
+    const struct {
+        const char* name;
+        std::function<QPoint(QWidget*&)> aim;  // a point in the widget it sets
+        std::function<int()> line_y;           // where the line stands on the stage
+        std::size_t gap;
+        const char* body_after;
+    } cases[] = {
+        {"upper half of the rule",
+         [&](QWidget*& w) { w = card_of(*p.hr); return QPoint(w->width() / 2, 4); },
+         [&] { return top_of(p.hr); }, 1, "div br hr section"},
+        {"lower half of the rule",
+         [&](QWidget*& w) { w = card_of(*p.hr); return QPoint(w->width() / 2, w->height() - 4); },
+         [&] { return top_of(p.section); }, 2, "div hr br section"},
+        {"the page's add button, after the last card",
+         [&](QWidget*& w) {
+             SlotFrame* body = slot_frame(*doc().root_brick(), "页面里放");
+             w = body;
+             return body->add_button_rect().center();
+         },
+         [&] { return bottom_of(p.section); }, 3, "div hr section br"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().start_fresh();
+        p = build_page();
+        QWidget* over = nullptr;
+        const QPoint at = c.aim(over);
+        drag_card(card_of(*p.br), over, at, false);
+        const CardDrag* drag = win().stage_view()->card_drag();
+        ASSERT_TRUE(drag->target().has_value());
+        EXPECT_EQ(drag->target()->parent, doc().root_brick().get());
+        EXPECT_EQ(drag->target()->gap, c.gap);
+        ASSERT_TRUE(drag->mark()->isVisible());
+        EXPECT_EQ(drag->mark_rect().height(), 3);
+        EXPECT_NEAR(drag->mark_rect().center().y(), c.line_y(), 1);
+        release_at(over, at);
+        EXPECT_EQ(body_shape(), c.body_after);
+    }
+}
+
 
 TEST_F(MovesTest, AShortPressStillJustSelects) {
     const Page p = build_page();

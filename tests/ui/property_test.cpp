@@ -151,11 +151,12 @@ TEST_F(PropertyTest, EveryKeyReleaseInAnEntryStoresAndRegenerates) {
     EXPECT_FALSE(drawn.isNull()) << "typing must not redraw the stage";
 }
 
-// A pasted picture address can be far longer than a line edit keeps by default.
+// A pasted picture address can be far longer than a line edit keeps by
+// default (a data: address shows its label instead, see local_media_test).
 TEST_F(PropertyTest, LongValuesAreShownAndStoredWhole) {
     doc().add_to_selected("img");
     Brick* img = &doc().tree().selected();
-    const std::string address = "data:image/png;base64," + std::string(40000, 'A');
+    const std::string address = "https://example.com/picture.png?" + std::string(40000, 'A');
     img->props.set("src", address);
     win().stage_view()->refresh();
     auto* entry = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("图片")), QStringLiteral("图片地址")));
