@@ -14,20 +14,29 @@ bool starts_with_at(std::string_view text, std::size_t pos, std::string_view wha
 }  // namespace
 
 std::string escape_html(std::string_view text) {
-    if (text.find_first_of("&<>\"'") == std::string_view::npos) return std::string(text);
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
+    append_escaped_html(out, text);
+    return out;
+}
+
+void append_escaped_html(std::string& out, std::string_view text) {
+    // Plain characters go out in runs: element texts rarely hold a special one.
+    const auto special = [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; };
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!special(c)) continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        case '\'': out += "&#x27;"; break;
-        default: out += c;
+        default: out += "&#x27;";
         }
     }
-    return out;
+    out.append(text.data() + run, text.size() - run);
 }
 
 std::string escape_js_string(std::string_view text) {

@@ -11,6 +11,8 @@ namespace tovani {
 
 // Element texts and attribute values: & < > " ' (ampersand first).
 std::string escape_html(std::string_view text);
+// The same, written at the end of `out`.
+void append_escaped_html(std::string& out, std::string_view text);
 
 // Content of a double-quoted script string: backslash, quote, line breaks,
 // U+2028/U+2029, other control characters, and '<' as \u003c so that the
