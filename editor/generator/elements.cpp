@@ -45,12 +45,6 @@ void append_source(std::string& out, ValueKind kind, const std::string& address)
     out += '"';
 }
 
-std::string indent_of(int level) {
-    std::string ind;
-    gen::append_indent(ind, level);
-    return ind;
-}
-
 }  // namespace
 
 void PageGenerator::gen_children_into(std::string& out, const BrickList& children, int indent) {
@@ -83,7 +77,8 @@ std::string PageGenerator::gen_element(const Brick& brick, int indent) {
     return gen::without_final_break(std::move(out));
 }
 
-void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int indent) {
+const PageGenerator::TypeForm& PageGenerator::form_of(const std::string& btype) {
+    if (const auto known = forms_.find(btype); known != forms_.end()) return known->second;
     static const std::unordered_map<std::string_view, ElementWriter> writers = {
         {"br", &PageGenerator::write_br},         {"hr", &PageGenerator::write_hr},
         {"img", &PageGenerator::write_img},       {"video", &PageGenerator::write_video},
@@ -92,7 +87,21 @@ void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int i
         {"table", &PageGenerator::write_table},   {"tr", &PageGenerator::write_tr},
         {"select", &PageGenerator::write_select},
     };
+    TypeForm form;
+    form.hover = HOVER_TAGS.count(btype) != 0;
+    if (const auto writer = writers.find(btype); writer != writers.end()) {
+        form.writer = writer->second;
+    } else if (catalogue_.extension_records().contains(btype)) {
+        form.branch = TypeForm::Extension;
+    } else if (not_structure_types().count(btype)) {
+        form.branch = TypeForm::NotStructure;
+    } else {
+        form.writer = &PageGenerator::write_generic;
+    }
+    return forms_.emplace(btype, form).first->second;
+}
 
+void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int indent) {
     // Style first, then hover and leave functions: they number before the
     // element's click function and before everything inside it.
     // One look at the slots instead of one scan per name: this runs for
@@ -110,23 +119,32 @@ void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int i
     Attributes attrs;
     if (!style->empty()) {
         const std::string css = gen_style(*style);
-        if (!css.empty()) attrs.style = " style=\"" + escape_html(css) + "\"";
+        if (!css.empty()) {
+            attrs.style = " style=\"";
+            append_escaped_html(attrs.style, css);
+            attrs.style += '"';
+        }
     }
-    if (HOVER_TAGS.count(brick.btype)) {
-        if (auto hover_func = gen_event_func(*hover, "hover"))
-            attrs.events += " onmouseover=\"" + *hover_func + ".call(this)\"";
-        if (auto leave_func = gen_event_func(*leave, "leave"))
-            attrs.events += " onmouseleave=\"" + *leave_func + ".call(this)\"";
+    const TypeForm& form = form_of(brick.btype);
+    if (form.hover) {
+        if (auto hover_func = gen_event_func(*hover, "hover")) {
+            attrs.events += " onmouseover=\"";
+            attrs.events += *hover_func;
+            attrs.events += ".call(this)\"";
+        }
+        if (auto leave_func = gen_event_func(*leave, "leave")) {
+            attrs.events += " onmouseleave=\"";
+            attrs.events += *leave_func;
+            attrs.events += ".call(this)\"";
+        }
     }
 
-    if (const auto writer = writers.find(brick.btype); writer != writers.end()) {
-        (this->*writer->second)(out, brick, indent, attrs);
-    } else if (catalogue_.extension_records().contains(brick.btype)) {
+    if (form.writer) {
+        (this->*form.writer)(out, brick, indent, attrs);
+    } else if (form.branch == TypeForm::Extension) {
         write_extension(out, brick, indent, catalogue_.extension_record(brick.btype));
-    } else if (not_structure_types().count(brick.btype)) {
-        write_not_structure(out, brick, indent);
     } else {
-        write_generic(out, brick, indent, attrs);
+        write_not_structure(out, brick, indent);
     }
 }
 
@@ -137,16 +155,23 @@ void PageGenerator::write_br(std::string& out, const Brick&, int indent, const A
 
 void PageGenerator::write_hr(std::string& out, const Brick&, int indent, const Attributes& attrs) {
     gen::append_indent(out, indent);
-    out += "<hr" + attrs.style + ">\n";
+    out += "<hr";
+    out += attrs.style;
+    out += ">\n";
 }
 
 void PageGenerator::write_img(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
     const std::string& src = required_prop(brick, "src");
-    const std::string alt = escape_html(required_prop(brick, "alt"));
+    const std::string& alt = required_prop(brick, "alt");
     gen::append_indent(out, indent);
     out += "<img";
     append_source(out, ValueKind::PictureAddress, src);
-    out += " alt=\"" + alt + "\"" + attrs.style + ">\n";
+    out += " alt=\"";
+    append_escaped_html(out, alt);
+    out += '"';
+    out += attrs.style;
+    out += ">
+";
 }
 
 void PageGenerator::write_video(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
@@ -154,57 +179,86 @@ void PageGenerator::write_video(std::string& out, const Brick& brick, int indent
     gen::append_indent(out, indent);
     out += "<video";
     append_source(out, ValueKind::VideoAddress, src);
-    out += " controls" + attrs.style + "></video>\n";
+    out += " controls";
+    out += attrs.style;
+    out += "></video>
+";
 }
 
 void PageGenerator::write_input(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const std::string id = escape_html(gen::input_id(gen::prop_or(brick, "name", "")));
-    const std::string placeholder = escape_html(required_prop(brick, "placeholder"));
+    const std::string id = gen::input_id(gen::prop_or(brick, "name", ""));
+    const std::string& placeholder = required_prop(brick, "placeholder");
     gen::append_indent(out, indent);
-    out += "<input id=\"" + id + "\" placeholder=\"" + placeholder + "\"" + attrs.style + ">\n";
+    out += "<input id=\"";
+    append_escaped_html(out, id);
+    out += "\" placeholder=\"";
+    append_escaped_html(out, placeholder);
+    out += '"';
+    out += attrs.style;
+    out += ">\n";
 }
 
 void PageGenerator::write_button(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
     const BrickList& onclick = required_slot(brick, "onclick");
-    const std::string text = escape_html(required_prop(brick, "text"));
+    const std::string& text = required_prop(brick, "text");
     // Every button gets a click function, even with nothing to do.
     const std::string click = make_event_func("onclick", onclick, indent + 2);
     gen::append_indent(out, indent);
-    out += "<button onclick=\"" + click + ".call(this)\"" + attrs.style + attrs.events + ">" + text + "</button>\n";
+    out += "<button onclick=\"";
+    out += click;
+    out += ".call(this)\"";
+    out += attrs.style;
+    out += attrs.events;
+    out += '>';
+    append_escaped_html(out, text);
+    out += "</button>\n";
 }
 
 void PageGenerator::write_a(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const std::string href = escape_html(required_prop(brick, "href"));
-    const std::string text = escape_html(required_prop(brick, "text"));
+    const std::string& href = required_prop(brick, "href");
+    const std::string& text = required_prop(brick, "text");
     gen::append_indent(out, indent);
-    out += "<a href=\"" + href + "\"" + attrs.style + attrs.events + ">" + text + "</a>\n";
+    out += "<a href=\"";
+    append_escaped_html(out, href);
+    out += '"';
+    out += attrs.style;
+    out += attrs.events;
+    out += '>';
+    append_escaped_html(out, text);
+    out += "</a>\n";
 }
 
-void PageGenerator::write_container(std::string& out, const Brick& brick, int indent, const std::string& open_tag,
-                                    const char* slot, const char* close_tag) {
+void PageGenerator::write_container(std::string& out, const Brick& brick, int indent, std::string_view tag,
+                                    const std::string& style, const char* slot) {
     const BrickList& children = required_slot(brick, slot);
-    const std::string ind = indent_of(indent);
-    out += ind + open_tag + "\n";
+    gen::append_indent(out, indent);
+    out += '<';
+    out += tag;
+    out += style;
+    out += ">\n";
     // An empty slot still leaves one empty line between the two tags.
     if (children.empty()) out += '\n';
     gen_children_into(out, children, indent + 1);
-    out += ind + close_tag + "\n";
+    gen::append_indent(out, indent);
+    out += "</";
+    out += tag;
+    out += ">\n";
 }
 
 void PageGenerator::write_ul(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    write_container(out, brick, indent, "<ul" + attrs.style + ">", "items", "</ul>");
+    write_container(out, brick, indent, "ul", attrs.style, "items");
 }
 
 void PageGenerator::write_table(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    write_container(out, brick, indent, "<table" + attrs.style + ">", "rows", "</table>");
+    write_container(out, brick, indent, "table", attrs.style, "rows");
 }
 
 void PageGenerator::write_tr(std::string& out, const Brick& brick, int indent, const Attributes&) {
-    write_container(out, brick, indent, "<tr>", "cells", "</tr>");
+    write_container(out, brick, indent, "tr", {}, "cells");
 }
 
 void PageGenerator::write_select(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    write_container(out, brick, indent, "<select" + attrs.style + ">", "options", "</select>");
+    write_container(out, brick, indent, "select", attrs.style, "options");
 }
 
 void PageGenerator::write_extension(std::string& out, const Brick& brick, int indent, const ExtensionRecord* record) {
@@ -234,9 +288,13 @@ void PageGenerator::write_not_structure(std::string& out, const Brick& brick, in
 }
 
 void PageGenerator::write_generic(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const std::string text = escape_html(gen::prop_or(brick, "text", ""));
-    const std::string ind = indent_of(indent);
-    out += ind + "<" + brick.btype + attrs.style + attrs.events + ">";
+    const std::string_view text = gen::prop_or(brick, "text", "");
+    gen::append_indent(out, indent);
+    out += '<';
+    out += brick.btype;
+    out += attrs.style;
+    out += attrs.events;
+    out += '>';
     const std::size_t open_end = out.size();
     // The children decide the form: with inner text the element spans lines
     // and its own text is not shown.
@@ -247,10 +305,13 @@ void PageGenerator::write_generic(std::string& out, const Brick& brick, int inde
     if (out.size() - inner_start <= 1 && hooks_.any_from(inner_start)) hooks_.write_into(out, inner_start);
     if (out.size() - inner_start <= 1) {
         out.resize(open_end);
-        out += text + "</" + brick.btype + ">\n";
+        append_escaped_html(out, text);
     } else {
-        out += ind + "</" + brick.btype + ">\n";
+        gen::append_indent(out, indent);
     }
+    out += "</";
+    out += brick.btype;
+    out += ">\n";
 }
 
 }  // namespace tovani

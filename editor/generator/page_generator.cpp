@@ -65,12 +65,14 @@ PageGenerator::PageGenerator(const Brick& root, const Catalogue& catalogue)
     : root_(root), catalogue_(catalogue), hooks_(catalogue) {}
 
 // One walk over the tree gives both the names and the size of the page.
-void PageGenerator::collect_vars_counting(const Brick& brick, std::set<std::string>& acc, std::size_t& bricks) {
-    ++bricks;
-    // A name declared already is not copied again.
+void PageGenerator::collect_vars_counting(const Brick& brick, VarCollection& acc) {
+    ++acc.bricks;
+    // A name declared already is not copied again. The tree outlives the
+    // walk, so the names as typed can be remembered by view.
     const auto declare = [&acc](const std::string& name) {
-        if (script_name_as_typed(name)) acc.insert(name);
-        else acc.insert(script_name(name));
+        if (!acc.seen.insert(name).second) return;
+        if (script_name_as_typed(name)) acc.declared.insert(name);
+        else acc.declared.insert(script_name(name));
     };
     if (uses_var_or_name(brick.btype)) {
         const std::string* var = brick.prop("var");
@@ -79,7 +81,7 @@ void PageGenerator::collect_vars_counting(const Brick& brick, std::set<std::stri
         declare(gen::required_prop(brick, "var"));
     }
     for (const auto& [name, children] : brick.slots)
-        for (const BrickPtr& child : children) collect_vars_counting(*child, acc, bricks);
+        for (const BrickPtr& child : children) collect_vars_counting(*child, acc);
 }
 
 std::string PageGenerator::ext_texts(bool css) const {
@@ -105,12 +107,13 @@ std::string PageGenerator::ext_js() const { return guard_script(ext_texts(false)
 
 void PageGenerator::run(std::string& page) {
     js_funcs_.clear();
+    forms_.clear();
 
-    std::set<std::string> names;  // byte order of UTF-8 is code-point order
-    std::size_t bricks = 0;
-    collect_vars_counting(root_, names, bricks);
+    VarCollection collected;
+    collect_vars_counting(root_, collected);
+    const std::size_t bricks = collected.bricks;
     std::string vars;
-    for (const std::string& name : names) {
+    for (const std::string& name : collected.declared) {
         if (!vars.empty()) vars += '\n';
         vars += "  let " + name + " = 0;";
     }

@@ -16,6 +16,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "editor/core/brick.h"
@@ -82,7 +85,13 @@ private:
     // Runs `write`, which appends structure to `out`, and writes the texts
     // of the hooks it put off into `out`.
     void write_with_hooks(std::string& out, const std::function<void()>& write);
-    static void collect_vars_counting(const Brick& brick, std::set<std::string>& acc, std::size_t& bricks);
+    // The names a run declares, and the size of the page, in one walk.
+    struct VarCollection {
+        std::set<std::string> declared;                // byte order of UTF-8 is code-point order
+        std::unordered_set<std::string_view> seen;    // as typed: most pages repeat a few names
+        std::size_t bricks = 0;
+    };
+    static void collect_vars_counting(const Brick& brick, VarCollection& acc);
     void gen_children_into(std::string& out, const BrickList& children, int indent);
     void gen_element_into(std::string& out, const Brick& brick, int indent);
     static void gen_actions_into(std::string& out, const BrickList& actions, int indent);
@@ -106,13 +115,23 @@ private:
     void write_extension(std::string& out, const Brick& brick, int indent, const ExtensionRecord* record);
     void write_not_structure(std::string& out, const Brick& brick, int indent);
     void write_generic(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
-    void write_container(std::string& out, const Brick& brick, int indent, const std::string& open_tag,
-                         const char* slot, const char* close_tag);
+    // `<tag style>`, the children of `slot` one level deeper, `</tag>`.
+    void write_container(std::string& out, const Brick& brick, int indent, std::string_view tag,
+                         const std::string& style, const char* slot);
+
+    // How an element of a type is written, looked up once per type and run.
+    struct TypeForm {
+        enum Branch { Writer, Extension, NotStructure } branch = Writer;
+        ElementWriter writer = nullptr;  // for `Writer`
+        bool hover = false;              // takes hover and leave functions
+    };
+    const TypeForm& form_of(const std::string& btype);
 
     const Brick& root_;
     const Catalogue& catalogue_;
     std::vector<std::string> js_funcs_;
     DeferredHooks hooks_;
+    std::unordered_map<std::string, TypeForm> forms_;
 };
 
 }  // namespace tovani

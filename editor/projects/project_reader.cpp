@@ -44,9 +44,23 @@ constexpr bool is_special(char c) { return c == '"' || c == '\\' || static_cast<
 // The first byte of [p, end) that is not JSON white space, or end.
 inline const char* skip_blanks(const char* p, const char* end) {
 #if defined(__SSE2__)
-    // Indentation is most of a project file; take it sixteen bytes at a time.
-    const __m128i space = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
-                  tab = _mm_set1_epi8('\t');
+    // Indentation is most of a project file: a line break, then blanks
+    // only. Sixteen bytes at a time against the blank alone first.
+    if (p < end && *p == '\n') ++p;
+    const __m128i space = _mm_set1_epi8(' ');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) & 0xFFFFu;
+        if (!others) {
+            p += 16;
+            continue;
+        }
+        p += __builtin_ctz(others);
+        if (!is_blank(*p)) return p;
+        break;  // another kind of white space
+    }
+    // Any white space, sixteen bytes at a time.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, lf)),

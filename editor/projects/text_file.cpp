@@ -118,7 +118,7 @@ std::string read_text_file(const std::string& path) {
     return text;
 }
 
-void write_text_file_atomically(const std::string& path, const std::string& text) {
+void write_text_file_atomically(const std::string& path, const std::string& text, ToDisk to_disk) {
     if (path.empty()) fail_write(path, ENOENT);
     const std::string target = write_target(path);
 
@@ -145,13 +145,14 @@ void write_text_file_atomically(const std::string& path, const std::string& text
 
     int err = write_all(fd.get(), text);
     if (!err && exists) ::fchmod(fd.get(), old.st_mode & 07777);  // keep the old file's permissions
-    if (!err && ::fsync(fd.get()) != 0) err = errno;
+    if (!err && to_disk == ToDisk::Now && ::fsync(fd.get()) != 0) err = errno;
     if (!err) err = fd.close_checked();
     if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(temp.c_str());
         fail_write(path, err);
     }
+    if (to_disk == ToDisk::Later) return;
     // Make the rename itself durable; a failure here loses nothing already written.
     Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir_fd.get() >= 0) ::fsync(dir_fd.get());

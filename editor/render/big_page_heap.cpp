@@ -1,50 +1,116 @@
 #include "editor/render/big_page_heap.h"
 
-#include <malloc.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <system_error>
 #include <thread>
 
 namespace tovani {
+namespace {
 
-void use_big_pages_for_heap(std::size_t bytes, std::size_t prefault) {
-    constexpr std::uintptr_t kBigPage = std::uintptr_t{2} << 20;
-    constexpr int kDefaultTopPad = 128 * 1024;
-    bytes = std::min<std::size_t>(bytes, INT_MAX);
-    // Blocks below this size come from the heap, not from a fresh mapping of
-    // their own (32 MiB is the library's ceiling); freed memory stays.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
-    // A request larger than what the heap has left makes it grow now, by
-    // the request plus the pad (volatile: the compiler may drop a malloc
-    // that is freed unused).
-    mallopt(M_TOP_PAD, static_cast<int>(bytes));
-    const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    void* volatile grow = std::malloc(4 << 20);
-    std::free(grow);
-    const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    mallopt(M_TOP_PAD, kDefaultTopPad);
-    const std::uintptr_t first = (before + kBigPage - 1) & ~(kBigPage - 1);
-    const std::uintptr_t last = after & ~(kBigPage - 1);
-    if (before == static_cast<std::uintptr_t>(-1) || last <= first) return;
-    auto* const start = reinterpret_cast<char*>(first);
-    if (madvise(start, last - first, MADV_HUGEPAGE) != 0) return;
+constexpr std::size_t kBigPage = std::size_t{2} << 20;
+constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+// Set once, before the first block is handed out from the region.
+char* region_begin = nullptr;
+char* region_end = nullptr;
+// The next free byte; null while the region is off. Atomic: extension
+// budgets run on threads of their own.
+std::atomic<char*> region_top{nullptr};
+
+constexpr std::size_t rounded(std::size_t n) { return n == 0 ? kAlign : (n + kAlign - 1) & ~(kAlign - 1); }
+
+// Freed blocks of the region up to this size wait, one list per size, for
+// the next request of their size: the temporaries of a page generation then
+// reuse memory that is already touched. Per thread, so that no lock is needed.
+constexpr std::size_t kReusedUpTo = 4096;
+struct FreeBlock {
+    FreeBlock* next;
+};
+thread_local FreeBlock* free_blocks[kReusedUpTo / kAlign + 1];
+
+bool in_region(const void* p) {
+    return p >= static_cast<const void*>(region_begin) && p < static_cast<const void*>(region_end);
+}
+
+void* take_from_region(std::size_t n) {
+    n = rounded(n);
+    if (n <= kReusedUpTo) {
+        if (FreeBlock*& block = free_blocks[n / kAlign]) {
+            FreeBlock* const taken = block;
+            block = taken->next;
+            return taken;
+        }
+    }
+    char* top = region_top.load(std::memory_order_relaxed);
+    while (top && static_cast<std::size_t>(region_end - top) >= n)
+        if (region_top.compare_exchange_weak(top, top + n, std::memory_order_relaxed)) return top;
+    return nullptr;
+}
+
+void* allocate(std::size_t n) {
+    if (void* p = take_from_region(n)) return p;
+    for (;;) {
+        if (void* p = std::malloc(n ? n : 1)) return p;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+// A block of the region stays where it is.
+void release(void* p) {
+    if (!in_region(p)) std::free(p);
+}
+
+// The same, but a small block waits for reuse and the latest large block of
+// the region goes back: a failed exchange just keeps it.
+void release(void* p, std::size_t n) {
+    if (!in_region(p)) {
+        std::free(p);
+        return;
+    }
+    n = rounded(n);
+    if (n <= kReusedUpTo) {
+        FreeBlock*& list = free_blocks[n / kAlign];
+        list = new (p) FreeBlock{list};
+        return;
+    }
+    char* expected = static_cast<char*>(p) + n;
+    region_top.compare_exchange_strong(expected, static_cast<char*>(p), std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void use_big_page_heap(std::size_t bytes, std::size_t prefault) {
+    if (region_top.load() || bytes == 0) return;
+    bytes = (bytes + kBigPage - 1) & ~(kBigPage - 1);
+    // One page more, to start on a large-page boundary. Untouched pages cost nothing.
+    void* const mapped = ::mmap(nullptr, bytes + kBigPage, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED) return;
+    auto* const start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(mapped) + kBigPage - 1) &
+                                                ~(std::uintptr_t{kBigPage} - 1));
+    ::madvise(start, bytes, MADV_HUGEPAGE);
+    region_begin = start;
+    region_end = start + bytes;
+    region_top.store(start);
+
     // The pages are zero either way; the thread only takes the kernel's work
     // of providing them off the main thread. It goes from the far end down,
-    // while the program fills the heap from below, so that the two meet
+    // while the program fills the region from below, so that the two meet
     // instead of racing over the same pages. It may still run at exit.
-    const std::size_t ahead = std::min<std::size_t>(prefault, last - first) & ~(kBigPage - 1);
+    const std::size_t ahead = std::min(prefault, bytes) & ~(kBigPage - 1);
     if (ahead == 0) return;
     try {
         std::thread([start, ahead] {
             for (std::size_t offset = ahead; offset > 0; offset -= kBigPage)
-                if (madvise(start + offset - kBigPage, kBigPage, MADV_POPULATE_WRITE) != 0) return;
+                if (::madvise(start + offset - kBigPage, kBigPage, MADV_POPULATE_WRITE) != 0) return;
         }).detach();
     } catch (const std::system_error&) {
         // No thread: the memory is provided on first touch as usual.
@@ -52,3 +118,12 @@ void use_big_pages_for_heap(std::size_t bytes, std::size_t prefault) {
 }
 
 }  // namespace tovani
+
+// The program's operator new and delete. The aligned forms stay the C
+// library's: they neither come from the region nor go back to it.
+void* operator new(std::size_t n) { return tovani::allocate(n); }
+void* operator new[](std::size_t n) { return tovani::allocate(n); }
+void operator delete(void* p) noexcept { tovani::release(p); }
+void operator delete[](void* p) noexcept { tovani::release(p); }
+void operator delete(void* p, std::size_t n) noexcept { tovani::release(p, n); }
+void operator delete[](void* p, std::size_t n) noexcept { tovani::release(p, n); }

@@ -99,16 +99,18 @@ BrickPtr load_tree(const Options& opts, const Catalogue& catalogue) {
 
 void emit(const Options& opts, const std::string& text) {
     if (opts.output) {
-        write_text_file_atomically(*opts.output, text);
+        // The page can be made again; waiting for the disk took longer than making it.
+        write_text_file_atomically(*opts.output, text, ToDisk::Later);
         return;
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (std::fflush(stdout) != 0) throw TovaniError("写不了标准输出");
 }
 
-// Room for the tree of a large project and its page;
-// the tree and the page of a project take about twice its file size. Small
-// projects, the sample page and --help need none of it.
+// Room for the tree of a large project and its page: they take about one
+// and a half times its file size; the region leaves room for more (only
+// what is touched costs). Small projects, the sample page and --help need
+// none of it.
 void prepare_heap(const std::vector<std::string>& args) {
     constexpr std::size_t kLarge = std::size_t{1} << 20;
     try {
@@ -117,7 +119,8 @@ void prepare_heap(const std::vector<std::string>& args) {
         if (opts.help || !opts.project || ::stat(opts.project->c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
             static_cast<std::size_t>(st.st_size) < kLarge)
             return;
-        use_big_pages_for_heap(std::size_t{256} << 20, 2 * static_cast<std::size_t>(st.st_size));
+        const auto size = static_cast<std::size_t>(st.st_size);
+        use_big_page_heap(4 * size + (std::size_t{64} << 20), size + size / 2);
     } catch (const UsageError&) {
         // run() says what is wrong
     }
