@@ -170,8 +170,7 @@ void PageGenerator::write_img(std::string& out, const Brick& brick, int indent, 
     append_escaped_html(out, alt);
     out += '"';
     out += attrs.style;
-    out += ">
-";
+    out += ">\n";
 }
 
 void PageGenerator::write_video(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
@@ -181,8 +180,7 @@ void PageGenerator::write_video(std::string& out, const Brick& brick, int indent
     append_source(out, ValueKind::VideoAddress, src);
     out += " controls";
     out += attrs.style;
-    out += "></video>
-";
+    out += "></video>\n";
 }
 
 void PageGenerator::write_input(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
