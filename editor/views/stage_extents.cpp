@@ -8,38 +8,81 @@
 namespace tovani {
 
 StageExtents::Entry& StageExtents::entry(const Brick& brick) {
-    if (const auto it = entries_.find(&brick); it != entries_.end() && it->second.parent == brick.parent)
+    auto it = entries_.find(&brick);
+    if (it != entries_.end() && it->second.parent == brick.parent) {
+        if (it->second.stale) measure_slots(it->second, brick);
         return it->second;
-    Entry fresh;
-    fresh.parent = brick.parent;
-    fresh.shape = &measure_(brick);
-    fresh.height = fresh.shape->height;
-    fresh.width = fresh.shape->width;
+    }
+    // Elements of the map keep their place when it grows: `e` stays valid
+    // while the children are measured.
+    Entry& e = it != entries_.end() ? it->second : entries_[&brick];
+    e = Entry{};
+    e.parent = brick.parent;
+    measure_slots(e, brick);
+    return e;
+}
+
+void StageExtents::measure_slots(Entry& e, const Brick& brick) {
+    // The shape first: it may differ now (a warning came or went).
+    e.shape = &measure_(brick);
+    e.height = e.shape->height;
+    e.width = e.shape->width;
     const auto slots = drawn_slots(catalogue_, brick);
     const bool any_children = std::any_of(slots.begin(), slots.end(), [](const DrawnSlot& slot) {
         return slot.children && !slot.children->empty();
     });
-    if (any_children) fresh.runs.resize(slots.size());
-    for (std::size_t s = 0; s < fresh.runs.size(); ++s) {
-        SlotRun& run = fresh.runs[s];
-        run.tops.push_back(0);
-        if (slots[s].children) {
-            run.tops.reserve(slots[s].children->size() + 1);
-            for (const BrickPtr& child : *slots[s].children) {
-                const Entry& measured = entry(*child);
-                run.tops.push_back(run.tops.back() + measured.height);
-                run.widest = std::max(run.widest, measured.width);
-            }
+    if (!any_children) e.runs.clear();
+    else e.runs.resize(slots.size());
+    const auto changed = [&e](const Brick* child) {
+        return std::find(e.changed.begin(), e.changed.end(), child) != e.changed.end();
+    };
+    for (std::size_t s = 0; s < e.runs.size(); ++s) {
+        SlotRun& run = e.runs[s];
+        static const BrickList NONE;
+        const BrickList& now = slots[s].children ? *slots[s].children : NONE;
+        if (run.tops.empty()) run.tops.push_back(0);
+        // The children that are the same bricks, unchanged, at both ends keep
+        // their measures; those in between are measured again.
+        const std::size_t before = run.bricks.size(), after = now.size();
+        std::size_t head = 0;
+        while (head < before && head < after && run.bricks[head] == now[head].get() && !changed(now[head].get()))
+            ++head;
+        std::size_t tail = 0;
+        while (tail < before - head && tail < after - head && run.bricks[before - 1 - tail] == now[after - 1 - tail].get() &&
+               !changed(now[after - 1 - tail].get()))
+            ++tail;
+        // The middle, measured apart, then put in place of the old one.
+        std::vector<qint64> ends;
+        std::vector<const Brick*> bricks;
+        std::vector<int> widths;
+        qint64 top = run.tops[head];
+        for (std::size_t i = head; i < after - tail; ++i) {
+            const Entry& measured = entry(*now[i]);
+            ends.push_back(top += measured.height);
+            bricks.push_back(now[i].get());
+            widths.push_back(measured.width);
         }
-        fresh.height += run.height();
-        if (run.count()) fresh.width = std::max(fresh.width, fresh.shape->child_sides + run.widest);
+        const qint64 shift = top - run.tops[before - tail];
+        const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(before - tail);
+        run.bricks.erase(run.bricks.begin() + from, run.bricks.begin() + to);
+        run.bricks.insert(run.bricks.begin() + from, bricks.begin(), bricks.end());
+        run.widths.erase(run.widths.begin() + from, run.widths.begin() + to);
+        run.widths.insert(run.widths.begin() + from, widths.begin(), widths.end());
+        run.tops.erase(run.tops.begin() + from + 1, run.tops.begin() + to + 1);
+        run.tops.insert(run.tops.begin() + from + 1, ends.begin(), ends.end());
+        if (shift)
+            for (auto at = run.tops.begin() + from + 1 + static_cast<std::ptrdiff_t>(ends.size()); at != run.tops.end(); ++at)
+                *at += shift;
+        run.widest = run.widths.empty() ? 0 : *std::max_element(run.widths.begin(), run.widths.end());
+        e.height += run.height();
+        if (run.count()) e.width = std::max(e.width, e.shape->child_sides + run.widest);
     }
-    // Measuring the children may have grown the map: look the place up again.
-    return entries_[&brick] = std::move(fresh);
+    e.stale = false;
+    e.changed.clear();
 }
 
 const SlotRun& StageExtents::run_of(const Entry& entry, std::size_t slot) {
-    static const SlotRun EMPTY{{0}, 0};
+    static const SlotRun EMPTY{{0}, {}, {}, 0};
     if (entry.runs.empty()) {
         if (slot >= entry.shape->slot_tops.size()) throw std::out_of_range("no such slot");
         return EMPTY;
@@ -67,7 +110,13 @@ qint64 StageExtents::top_of(const Brick& brick) {
 }
 
 void StageExtents::changed(const Brick* parent) {
-    for (const Brick* at = parent; at; at = at->parent) entries_.erase(at);
+    const Brick* child = nullptr;
+    for (const Brick* at = parent; at; child = at, at = at->parent) {
+        const auto it = entries_.find(at);
+        if (it == entries_.end()) continue;
+        it->second.stale = true;
+        if (child) it->second.changed.push_back(child);
+    }
 }
 
 void StageExtents::forget(const Brick& brick) {

@@ -4,7 +4,10 @@
 // the heights of its children's cards; its natural width is the widest of
 // its own parts and of its children's cards with the sides a slot adds. The
 // own parts come from a measured sample per kind of card (`Measure`); the
-// rest is sums and maxima, kept per brick until a change below it.
+// rest is sums and maxima, kept per brick until a change below it. A change
+// marks the path up to the root; each card on it is measured again for the
+// children that changed only (a slot of a million children costs a scan of
+// pointers, not a million look-ups).
 //
 // This lets the stage draw only the cards near the viewport and stand in for
 // the others with gaps. Heights and tops are 64-bit: a page of millions of
@@ -35,6 +38,10 @@ struct CardShape {
 // of the slot's children's area; tops.back() is the height of them all.
 struct SlotRun {
     std::vector<qint64> tops;
+    // Which brick each child was and its natural width, so that a change
+    // measures again only the children that changed.
+    std::vector<const Brick*> bricks;
+    std::vector<int> widths;
     int widest = 0;  // the natural width of the widest child
 
     std::size_t count() const { return tops.size() - 1; }
@@ -57,7 +64,8 @@ public:
     // The top of the brick's card from the top of the root's card.
     qint64 top_of(const Brick& brick);
 
-    // The children of `parent` changed: it and the bricks above it are measured again.
+    // The children of `parent` changed: it and the bricks above it are measured
+    // again, each for what changed in its slots.
     void changed(const Brick* parent);
     // `brick` and its subtree left the tree: what is known of them goes.
     void forget(const Brick& brick);
@@ -73,8 +81,14 @@ private:
         // One per drawn slot; none when every drawn slot is empty, as most
         // are on a large page (a run per empty slot was most of the memory).
         std::vector<SlotRun> runs;
+        // Out of date since a change below it; `changed` names the children
+        // on the path of that change (their place stays, their size may not).
+        bool stale = false;
+        std::vector<const Brick*> changed;
     };
     Entry& entry(const Brick& brick);
+    // Brings `e` in line with `brick`'s slots as they are now.
+    void measure_slots(Entry& e, const Brick& brick);
     static const SlotRun& run_of(const Entry& entry, std::size_t slot);
 
     const Catalogue& catalogue_;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QUndoStack>
 
 #include "tests/support/mixed_page.h"
 #include "ui_support.h"
@@ -273,6 +274,26 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
         EXPECT_EQ(bar->value(), at);
         expect_cards_in_place(stage);
     }
+
+    // After edits deep and shallow, the places the stage kept up to date
+    // are those it finds measuring everything again.
+    Brick& first = *root.slot("body")->front();
+    doc().move(first, 1);
+    doc().add_to_slot(*root.slot("body")->at(5), "body", "p");
+    doc().remove(*root.slot("body")->at(7)->slot("body")->front());
+    doc().move(*root.slot("body")->at(3), -1);
+    doc().undo_stack()->undo();
+    settle();
+    const auto places = [&] {
+        std::vector<std::pair<qint64, qint64>> all;
+        for (Brick* brick : stage->stage_order())
+            all.emplace_back(stage->card_place(*brick).top, stage->card_place(*brick).height);
+        return all;
+    };
+    const auto kept = places();
+    stage->refresh();
+    settle();
+    EXPECT_EQ(kept, places());
 
     const std::vector<Brick*> order = stage->stage_order();
     for (std::size_t i = 0; i < order.size(); i += 97) {
