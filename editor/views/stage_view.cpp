@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QLayout>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "editor/core/brick_moves.h"
@@ -54,6 +55,15 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
         [this](SlotFrame* frame, Brick& brick, const std::string& slot, const std::vector<std::string>& allowed) {
             show_add_menu(frame, brick, slot, allowed);
         });
+    fill_timer_ = new QTimer(this);
+    fill_timer_->setSingleShot(true);
+    fill_timer_->setInterval(30);  // after the frame that shows the change
+    connect(fill_timer_, &QTimer::timeout, this, [this] {
+        run_guarded([this] {
+            const QScopedValueRollback<bool> whole_reach(filling_, true);
+            realise();
+        });
+    });
     connect(drag_, &CardDrag::ended, this, [this] {
         for (CardFrame* card : kept_for_drag_) card->deleteLater();
         kept_for_drag_.clear();
@@ -149,8 +159,10 @@ void StageView::realise() {
             // A screenful and more on each side, so small scrolls find cards ready.
             const qint64 reach = std::max<qint64>(2 * view, 1200);
             const qint64 top = canvas_->offset();
+            const Window keep{top - reach, top + view + reach};
             hidden_above_ = 0;
-            realise_card(card, 0, top - reach, top + view + reach);
+            fill_due_ = false;
+            realise_card(card, 0, filling_ ? keep : Window{top, top + view}, keep);
             drop_parked();
             // The new geometry now, so scrolling to a new card finds it in place.
             stage_layout->setEnabled(true);
@@ -164,9 +176,10 @@ void StageView::realise() {
         throw;
     }
     done();
+    if (fill_due_ && !fill_timer_->isActive()) fill_timer_->start();
 }
 
-void StageView::realise_card(CardFrame* card, qint64 top, qint64 from, qint64 to) {
+void StageView::realise_card(CardFrame* card, qint64 top, const Window& need, const Window& keep) {
     Brick& brick = *card->brick();
     const auto slots = drawn_slots(doc_.catalogue(), brick);
     for (std::size_t s = 0; s < slots.size(); ++s) {
@@ -174,19 +187,29 @@ void StageView::realise_card(CardFrame* card, qint64 top, qint64 from, qint64 to
         if (!frame) continue;
         const qint64 area = top + extents_.slot_top(brick, s);
         const SlotRun& run = extents_.run(brick, s);
-        // The children whose cards reach into [from, to).
-        const auto first = static_cast<std::size_t>(
-            std::upper_bound(run.tops.begin() + 1, run.tops.end(), from - area) - (run.tops.begin() + 1));
-        const auto last = static_cast<std::size_t>(
-            std::lower_bound(run.tops.begin(), run.tops.end() - 1, to - area) - run.tops.begin());
+        // The children whose cards reach into a window.
+        const auto children_in = [&](const Window& window) {
+            const auto first = static_cast<std::size_t>(
+                std::upper_bound(run.tops.begin() + 1, run.tops.end(), window.from - area) - (run.tops.begin() + 1));
+            const auto last = static_cast<std::size_t>(
+                std::lower_bound(run.tops.begin(), run.tops.end() - 1, window.to - area) - run.tops.begin());
+            return std::pair{first, std::max(first, last)};
+        };
+        const auto [keep_first, keep_last] = children_in(keep);
+        auto [first, last] = children_in(need);
+        // Cards already drawn next to those that must show stay while in reach.
+        const BrickList* children = slots[s].children;
+        while (first > keep_first && card_of((*children)[first - 1].get())) --first;
+        while (last < keep_last && card_of((*children)[last].get())) ++last;
+        if (first > keep_first || last < keep_last) fill_due_ = true;
 
-        realise_slot(frame, brick, slots[s].children, run, first, std::max(first, last));
+        realise_slot(frame, brick, children, run, first, last);
         // Everything before the reach lies before every drawn card, so the
         // gaps standing for it move the whole drawing up by their height.
         hidden_above_ += run.tops[first];
         for (std::size_t i = first; i < last; ++i) {
             const Brick* child = (*slots[s].children)[i].get();
-            if (CardFrame* inner = card_of(child)) realise_card(inner, area + run.tops[i], from, to);
+            if (CardFrame* inner = card_of(child)) realise_card(inner, area + run.tops[i], need, keep);
         }
     }
 }

@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QTimer;
+
 #include "editor/core/brick.h"
 #include "editor/views/stage_extents.h"
 #include "editor/views/stage_widgets.h"
@@ -104,9 +106,16 @@ private:
 
     void on_tree_changed(Brick* parent, const std::string& slot);
     // Brings the drawn cards in line with the tree and the viewport: cards
-    // that come into reach are drawn, cards that leave it go, the rest stay.
+    // that come into view are drawn, cards that leave the reach around it
+    // go, the rest stay. The cards in reach but out of view follow a moment
+    // later (`fill_timer_`), so an edit or a scroll pays only for what shows.
     void realise();
-    void realise_card(CardFrame* card, qint64 top, qint64 from, qint64 to);
+    // A stretch of the page, in its pixels.
+    struct Window {
+        qint64 from;
+        qint64 to;
+    };
+    void realise_card(CardFrame* card, qint64 top, const Window& need, const Window& keep);
     // Brings one slot frame in line with children [first, last) of its slot.
     void realise_slot(SlotFrame* frame, Brick& parent, const BrickList* children, const SlotRun& run,
                       std::size_t first, std::size_t last);
@@ -132,6 +141,9 @@ private:
     bool realising_ = false;
     bool keep_place_ = false;  // a brick was just taken: its selected parent is not scrolled to
     bool realise_again_ = false;
+    bool filling_ = false;   // this pass draws the whole reach
+    bool fill_due_ = false;  // cards in reach are not drawn yet
+    QTimer* fill_timer_ = nullptr;
     // Page pixels that the drawn gaps before the reach stand for: the stage
     // widget's top lies that far down the page.
     qint64 hidden_above_ = 0;

@@ -260,6 +260,11 @@ TEST_F(CommandsTest, TheSamplePageReplacesTheTreeWithNewBricks) {
     std::vector<std::string> body;
     for (const auto& b : *first->slot("body")) body.push_back(b->btype);
     EXPECT_EQ(body, (std::vector<std::string>{"h1", "p", "input", "button"}));
+    // The definitions below the body, shown when the stage scrolls to them.
+    for (const char* slot : {"animations", "functions"}) {
+        ASSERT_FALSE(first->slot(slot)->empty()) << slot;
+        win().stage_view()->reveal(*first->slot(slot)->front());
+    }
     EXPECT_NE(card_titled(QStringLiteral("定义动画")), nullptr);
     EXPECT_NE(card_titled(QStringLiteral("定义函数")), nullptr);
     const std::string once = project_text(*first);

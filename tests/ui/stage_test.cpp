@@ -274,6 +274,13 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
         EXPECT_EQ(bar->value(), at);
         expect_cards_in_place(stage);
     }
+    // The cards around the view follow a moment after those in it.
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    const auto in_view = cards().size();
+    QTest::qWait(100);
+    EXPECT_GT(cards().size(), in_view);
+    expect_cards_in_place(stage);
 
     // After edits deep and shallow, the places the stage kept up to date
     // are those it finds measuring everything again.
