@@ -54,7 +54,9 @@ void BM_KeyReleaseInEntry(benchmark::State& state) {
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["page_bytes"] = static_cast<double>(pages().page().size());
 }
-BENCHMARK(BM_KeyReleaseInEntry)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_KeyReleaseInEntry)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+// A million bricks: each step's page follows untimed for a third of a second.
+BENCHMARK(BM_KeyReleaseInEntry)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // From the key's release until the code pane holds the new page, the wait
 // that gathers a burst of keys included; and the interface's own share of it.
@@ -86,8 +88,9 @@ void BM_CodePaneCatchesUp(benchmark::State& state) {
 }
 BENCHMARK(BM_CodePaneCatchesUp)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
-// Undo and redo of removing a brick near the end of the page: the tree, the
-// stage and the page follow each step.
+// Undo and redo of removing a brick near the end of the page: the tree and
+// the stage follow each step, and a small page's generation; a large page's
+// run is gathered for later (above) and follows untimed.
 void BM_UndoRedoRemove(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
@@ -95,15 +98,15 @@ void BM_UndoRedoRemove(benchmark::State& state) {
     doc().remove(victim);
     settle();
     for (auto _ : state) {
-        doc().undo_stack()->undo();
-        settle();
-        doc().undo_stack()->redo();
-        settle();
+        const double undo = timed_step([] { doc().undo_stack()->undo(); });
+        const double redo = timed_step([] { doc().undo_stack()->redo(); });
+        state.SetIterationTime(undo + redo);
     }
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["steps_per_iteration"] = 2;
 }
-BENCHMARK(BM_UndoRedoRemove)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoRemove)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_UndoRedoRemove)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Memory a history of 500 property edits adds at 2,000 bricks: the steps
 // hold the values and the brick, never a copy of the tree.
