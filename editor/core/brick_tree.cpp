@@ -99,15 +99,14 @@ std::vector<std::string> BrickTree::anim_names() const { return names_in_root_sl
 
 std::vector<std::string> BrickTree::func_names() const { return names_in_root_slot("functions", "define-func"); }
 
-std::optional<std::string> BrickTree::first_anim_name() const {
-    auto names = names_in_root_slot("animations", "define-anim", 1);
+std::optional<std::string> BrickTree::first_name_in_root_slot(const char* slot, const char* type) const {
+    auto names = names_in_root_slot(slot, type, 1);
     return names.empty() ? std::nullopt : std::optional(std::move(names.front()));
 }
 
-std::optional<std::string> BrickTree::first_func_name() const {
-    auto names = names_in_root_slot("functions", "define-func", 1);
-    return names.empty() ? std::nullopt : std::optional(std::move(names.front()));
-}
+std::optional<std::string> BrickTree::first_anim_name() const { return first_name_in_root_slot("animations", "define-anim"); }
+
+std::optional<std::string> BrickTree::first_func_name() const { return first_name_in_root_slot("functions", "define-func"); }
 
 namespace {
 

@@ -99,6 +99,7 @@ private:
     PlacementPlan plan_place(const std::string& btype, const std::function<BrickPtr()>& make) const;
     std::vector<std::string> names_in_root_slot(const char* slot, const char* type,
                                                 std::size_t most = static_cast<std::size_t>(-1)) const;
+    std::optional<std::string> first_name_in_root_slot(const char* slot, const char* type) const;
 
     const Catalogue& catalogue_;
     BrickPtr root_;

@@ -25,14 +25,10 @@ public:
     qint64 offset() const { return offset_; }
     // Moves the view, kept within the page.
     void set_offset(qint64 offset);
-    qint64 page_height() const { return page_height_; }
     // The page's height; the offset is kept within it.
     void set_page_height(qint64 height);
     // Where on the page the stage widget's top lies.
     void place_stage(qint64 stage_top);
-    qint64 stage_top() const { return stage_top_; }
-    // The largest offset: the page's end at the bottom of the view.
-    qint64 max_offset() const;
 
 Q_SIGNALS:
     void offsetChanged(qint64 offset);
@@ -42,6 +38,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The largest offset: the page's end at the bottom of the view.
+    qint64 max_offset() const;
     void update_bar();
     void put_stage();
 

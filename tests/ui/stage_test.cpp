@@ -274,12 +274,19 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
         EXPECT_EQ(bar->value(), at);
         expect_cards_in_place(stage);
     }
-    // The cards around the view follow a moment after those in it.
+    // The cards around the view follow a moment after those in it: a card
+    // a little below the view gets drawn without any scrolling.
     bar->setValue(bar->maximum() / 2);
     settle();
-    const auto in_view = cards().size();
-    QTest::qWait(100);
-    EXPECT_GT(cards().size(), in_view);
+    const qint64 below = stage->canvas()->offset() + stage->canvas()->viewport()->height() + 200;
+    Brick* next = nullptr;
+    for (Brick* brick : stage->stage_order())
+        if (stage->card_place(*brick).top >= below) {
+            next = brick;
+            break;
+        }
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage->card_of(next) != nullptr; }, 2000));
     expect_cards_in_place(stage);
 
     // After edits deep and shallow, the places the stage kept up to date
@@ -293,8 +300,10 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
     settle();
     const auto places = [&] {
         std::vector<std::pair<qint64, qint64>> all;
-        for (Brick* brick : stage->stage_order())
-            all.emplace_back(stage->card_place(*brick).top, stage->card_place(*brick).height);
+        for (Brick* brick : stage->stage_order()) {
+            const StageView::CardPlace place = stage->card_place(*brick);
+            all.emplace_back(place.top, place.height);
+        }
         return all;
     };
     const auto kept = places();
