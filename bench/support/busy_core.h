@@ -21,8 +21,7 @@ public:
         child_ = fork();
         if (child_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the benchmark
-            for (volatile unsigned long spin = 0;; spin = spin + 1) {
-            }
+            for (;;) asm volatile("");  // a loop the compiler keeps
         }
     }
     ~BusyCore() {

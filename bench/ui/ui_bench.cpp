@@ -2,8 +2,10 @@
 // entry until the interface is free, until the code pane shows the new
 // page, undo and redo, and what the history and the recovery journal cost.
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bin/ui_bench
+#include <algorithm>
 #include <cstdio>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -59,7 +61,9 @@ BENCHMARK(BM_KeyReleaseInEntry)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(BM_KeyReleaseInEntry)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // From the key's release until the code pane holds the new page, the wait
-// that gathers a burst of keys included; and the interface's own share of it.
+// that gathers a burst of keys included; and the longest the interface was
+// held meanwhile by one turn of its event loop (the page is made on a worker
+// thread; showing it in the pane is the interface's share).
 void BM_CodePaneCatchesUp(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
@@ -67,24 +71,36 @@ void BM_CodePaneCatchesUp(benchmark::State& state) {
     bool shown = false;
     // Connected after the window's own handler, so the pane has the page when this runs.
     const auto connection = QObject::connect(&pages(), &PageBuilder::pageGenerated, [&shown] { shown = true; });
+    // A turn of the event loop lasts from waking up until it would block again.
+    QElapsedTimer turn;
+    double held_ms = 0;
+    auto end_turn = [&] {
+        if (turn.isValid()) held_ms = std::max(held_ms, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+        turn.invalidate();
+    };
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const auto awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { turn.start(); });
+    const auto blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, end_turn);
     QElapsedTimer clock;
-    double run_ms = 0;
     int i = 0;
     for (auto _ : state) {
         shown = false;
         clock.start();
         type_into(entry, ++i);
+        turn.start();
         while (!shown) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        end_turn();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        clock.start();
-        pages().regenerate();  // what the gathered run costs the interface
-        run_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        while (editor().code_pane()->filling()) QApplication::processEvents();
+        state.ResumeTiming();
     }
     QObject::disconnect(connection);
-    while (editor().code_pane()->filling()) QApplication::processEvents();
+    QObject::disconnect(awake);
+    QObject::disconnect(blocking);
     if (editor().code_pane()->toPlainText().toStdString() != pages().page()) state.SkipWithError("the pane is behind");
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
-    state.counters["run_ms"] = run_ms / static_cast<double>(state.iterations());
+    state.counters["held_ms"] = held_ms;
 }
 BENCHMARK(BM_CodePaneCatchesUp)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 

@@ -24,6 +24,9 @@ struct Brick : std::enable_shared_from_this<Brick> {
     OrderedMap<BrickList> slots;     // slot name -> children in order
     Brick* parent = nullptr;         // back link, none for the root
     std::optional<std::string> parent_slot;
+    // The frozen copy of this brick and its subtree (frozen_tree.h), or null
+    // once either changed since it was made.
+    BrickPtr frozen;
 
     // A new unattached brick with the catalogue's properties (default rule)
     // and empty slots. Throws TovaniError naming the type when the catalogue

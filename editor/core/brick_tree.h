@@ -76,6 +76,7 @@ public:
     // `parent` (an index among the children without it). The selection stays.
     void move_to(Brick& child, Brick& parent, const std::string& slot, std::size_t index);
     void set_selected(Brick& brick) { selected_ = &brick; }
+    void write_prop(Brick& brick, const std::string& key, const std::string& value);
     // Replaces the whole tree (clear, open, sample page); the new root is selected.
     void replace_root(BrickPtr new_root);
 

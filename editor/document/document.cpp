@@ -170,7 +170,7 @@ void Document::move_to_slot(Brick& child, Brick& parent, const std::string& slot
 }
 
 void Document::write_prop(Brick& brick, const std::string& key, const std::string& value) {
-    brick.props.set(key, value);
+    tree_.write_prop(brick, key, value);
     Q_EMIT propertyChanged(&brick, qs(key));
 }
 

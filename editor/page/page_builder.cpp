@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 
+#include "editor/core/frozen_tree.h"
 #include "editor/document/document.h"
 #include "editor/extensions/run_budget.h"
 #include "editor/generator/page_generator.h"
@@ -13,21 +14,30 @@
 namespace tovani {
 
 namespace {
-// A page that takes longer than this to generate and show waits for
-// COALESCE_MS after a change, gathering what comes meanwhile (a word
-// typed, a held arrow key) into one run; a quicker one follows at once.
+// A page that holds the interface longer than this (its run, or showing it)
+// waits for COALESCE_MS after a change, gathering what comes meanwhile (a
+// word typed, a held arrow key) into one run; a quicker one follows at once.
 constexpr qint64 QUICK_PAGE_MS = 8;
 constexpr int COALESCE_MS = 100;
+
+QString failure_text(const std::string& why) { return QStringLiteral("页面没有更新：") + QString::fromUtf8(why); }
 }  // namespace
 
 PageBuilder::PageBuilder(Document& doc, QObject* parent) : QObject(parent), doc_(doc) {
     page_timer_.setSingleShot(true);
-    connect(&page_timer_, &QTimer::timeout, this, &PageBuilder::bring_page_up_to_date);
+    connect(&page_timer_, &QTimer::timeout, this, &PageBuilder::start_run);
     // Whatever changes the tree changes the page; the selection does not.
     connect(&doc_, &Document::treeChanged, this, &PageBuilder::page_out_of_date);
     connect(&doc_, &Document::propertyChanged, this, &PageBuilder::page_out_of_date);
+    worker_ = std::make_unique<PageWorker>([this](PageWorker::Result result) {
+        // Back on the interface thread; dropped with the builder if it is gone by then.
+        auto shared = std::make_shared<PageWorker::Result>(std::move(result));
+        QMetaObject::invokeMethod(this, [this, shared] { finish_run(*shared); }, Qt::QueuedConnection);
+    });
     regenerate();
 }
+
+PageBuilder::~PageBuilder() { worker_.reset(); }
 
 void PageBuilder::generate(std::string& page, const Brick& root) const {
     // The extension hooks of one run share one time budget, and stop a second
@@ -41,40 +51,79 @@ void PageBuilder::generate(std::string& page, const Brick& root) const {
 void PageBuilder::open_tree(BrickPtr root, const QString& step) {
     QElapsedTimer clock;
     clock.start();
-    generate(next_page_, *root);  // a failure leaves everything as it was
+    // The check runs on the frozen copy, which later runs then share.
+    const BrickPtr frozen = freeze(*root);
+    generate(next_page_, *frozen);  // a failure leaves everything as it was
     const qint64 took_ms = clock.elapsed();
     doc_.replace_root(std::move(root), step);
-    take_page(next_page_, took_ms);
+    take_page(next_page_, tree_version_, took_ms);
 }
 
-void PageBuilder::take_page(std::string& fresh, qint64 took_ms) {
+void PageBuilder::take_page(std::string& fresh, std::uint64_t version, qint64 took_ms) {
     QElapsedTimer clock;
     clock.start();
     page_.swap(fresh);
-    page_out_of_date_ = false;
-    page_timer_.stop();
+    page_version_ = version;
+    if (up_to_date()) page_timer_.stop();
     generation_failure_.clear();
     Q_EMIT pageGenerated();
     last_generation_ms_ = took_ms + clock.elapsed();
 }
 
+void PageBuilder::take_failure(const std::string& why, std::uint64_t version, qint64 took_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    // The last good page stays; the window shows why, standard error keeps a trace.
+    page_version_ = version;
+    if (up_to_date()) page_timer_.stop();
+    generation_failure_ = failure_text(why);
+    std::fprintf(stderr, "%s\n", generation_failure_.toUtf8().constData());
+    Q_EMIT generationFailed(generation_failure_);
+    last_generation_ms_ = took_ms + clock.elapsed();
+}
+
 bool PageBuilder::regenerate() {
-    page_out_of_date_ = false;
-    page_timer_.stop();
+    const std::uint64_t version = tree_version_;
     QElapsedTimer clock;
     clock.start();
     try {
         generate(next_page_, *doc_.root_brick());
     } catch (const std::exception& e) {
-        // The last good page stays; the window shows why, standard error keeps a trace.
-        generation_failure_ = QStringLiteral("页面没有更新：") + QString::fromUtf8(e.what());
-        std::fprintf(stderr, "%s\n", generation_failure_.toUtf8().constData());
-        Q_EMIT generationFailed(generation_failure_);
-        last_generation_ms_ = clock.elapsed();
+        take_failure(e.what(), version, clock.elapsed());
         return false;
     }
-    take_page(next_page_, clock.elapsed());
+    take_page(next_page_, version, clock.elapsed());
     return true;
+}
+
+void PageBuilder::start_run() {
+    if (up_to_date() || running_) return;
+    // Hooks talk to the extension host from this thread.
+    if (!doc_.catalogue().extension_records().empty()) {
+        regenerate();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    running_ = true;
+    worker_->start({tree_version_, freeze(*doc_.root_brick()), std::make_shared<const Catalogue>(doc_.catalogue()),
+                    std::move(next_page_)});
+    last_generation_ms_ = clock.elapsed();
+}
+
+void PageBuilder::finish_run(PageWorker::Result& result) {
+    running_ = false;
+    // A page of a tree no newer than the one shown (made here meanwhile) is
+    // dropped; one of a tree that changed since is shown until the next run
+    // catches up.
+    if (result.version > page_version_) {
+        if (result.failure.empty())
+            take_page(result.page, result.version, last_generation_ms_);
+        else
+            take_failure(result.failure, result.version, last_generation_ms_);
+    }
+    next_page_ = std::move(result.page);
+    if (!up_to_date()) schedule_run();
 }
 
 const std::string& PageBuilder::page() {
@@ -88,12 +137,16 @@ const QString& PageBuilder::generation_failure() {
 }
 
 void PageBuilder::page_out_of_date() {
-    page_out_of_date_ = true;
-    if (!page_timer_.isActive()) page_timer_.start(last_generation_ms_ < QUICK_PAGE_MS ? 0 : COALESCE_MS);
+    ++tree_version_;
+    schedule_run();
+}
+
+void PageBuilder::schedule_run() {
+    if (!running_ && !page_timer_.isActive()) page_timer_.start(last_generation_ms_ < QUICK_PAGE_MS ? 0 : COALESCE_MS);
 }
 
 void PageBuilder::bring_page_up_to_date() {
-    if (page_out_of_date_) regenerate();
+    if (!up_to_date()) regenerate();
 }
 
 }  // namespace tovani

@@ -88,7 +88,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 
     connect(doc_, &Document::modifiedChanged, this, &QWidget::setWindowModified);
     connect(pages_, &PageBuilder::pageGenerated, this, [this] {
-        right_->show_page(pages_->page());
+        right_->show_page(pages_->last_page());
         clear_failure();
     });
     connect(pages_, &PageBuilder::generationFailed, this, &MainWindow::show_failure);

@@ -28,7 +28,7 @@ void MainWindow::show_passing(const QString& text, const QColor& colour) {
         note_timer_ = new QTimer(this);
         note_timer_->setSingleShot(true);
         connect(note_timer_, &QTimer::timeout, this, [this] {
-            const QString failure = pages_->generation_failure();
+            const QString failure = pages_->last_failure();
             if (failure.isEmpty())
                 clear_failure();
             else

@@ -2,8 +2,13 @@
 // one run for a burst, the last good page kept when a run fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "editor/core/catalogue.h"
 #include "editor/document/document.h"
@@ -39,13 +44,58 @@ TEST_F(PageBuilderTest, ABurstOfEditsIsOneRunOnTheNextTurn) {
     doc.set_prop(doc.selected(), "text", "一", Document::PropEdit::Typing);
     doc.set_prop(doc.selected(), "text", "一二", Document::PropEdit::Typing);
     EXPECT_EQ(runs.count(), 0) << "nothing runs inside the edits";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(runs.count(), 1);
-    EXPECT_EQ(pages.page(), current_page());
+    ASSERT_TRUE(runs.wait(5000));
+    EXPECT_EQ(pages.last_page(), current_page());
     // Selecting does not change the page.
     doc.select(*doc.root_brick());
-    QCoreApplication::processEvents();
+    EXPECT_FALSE(runs.wait(100));
     EXPECT_EQ(runs.count(), 1);
+}
+
+// A page whose run takes a few milliseconds; returns its first paragraph.
+Brick& open_large_page(PageBuilder& pages, const Catalogue& catalogue) {
+    BrickPtr root = Brick::create(catalogue, "page");
+    for (int i = 0; i < 20000; ++i) root->append_child("body", Brick::create(catalogue, "p"));
+    pages.open_tree(root, QStringLiteral("打开工程"));
+    return *root->slot("body")->front();
+}
+
+// Runs go on while the user types into a large page: every page shown is the
+// page of some state of the tree, never an older one after a newer, and the
+// last one is the current tree's.
+TEST_F(PageBuilderTest, EditsDuringARunEndWithTheCurrentTreesPage) {
+    Brick& first = open_large_page(pages, catalogue);
+    std::vector<int> shown;
+    QObject::connect(&pages, &PageBuilder::pageGenerated, [&] {
+        const std::string& page = pages.last_page();
+        shown.push_back(std::stoi(page.substr(page.find("第") + 3)));
+    });
+    for (int i = 1; i <= 40; ++i) {
+        doc.set_prop(first, "text", "第" + std::to_string(i) + "次", Document::PropEdit::Typing);
+        if (i % 3 == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && shown.back() == 40; }, 10000));
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "an older page after a newer one";
+    EXPECT_EQ(pages.last_page(), current_page());
+}
+
+// A page read while a run is going on is made at once; the run's page, of
+// an older tree, then arrives and is dropped.
+TEST_F(PageBuilderTest, APageReadDuringARunIsCurrentAndTheRunsOlderPageIsDropped) {
+    Brick& first = open_large_page(pages, catalogue);
+    QSignalSpy runs(&pages, &PageBuilder::pageGenerated);
+    doc.set_prop(first, "text", "开头", Document::PropEdit::Choice);
+    ASSERT_TRUE(runs.wait(5000));  // a run that held the interface briefly: the next starts at once
+    std::vector<std::string> shown;
+    QObject::connect(&pages, &PageBuilder::pageGenerated, [&] { shown.push_back(pages.last_page()); });
+    doc.set_prop(first, "text", "甲", Document::PropEdit::Choice);
+    QCoreApplication::processEvents();  // the run for 甲 starts
+    doc.set_prop(first, "text", "乙", Document::PropEdit::Choice);
+    EXPECT_NE(pages.page().find("乙"), std::string::npos);
+    QTest::qWait(300);
+    ASSERT_EQ(shown.size(), 1u) << "the page of 甲 came after the page of 乙";
+    EXPECT_NE(shown[0].find("乙"), std::string::npos);
+    EXPECT_EQ(pages.last_page(), current_page());
 }
 
 TEST_F(PageBuilderTest, ReadingThePageCatchesUpAtOnce) {

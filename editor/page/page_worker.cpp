@@ -1,0 +1,50 @@
+#include "editor/page/page_worker.h"
+
+#include <exception>
+
+#include "editor/generator/page_generator.h"
+
+namespace tovani {
+
+PageWorker::PageWorker(std::function<void(Result)> done) : done_(std::move(done)), thread_([this] { work(); }) {}
+
+PageWorker::~PageWorker() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void PageWorker::start(Job job) {
+    {
+        const std::lock_guard lock(mutex_);
+        job_ = std::move(job);
+    }
+    wake_.notify_one();
+}
+
+void PageWorker::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || job_; });
+            if (stopping_) return;
+            job = std::move(*job_);
+            job_.reset();
+        }
+        Result result{job.version, std::move(job.buffer), {}};
+        try {
+            generate_page_into(result.page, *job.root, *job.catalogue);
+        } catch (const std::exception& e) {
+            result.failure = e.what();
+        }
+        // The frozen bricks only this run still held go here, not on the interface thread.
+        job.root.reset();
+        done_(std::move(result));
+    }
+}
+
+}  // namespace tovani

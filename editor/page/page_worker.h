@@ -1,0 +1,53 @@
+#pragma once
+// Generates pages of frozen trees (frozen_tree.h) on a thread of its own, so
+// a large page never holds the interface while it is written.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "editor/core/brick.h"
+#include "editor/core/catalogue.h"
+
+namespace tovani {
+
+class PageWorker {
+public:
+    struct Job {
+        std::uint64_t version = 0;                   // which state of the tree `root` is
+        BrickPtr root;                               // frozen: nobody writes it again
+        std::shared_ptr<const Catalogue> catalogue;  // a copy the interface does not change
+        std::string buffer;                          // memory for the page, kept from earlier runs
+    };
+    struct Result {
+        std::uint64_t version = 0;
+        std::string page;     // the page, or what is left of the buffer after a failure
+        std::string failure;  // why generation failed; empty when it did not
+    };
+    // `done` is called on the worker thread after each run.
+    explicit PageWorker(std::function<void(Result)> done);
+    // Waits for the run in progress.
+    ~PageWorker();
+    PageWorker(const PageWorker&) = delete;
+    PageWorker& operator=(const PageWorker&) = delete;
+
+    // Starts a run. The caller starts the next one only after `done` of the last.
+    void start(Job job);
+
+private:
+    void work();
+
+    std::function<void(Result)> done_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Job> job_;
+    bool stopping_ = false;
+    std::thread thread_;  // last: it starts once the rest is in place
+};
+
+}  // namespace tovani
