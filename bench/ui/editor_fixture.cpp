@@ -25,10 +25,9 @@ PageBuilder& pages() { return window->pages(); }
 
 void open_tree(int count) {
     doc().start_fresh();
-    doc().replace_root(trees::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
+    pages().open_tree(trees::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
     doc().undo_stack()->clear();
-    // The page and the code pane are complete before anything is timed.
-    pages().page();
+    // The code pane is complete before anything is timed.
     while (window->code_pane()->filling()) QApplication::processEvents();
 }
 

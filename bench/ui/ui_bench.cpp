@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
@@ -62,8 +62,8 @@ BENCHMARK(BM_KeyReleaseInEntry)->Arg(1000000)->Iterations(20)->Unit(benchmark::k
 
 // From the key's release until the code pane holds the new page, the wait
 // that gathers a burst of keys included; and the longest the interface was
-// held meanwhile by one turn of its event loop (the page is made on a worker
-// thread; showing it in the pane is the interface's share).
+// held meanwhile (the page is made on a worker thread; showing it in the
+// pane is the interface's share).
 void BM_CodePaneCatchesUp(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
@@ -71,33 +71,32 @@ void BM_CodePaneCatchesUp(benchmark::State& state) {
     bool shown = false;
     // Connected after the window's own handler, so the pane has the page when this runs.
     const auto connection = QObject::connect(&pages(), &PageBuilder::pageGenerated, [&shown] { shown = true; });
-    // A turn of the event loop lasts from waking up until it would block again.
-    QElapsedTimer turn;
+    // A timer that should tick every millisecond: the longest gap between
+    // its ticks is the longest the interface was held.
+    QElapsedTimer since_tick;
     double held_ms = 0;
-    auto end_turn = [&] {
-        if (turn.isValid()) held_ms = std::max(held_ms, static_cast<double>(turn.nsecsElapsed()) / 1e6);
-        turn.invalidate();
-    };
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    const auto awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { turn.start(); });
-    const auto blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, end_turn);
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        held_ms = std::max(held_ms, static_cast<double>(since_tick.nsecsElapsed()) / 1e6);
+        since_tick.start();
+    });
+    probe.start(1);
     QElapsedTimer clock;
     int i = 0;
     for (auto _ : state) {
         shown = false;
         clock.start();
         type_into(entry, ++i);
-        turn.start();
+        since_tick.start();
         while (!shown) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        end_turn();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         state.PauseTiming();
         while (editor().code_pane()->filling()) QApplication::processEvents();
         state.ResumeTiming();
     }
     QObject::disconnect(connection);
-    QObject::disconnect(awake);
-    QObject::disconnect(blocking);
+    probe.stop();
     if (editor().code_pane()->toPlainText().toStdString() != pages().page()) state.SkipWithError("the pane is behind");
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["held_ms"] = held_ms;

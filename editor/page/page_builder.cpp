@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include <QElapsedTimer>
 
@@ -51,11 +52,19 @@ void PageBuilder::generate(std::string& page, const Brick& root) const {
 void PageBuilder::open_tree(BrickPtr root, const QString& step) {
     QElapsedTimer clock;
     clock.start();
-    // The check runs on the frozen copy, which later runs then share.
-    const BrickPtr frozen = freeze(*root);
-    generate(next_page_, *frozen);  // a failure leaves everything as it was
+    // The frozen copy that later runs share is made beside the check and the
+    // stage's drawing, which only read the tree, as the copy does. It is a
+    // cache: what cannot be copied now is copied by the first run.
+    std::jthread freezer([tree = root] {
+        try {
+            freeze(*tree);
+        } catch (const std::exception&) {
+        }
+    });
+    generate(next_page_, *root);  // a failure leaves everything as it was
     const qint64 took_ms = clock.elapsed();
     doc_.replace_root(std::move(root), step);
+    freezer.join();
     take_page(next_page_, tree_version_, took_ms);
 }
 
