@@ -9,6 +9,7 @@
 #include <new>
 
 #include "tests/support/mixed_page.h"
+#include "editor/core/frozen_tree.h"
 #include "editor/generator/page_generator.h"
 
 namespace {
@@ -54,6 +55,60 @@ void BM_GeneratePage(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(bricks), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_GeneratePage)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// Forgets every frozen copy in the subtree: the tree as a project just read.
+void forget_all(tovani::Brick& brick) {
+    brick.frozen.reset();
+    for (auto& [name, children] : brick.slots)
+        for (const auto& child : children) forget_all(*child);
+}
+
+// Freezing a whole tree, as opening a project does, and the memory the
+// frozen copy adds per brick.
+void BM_FreezeWholeTree(benchmark::State& state) {
+    const tovani::BrickPtr page = tovani::trees::mixed_page(static_cast<std::size_t>(state.range(0)));
+    const std::size_t bricks = page->subtree_size();
+    long long frozen_bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_all(*page);
+        const long long before = g_live_bytes.load();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(tovani::freeze(*page));
+        state.PauseTiming();
+        frozen_bytes = g_live_bytes.load() - before;
+        state.ResumeTiming();
+    }
+    state.counters["bricks"] = static_cast<double>(bricks);
+    state.counters["frozen_bytes_per_brick"] = static_cast<double>(frozen_bytes) / static_cast<double>(bricks);
+}
+BENCHMARK(BM_FreezeWholeTree)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Freezing again after a change to the last brick, as each run of the page
+// does: the copy costs the changed path, not the tree.
+void BM_FreezeAfterAChange(benchmark::State& state) {
+    const tovani::BrickPtr page = tovani::trees::mixed_page(static_cast<std::size_t>(state.range(0)));
+    tovani::freeze(*page);
+    tovani::Brick* last = page.get();
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (auto slot = last->slots.end(); slot != last->slots.begin();) {
+            if (!(--slot)->second.empty()) {
+                last = slot->second.back().get();
+                deeper = true;
+                break;
+            }
+        }
+    }
+    int i = 0;
+    for (auto _ : state) {
+        last->props.set("text", std::to_string(++i));
+        tovani::forget_frozen(last);
+        benchmark::DoNotOptimize(tovani::freeze(*page));
+    }
+    state.counters["bricks"] = static_cast<double>(page->subtree_size());
+}
+BENCHMARK(BM_FreezeAfterAChange)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
 
@@ -42,7 +43,8 @@ double timed_step(const std::function<void()>& step) {
     step();
     settle();
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    pages().page();
+    // The page follows as in the window, on the worker, before the next step.
+    while (!pages().up_to_date()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
     return seconds;
 }

@@ -17,9 +17,9 @@ PageBuilder& pages();
 void open_tree(int count);
 // Runs what the last step left waiting, deletions included.
 void settle();
-// Seconds that `step` and what it leaves due at once take (a small page's
-// generation among them). A large page's run is gathered for later; it
-// follows untimed, so that it does not land in the next step.
+// Seconds that `step` and what it leaves due at once take (for a small
+// page, starting its run). The page then follows untimed, made on the
+// worker and shown, so that it does not land in the next step.
 double timed_step(const std::function<void()>& step);
 // The resident memory of the process.
 long resident_kb();

@@ -49,6 +49,8 @@ public:
     // changes of a run still in progress.
     const std::string& last_page() const { return page_; }
     const QString& last_failure() const { return generation_failure_; }
+    // Whether those are of the current tree.
+    bool up_to_date() const { return page_version_ == tree_version_; }
 
     // Generates the page now (after the extensions changed, before a
     // preview). False when it failed; the last good page stays and
@@ -75,7 +77,6 @@ private:
     // The tree changed: the page follows on a later turn of the event loop.
     void page_out_of_date();
     void bring_page_up_to_date();
-    bool up_to_date() const { return page_version_ == tree_version_; }
     // Starts a run for the current tree: on the worker, or here when the
     // page has extension hooks to run.
     void start_run();
