@@ -1,7 +1,11 @@
 // The stage at 2,000 and 100,000 bricks: a click that selects, the stage's
 // part of adding, removing and moving, opening a project file, and memory.
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bin/stage_bench
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -130,11 +134,19 @@ BENCHMARK(BM_StageSelectLast)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilli
 // on writing the rest a slice per turn of the event loop; when it is done
 // is a counter); the resident memory it adds per brick, which means
 // something only in a process of its own:
-//   stage_bench --benchmark_filter=OpenProject/100000
+//   stage_bench --benchmark_filter='OpenProject/100000/'
 void BM_OpenProject(benchmark::State& state) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("big.brick"));
-    write_project_file(path.toStdString(), *trees::mixed_page(static_cast<std::size_t>(state.range(0))));
+    // A child process writes the file: the memory of the tree it builds
+    // would otherwise be reused by the open and hide from the count.
+    if (const pid_t writer = fork(); writer == 0) {
+        write_project_file(path.toStdString(), *trees::mixed_page(static_cast<std::size_t>(state.range(0))));
+        std::_Exit(0);
+    } else {
+        int status = 0;
+        waitpid(writer, &status, 0);
+    }
     doc().start_fresh();
     settle();
     const long before = resident_kb();

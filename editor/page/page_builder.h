@@ -4,8 +4,9 @@
 // generation needs: its scheduling, its worker thread, its buffers and the
 // time extension hooks may take.
 //
-// After each change the page is out of date and is generated again on the
-// next turn of the event loop, so the steps of one burst share one run. The
+// After each change the page is out of date and is generated again a few
+// milliseconds later, once the change is painted, so the steps of one burst
+// share one run. The
 // run works on a frozen copy of the tree on a worker thread, so typing into
 // a large page never waits for its page; a change that comes meanwhile is
 // generated once the run is done, and the last page made is always the
@@ -51,6 +52,8 @@ public:
     const QString& last_failure() const { return generation_failure_; }
     // Whether those are of the current tree.
     bool up_to_date() const { return page_version_ == tree_version_; }
+    // Whether a run is going on on the worker.
+    bool generating() const { return running_; }
 
     // Generates the page now (after the extensions changed, before a
     // preview). False when it failed; the last good page stays and

@@ -1,4 +1,4 @@
-// The page follows the document: a turn of the event loop after a change,
+// The page follows the document: on a worker, soon after a change,
 // one run for a burst, the last good page kept when a run fails.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
     std::string current_page() { return generate_page(*doc.root_brick(), catalogue); }
 };
 
-TEST_F(PageBuilderTest, ABurstOfEditsIsOneRunOnTheNextTurn) {
+TEST_F(PageBuilderTest, ABurstOfEditsIsOneRunAfterIt) {
     QSignalSpy runs(&pages, &PageBuilder::pageGenerated);
     doc.add_to_selected("h1");
     doc.set_prop(doc.selected(), "text", "一", Document::PropEdit::Typing);
@@ -52,10 +52,10 @@ TEST_F(PageBuilderTest, ABurstOfEditsIsOneRunOnTheNextTurn) {
     EXPECT_EQ(runs.count(), 1);
 }
 
-// A page whose run takes a few milliseconds; returns its first paragraph.
-Brick& open_large_page(PageBuilder& pages, const Catalogue& catalogue) {
+// A page whose run takes milliseconds; returns its first paragraph.
+Brick& open_large_page(PageBuilder& pages, const Catalogue& catalogue, int paragraphs) {
     BrickPtr root = Brick::create(catalogue, "page");
-    for (int i = 0; i < 20000; ++i) root->append_child("body", Brick::create(catalogue, "p"));
+    for (int i = 0; i < paragraphs; ++i) root->append_child("body", Brick::create(catalogue, "p"));
     pages.open_tree(root, QStringLiteral("打开工程"));
     return *root->slot("body")->front();
 }
@@ -64,7 +64,7 @@ Brick& open_large_page(PageBuilder& pages, const Catalogue& catalogue) {
 // page of some state of the tree, never an older one after a newer, and the
 // last one is the current tree's.
 TEST_F(PageBuilderTest, EditsDuringARunEndWithTheCurrentTreesPage) {
-    Brick& first = open_large_page(pages, catalogue);
+    Brick& first = open_large_page(pages, catalogue, 20000);
     std::vector<int> shown;
     QObject::connect(&pages, &PageBuilder::pageGenerated, [&] {
         const std::string& page = pages.last_page();
@@ -82,14 +82,14 @@ TEST_F(PageBuilderTest, EditsDuringARunEndWithTheCurrentTreesPage) {
 // A page read while a run is going on is made at once; the run's page, of
 // an older tree, then arrives and is dropped.
 TEST_F(PageBuilderTest, APageReadDuringARunIsCurrentAndTheRunsOlderPageIsDropped) {
-    Brick& first = open_large_page(pages, catalogue);
+    Brick& first = open_large_page(pages, catalogue, 20000);
     QSignalSpy runs(&pages, &PageBuilder::pageGenerated);
     doc.set_prop(first, "text", "开头", Document::PropEdit::Choice);
-    ASSERT_TRUE(runs.wait(5000));  // a run that held the interface briefly: the next starts at once
+    ASSERT_TRUE(runs.wait(5000));
     std::vector<std::string> shown;
     QObject::connect(&pages, &PageBuilder::pageGenerated, [&] { shown.push_back(pages.last_page()); });
     doc.set_prop(first, "text", "甲", Document::PropEdit::Choice);
-    QCoreApplication::processEvents();  // the run for 甲 starts
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.generating(); }, 5000));  // the run for 甲
     doc.set_prop(first, "text", "乙", Document::PropEdit::Choice);
     EXPECT_NE(pages.page().find("乙"), std::string::npos);
     QTest::qWait(300);

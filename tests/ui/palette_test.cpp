@@ -84,7 +84,7 @@ TEST_F(PaletteTest, ABlockThatCannotBeCreatedIsReportedAndChangesNothing) {
     // The editor goes on working, and the next page clears the message.
     QTest::mouseClick(palette_label(QStringLiteral("段落")), Qt::LeftButton);
     EXPECT_EQ(doc().tree().root_brick()->slot("body")->size(), 1u);
-    settle();  // the page follows the edit
+    EXPECT_TRUE(QTest::qWaitFor([] { return pages().up_to_date(); }));  // the page follows the edit
     EXPECT_EQ(win().hint()->text(), QStringLiteral("支持本地/线上扩展加载"));
 }
 
