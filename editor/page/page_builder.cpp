@@ -17,12 +17,12 @@ namespace tovani {
 namespace {
 // A page that holds the interface longer than this (its run, or showing it)
 // waits for COALESCE_MS after a change, gathering what comes meanwhile (a
-// word typed, a held arrow key) into one run; a quicker one follows after
-// AFTER_PAINT_MS, once the change is on the screen: starting a run freezes
-// the changed path, which at a million bricks takes a few milliseconds.
+// word typed, a held arrow key) into one run; a quicker one follows a
+// frame later, once the change is on the screen: starting a run freezes the
+// changed path, which at a million bricks takes a few milliseconds.
 constexpr qint64 QUICK_PAGE_MS = 8;
 constexpr int COALESCE_MS = 100;
-constexpr int AFTER_PAINT_MS = 4;
+constexpr int AFTER_PAINT_MS = 16;
 
 QString failure_text(const std::string& why) { return QStringLiteral("页面没有更新：") + QString::fromUtf8(why); }
 }  // namespace

@@ -4,9 +4,9 @@
 // generation needs: its scheduling, its worker thread, its buffers and the
 // time extension hooks may take.
 //
-// After each change the page is out of date and is generated again a few
-// milliseconds later, once the change is painted, so the steps of one burst
-// share one run. The
+// After each change the page is out of date and is generated again a frame
+// later, once the change is painted, so the steps of one burst share one
+// run. The
 // run works on a frozen copy of the tree on a worker thread, so typing into
 // a large page never waits for its page; a change that comes meanwhile is
 // generated once the run is done, and the last page made is always the
