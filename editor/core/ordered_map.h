@@ -54,6 +54,13 @@ public:
         return items_.back().second;
     }
 
+    // Appends `key`, which the caller knows is absent: no look-up. For
+    // readers that build a map in an order they have checked.
+    V& append_absent(std::string key, V value) {
+        items_.emplace_back(std::move(key), std::move(value));
+        return items_.back().second;
+    }
+
     // Value of `key`, default-constructed at the end when absent.
     V& operator[](std::string_view key) {
         if (V* existing = find(key)) return *existing;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -45,9 +46,25 @@ constexpr bool is_special(char c) { return c == '"' || c == '\\' || static_cast<
 inline const char* skip_blanks(const char* p, const char* end) {
 #if defined(__SSE2__)
     // Indentation is most of a project file: a line break, then blanks
-    // only. Sixteen bytes at a time against the blank alone first.
+    // only. Against the blank alone first.
     if (p < end && *p == '\n') ++p;
     const __m128i space = _mm_set1_epi8(' ');
+    // Sixty-four bytes in one mask cover almost every indentation at once:
+    // a loop whose length changes from line to line mispredicts its end.
+    while (end - p >= 64) {
+        const auto spaces = [&](int at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))));
+        };
+        const std::uint64_t others = ~(spaces(0) | spaces(16) << 16 | spaces(32) << 32 | spaces(48) << 48);
+        if (!others) {
+            p += 64;
+            continue;
+        }
+        p += __builtin_ctzll(others);
+        if (!is_blank(*p)) return p;
+        break;  // another kind of white space
+    }
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) & 0xFFFFu;
@@ -182,6 +199,11 @@ private:
     // The usual case, a token right here, is taken inline.
     void skip_ws() {
         if (p_ < end_ && !is_blank(*p_)) return;
+        // The one blank after a colon.
+        if (end_ - p_ >= 2 && *p_ == ' ' && !is_blank(p_[1])) {
+            ++p_;
+            return;
+        }
         skip_blank_run();
     }
 
@@ -431,6 +453,7 @@ private:
     }
 
     // An object's members in order: `member` reads each value after its key.
+    // The key is a view that the next read may end: copy it first if needed.
     template <class Member>
     void read_members(Member&& member) {
         expect('{');
@@ -441,9 +464,9 @@ private:
         }
         for (;;) {
             expect('"');
-            std::string key(read_key());
+            const std::string_view key = read_key();
             expect(':');
-            member(std::move(key));
+            member(key);
             skip_ws();
             const char c = next_char();
             if (c == '}') return;
@@ -451,50 +474,58 @@ private:
         }
     }
 
+    // The editor writes every declared property once, in the catalogue's
+    // order: those go straight into the brick, with no look-up. Otherwise the
+    // file's own properties count in file order (a repeated key keeps its
+    // first place and its last value), then what the catalogue declares and
+    // the file lacks.
     void read_props(Brick& brick, const TypeInfo& type) {
-        props_.clear();
-        read_members([&](std::string key) { props_.emplace_back(std::move(key), read_property_value()); });
-        // The file's own properties in file order (a repeated key keeps its
-        // first place and its last value), then what the catalogue declares
-        // and the file lacks.
         const OrderedMap<std::string>& declared = type.defaults->props;
-        const bool all_declared_in_order =
-            props_.size() == declared.size() &&
-            std::equal(props_.begin(), props_.end(), declared.begin(),
-                       [](const auto& own, const auto& def) { return own.first == def.first; });
-        brick.props.reserve(all_declared_in_order ? props_.size() : props_.size() + declared.size());
-        for (auto& [key, value] : props_) brick.props.set(std::move(key), std::move(value));
-        if (all_declared_in_order) return;
+        auto next = declared.begin();
+        bool in_order = true;
+        brick.props.reserve(declared.size());
+        read_members([&](std::string_view key) {
+            if (in_order && next != declared.end() && key == next->first) {
+                const std::string& name = (next++)->first;
+                brick.props.append_absent(name, read_property_value());
+                return;
+            }
+            in_order = false;
+            std::string own(key);
+            brick.props.set(std::move(own), read_property_value());
+        });
+        if (in_order && next == declared.end()) return;
         for (const auto& [key, value] : declared)
             if (!brick.props.contains(key)) brick.props.set(key, value);
     }
 
+    // The same for slots: the editor's form goes straight in; otherwise a
+    // declared slot keeps its place and other names follow in file order (a
+    // repeated name keeps its last list).
     void read_slots(Brick& brick, const TypeInfo& type, int depth, int level) {
-        const std::size_t first = slots_.size();
-        read_members([&](std::string name) {
-            expect('[');
-            BrickList children = read_children(&brick, name, depth + 1, level + 3);
-            slots_.emplace_back(std::move(name), std::move(children));
-        });
-        // A declared slot keeps its place; other names follow in file order.
         const OrderedMap<BrickList>& declared = type.defaults->slots;
-        if (slots_.size() - first == declared.size() &&
-            std::equal(declared.begin(), declared.end(), slots_.begin() + static_cast<std::ptrdiff_t>(first),
-                       [](const auto& def, const auto& own) { return def.first == own.first; })) {
-            // The editor's form: every declared slot once, in order.
-            brick.slots = declared;
-            auto own = slots_.begin() + static_cast<std::ptrdiff_t>(first);
-            for (auto& [name, children] : brick.slots) children = std::move((own++)->second);
-            slots_.resize(first);
-            return;
-        }
-        std::size_t undeclared = 0;
-        for (std::size_t i = first; i < slots_.size(); ++i) undeclared += declared.contains(slots_[i].first) ? 0 : 1;
-        brick.slots.reserve(declared.size() + undeclared);
-        for (const auto& [name, none] : declared) brick.slots.set(name, {});
-        for (std::size_t i = first; i < slots_.size(); ++i)
-            brick.slots.set(std::move(slots_[i].first), std::move(slots_[i].second));
-        slots_.resize(first);
+        auto next = declared.begin();
+        bool in_order = true;
+        brick.slots.reserve(declared.size());
+        read_members([&](std::string_view name) {
+            if (in_order && next != declared.end() && name == next->first) {
+                const std::string& slot = (next++)->first;
+                expect('[');
+                BrickList children = read_children(&brick, slot, depth + 1, level + 3);
+                brick.slots.append_absent(slot, std::move(children));
+                return;
+            }
+            if (in_order) {
+                // The declared slots not read yet take their places now.
+                in_order = false;
+                for (; next != declared.end(); ++next) brick.slots.append_absent(next->first, {});
+            }
+            std::string own(name);
+            expect('[');
+            BrickList children = read_children(&brick, own, depth + 1, level + 3);
+            brick.slots.set(std::move(own), std::move(children));
+        });
+        for (; next != declared.end(); ++next) brick.slots.append_absent(next->first, {});
     }
 
     // The nodes of a slot whose `[` is read, in a list of their exact number.
@@ -534,10 +565,8 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, TypeInfo, Hash, std::equal_to<>> types_;
-    // Stacks shared by all levels of the tree, so that each list is built once at its size.
+    // A stack shared by all levels of the tree, so that each list is built once at its size.
     std::vector<BrickPtr> pending_;
-    std::vector<std::pair<std::string, BrickList>> slots_;
-    std::vector<std::pair<std::string, std::string>> props_;
 };
 
 bool readable_kind(const struct stat& st) {
