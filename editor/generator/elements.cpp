@@ -78,7 +78,11 @@ std::string PageGenerator::gen_element(const Brick& brick, int indent) {
 }
 
 const PageGenerator::TypeForm& PageGenerator::form_of(const std::string& btype) {
-    if (const auto known = forms_.find(btype); known != forms_.end()) return known->second;
+    if (const TypeForm* recent = recent_forms_.find(btype)) return *recent;
+    if (const auto known = forms_.find(btype); known != forms_.end()) {
+        recent_forms_.remember(btype, &known->second);
+        return known->second;
+    }
     static const std::unordered_map<std::string_view, ElementWriter> writers = {
         {"br", &PageGenerator::write_br},         {"hr", &PageGenerator::write_hr},
         {"img", &PageGenerator::write_img},       {"video", &PageGenerator::write_video},
@@ -98,7 +102,9 @@ const PageGenerator::TypeForm& PageGenerator::form_of(const std::string& btype) 
     } else {
         form.writer = &PageGenerator::write_generic;
     }
-    return forms_.emplace(btype, form).first->second;
+    TypeForm& made = forms_.emplace(btype, form).first->second;
+    recent_forms_.remember(btype, &made);
+    return made;
 }
 
 void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int indent) {

@@ -80,8 +80,17 @@ void PageGenerator::collect_vars_counting(const Brick& brick, VarCollection& acc
     } else if (brick.btype == "if") {
         declare(gen::required_prop(brick, "var"));
     }
+    // The walk waits on memory more than it computes: the next brick of a
+    // list is fetched while this one's subtree is walked.
     for (const auto& [name, children] : brick.slots)
-        for (const BrickPtr& child : children) collect_vars_counting(*child, acc);
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (i + 1 < children.size()) {
+                const char* next = reinterpret_cast<const char*>(children[i + 1].get());
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+            }
+            collect_vars_counting(*children[i], acc);
+        }
 }
 
 std::string PageGenerator::ext_texts(bool css) const {
@@ -108,6 +117,7 @@ std::string PageGenerator::ext_js() const { return guard_script(ext_texts(false)
 void PageGenerator::run(std::string& page) {
     js_funcs_.clear();
     forms_.clear();
+    recent_forms_.clear();
 
     VarCollection collected;
     collect_vars_counting(root_, collected);

@@ -24,6 +24,7 @@
 #include "editor/core/brick.h"
 #include "editor/core/ordered_map.h"
 #include "editor/core/catalogue.h"
+#include "editor/core/name_cache.h"
 #include "editor/generator/deferred_hooks.h"
 #include "editor/generator/generation_error.h"
 
@@ -132,6 +133,7 @@ private:
     std::vector<std::string> js_funcs_;
     DeferredHooks hooks_;
     std::unordered_map<std::string, TypeForm> forms_;
+    NameCache<const TypeForm> recent_forms_;
 };
 
 }  // namespace tovani

@@ -24,6 +24,7 @@
 #endif
 
 #include "editor/core/errors.h"
+#include "editor/core/name_cache.h"
 #include "editor/core/unicode.h"
 #include "editor/projects/file_descriptor.h"
 #include "editor/projects/text_file.h"
@@ -395,7 +396,11 @@ private:
     // ---- Bricks ------------------------------------------------------------
 
     const TypeInfo& type_of(std::string_view btype) {
-        if (const auto it = types_.find(btype); it != types_.end()) return it->second;
+        if (const TypeInfo* known = recent_types_.find(btype)) return *known;
+        if (const auto it = types_.find(btype); it != types_.end()) {
+            recent_types_.remember(btype, &it->second);
+            return it->second;
+        }
         BrickPtr defaults;
         try {
             defaults = Brick::create(catalogue_, std::string(btype));
@@ -405,7 +410,9 @@ private:
         BrickPtr blank = std::make_shared<Brick>(*defaults);
         blank->props.clear();
         blank->slots.clear();
-        return types_.emplace(std::string(btype), TypeInfo{std::move(defaults), std::move(blank)}).first->second;
+        TypeInfo& info = types_.emplace(std::string(btype), TypeInfo{std::move(defaults), std::move(blank)}).first->second;
+        recent_types_.remember(btype, &info);
+        return info;
     }
 
     // A node whose `{` is read. `level` is its JSON nesting level.
@@ -565,6 +572,7 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, TypeInfo, Hash, std::equal_to<>> types_;
+    NameCache<const TypeInfo> recent_types_;
     // A stack shared by all levels of the tree, so that each list is built once at its size.
     std::vector<BrickPtr> pending_;
 };
