@@ -154,7 +154,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kWindow = 128 * 1024;
+    static constexpr std::size_t kWindow = 64 * 1024;
     static constexpr std::size_t kKeep = 16;  // the cut character carried to the next window
 
     // ---- Bytes -------------------------------------------------------------
