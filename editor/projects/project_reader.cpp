@@ -43,6 +43,18 @@ constexpr bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c
 // The special bytes of a JSON string: its end, an escape, a control character.
 constexpr bool is_special(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
 
+#if defined(__SSE2__)
+// One bit per byte of p[0, 64) that is a blank.
+inline std::uint64_t space_mask(const char* p) {
+    const __m128i space = _mm_set1_epi8(' ');
+    const auto spaces = [&](int at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))));
+    };
+    return spaces(0) | spaces(16) << 16 | spaces(32) << 32 | spaces(48) << 48;
+}
+#endif
+
 // The first byte of [p, end) that is not JSON white space, or end.
 inline const char* skip_blanks(const char* p, const char* end) {
 #if defined(__SSE2__)
@@ -53,11 +65,7 @@ inline const char* skip_blanks(const char* p, const char* end) {
     // Sixty-four bytes in one mask cover almost every indentation at once:
     // a loop whose length changes from line to line mispredicts its end.
     while (end - p >= 64) {
-        const auto spaces = [&](int at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))));
-        };
-        const std::uint64_t others = ~(spaces(0) | spaces(16) << 16 | spaces(32) << 32 | spaces(48) << 48);
+        const std::uint64_t others = ~space_mask(p);
         if (!others) {
             p += 64;
             continue;
@@ -135,11 +143,11 @@ class Reader {
 public:
     // A text in memory: one window over all of it.
     Reader(const Catalogue& catalogue, std::string_view text)
-        : catalogue_(catalogue), p_(text.data()), end_(text.data() + text.size()) {}
+        : catalogue_(catalogue), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
     // An open file, read window by window.
     Reader(const Catalogue& catalogue, int fd) : catalogue_(catalogue), fd_(fd), buffer_(new char[kWindow + kKeep]) {
-        p_ = end_ = checked_ = buffer_.get();
+        begin_ = p_ = end_ = checked_ = buffer_.get();
     }
 
     // The top brick; `page_only` declines any other type there.
@@ -209,10 +217,41 @@ private:
     }
 
     [[gnu::noinline]] void skip_blank_run() {
+        if (skip_expected_indent()) return;
+        const char* const from = p_;
+        bool refilled = false;
         for (;;) {
             p_ = skip_blanks(p_, end_);
-            if (p_ < end_ || !refill()) return;
+            if (p_ < end_ || !refill()) break;
+            refilled = true;
         }
+        // The indentation of the line the run ends on, for the next guess.
+        const char* line = p_;
+        if (!refilled)
+            while (line > from && line[-1] == ' ') --line;
+        indent_ = !refilled && line > from && line[-1] == '\n' ? static_cast<int>(p_ - line) : kUnknownIndent;
+    }
+
+    // The editor's layout: a line break, then two blanks per level; one level
+    // deeper after an opening bracket, the same after a comma, one less
+    // before a closing bracket (after a value). Guessed from the byte before
+    // the break, the reader goes on at once and only checks the blanks,
+    // instead of waiting to count them; a wrong guess takes the general way.
+    bool skip_expected_indent() {
+#if defined(__SSE2__)
+        if (indent_ == kUnknownIndent || end_ - p_ < 66 || *p_ != '\n' || p_ == begin_) return false;
+        const char before = p_[-1];
+        const int guess = indent_ + (before == '{' || before == '[' ? 2 : before == ',' ? 0 : -2);
+        if (guess < 0 || guess > 63) return false;
+        const std::uint64_t others = ~space_mask(p_ + 1);
+        if ((others & ((std::uint64_t{2} << guess) - 1)) != std::uint64_t{1} << guess || is_blank(p_[1 + guess]))
+            return false;
+        p_ += 1 + guess;
+        indent_ = guess;
+        return true;
+#else
+        return false;
+#endif
     }
 
     void expect(char c) {
@@ -471,8 +510,14 @@ private:
         }
         for (;;) {
             expect('"');
-            const std::string_view key = read_key();
-            expect(':');
+            std::string_view key = read_key();
+            if (p_ < end_ && *p_ == ':') {
+                ++p_;
+            } else {
+                // The colon may lie past the window, which the next one replaces.
+                if (key.data() != key_.data()) key = key_.assign(key);
+                expect(':');
+            }
             member(key);
             skip_ws();
             const char c = next_char();
@@ -558,6 +603,7 @@ private:
     }
 
     const Catalogue& catalogue_;
+    const char* begin_ = nullptr;  // the first byte in memory: no byte before it can be looked at
     const char* p_ = nullptr;
     const char* end_ = nullptr;
 
@@ -565,6 +611,9 @@ private:
     std::unique_ptr<char[]> buffer_;
     const char* checked_ = nullptr;  // the window's bytes before this one are valid UTF-8
     bool at_eof_ = false;
+
+    static constexpr int kUnknownIndent = -1;
+    int indent_ = kUnknownIndent;  // blanks after the last line break passed
 
     std::string key_, scratch_, number_;
     struct Hash {

@@ -18,6 +18,7 @@
 #include "editor/projects/text_file.h"
 #include "tests/support/tree_picture.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/mixed_page.h"
 #include "tests/support/json_nodes.h"
 #include "editor/projects/careful_reader.h"
 
@@ -243,6 +244,21 @@ TEST_F(QuickFileReader, TextsAcrossWindowsReadAsInMemory) {
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(picture(*read), picture(*root));
         EXPECT_EQ(broken_links(*read), "");
+    }
+}
+
+// The same for the layout: every key, colon, bracket and indentation of a
+// page of every type crosses a window boundary at each of its bytes in turn.
+TEST_F(QuickFileReader, LayoutAcrossWindowsReadsAsInMemory) {
+    const BrickPtr page = trees::mixed_page(1000);
+    const std::string text = project_text(*page);
+    ASSERT_GT(text.size(), 200u * 1024);
+    for (std::size_t shift = 0; shift < 64; ++shift) {
+        SCOPED_TRACE(shift);
+        write_text_file_atomically(path("page.brick"), std::string(shift, ' ') + text);
+        const BrickPtr read = quick_read_project_file(builtin_catalogue(), path("page.brick"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(project_text(*read), text);
     }
 }
 
