@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <system_error>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -139,16 +143,56 @@ struct TypeInfo {
     BrickPtr blank;
 };
 
+// The second half of a large file, read on a thread of its own while the
+// main reader reads the first half: a run of bricks in a list of the page's
+// own slots, from a '{' found by its indentation. The main reader takes the
+// run only if it arrives at that very byte in such a list; otherwise, or
+// when the run was declined, it reads on as if there had been none.
+struct SecondHalf {
+    off_t start = -1;           // the '{' of the first brick of the run
+    off_t end = -1;             // the ']' after the last one
+    std::vector<BrickPtr> bricks;
+    bool read = false;          // the run ended at a ']' as it should
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+// Where the children of the page's slots stand: their depth in bricks and
+// in JSON nesting (page, "slots", the list, the child).
+constexpr int kTopChildDepth = 2;
+constexpr int kTopChildLevel = 4;
+
 class Reader {
 public:
     // A text in memory: one window over all of it.
     Reader(const Catalogue& catalogue, std::string_view text)
         : catalogue_(catalogue), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
-    // An open file, read window by window.
-    Reader(const Catalogue& catalogue, int fd) : catalogue_(catalogue), fd_(fd), buffer_(new char[kWindow + kKeep]) {
+    // An open file, read window by window from `offset`. A reader given
+    // `stop` declines as soon as it is set.
+    Reader(const Catalogue& catalogue, int fd, off_t offset = 0, const std::atomic<bool>* stop = nullptr)
+        : catalogue_(catalogue), fd_(fd), offset_(offset), stop_(stop), buffer_(new char[kWindow + kKeep]) {
         begin_ = p_ = end_ = checked_ = buffer_.get();
     }
+
+    // Lets `half`, read on another thread, stand in for its bricks.
+    void take_second_half(SecondHalf* half) { half_ = half; }
+
+    // The run of a second half: bricks up to the ']' that closes their list,
+    // which is left unread.
+    std::vector<BrickPtr> read_run() {
+        std::vector<BrickPtr> bricks;
+        for (;;) {
+            expect('{');
+            bricks.push_back(read_node(nullptr, nullptr, kTopChildDepth, kTopChildLevel));
+            skip_ws();
+            if (peek() == ']') return bricks;
+            if (next_char() != ',') decline();
+        }
+    }
+
+    // The file offset of the next byte to read.
+    off_t offset() const { return offset_ - (end_ - p_); }
 
     // The top brick; `page_only` declines any other type there.
     BrickPtr read_root(bool page_only = true) {
@@ -177,9 +221,10 @@ private:
         checked_ = buffer_.get();
         p_ = end_ = checked_ + kept;
         ssize_t n;
-        do n = ::read(fd_, buffer_.get() + kept, kWindow);
+        do n = ::pread(fd_, buffer_.get() + kept, kWindow, offset_);
         while (n < 0 && errno == EINTR);
         if (n < 0) decline();  // the careful reader reads again and names the fault
+        offset_ += n;
         if (n == 0) {
             at_eof_ = true;
             if (!simdjson::validate_utf8(checked_, kept)) decline();
@@ -457,6 +502,7 @@ private:
     // A node whose `{` is read. `level` is its JSON nesting level.
     BrickPtr read_node(Brick* parent, const std::string* slot, int depth, int level) {
         if (depth > MAX_BRICK_DEPTH) decline();
+        if (stop_ && stop_->load(std::memory_order_relaxed)) decline();
         // The editor writes "btype" first; a node that names its type later
         // is left to the careful reader.
         expect('"');
@@ -589,8 +635,10 @@ private:
         }
         const std::size_t first = pending_.size();
         for (;;) {
-            expect('{');
-            pending_.push_back(read_node(parent, &slot, depth, level));
+            if (!(half_ && depth == kTopChildDepth && level == kTopChildLevel && took_second_half(parent, slot))) {
+                expect('{');
+                pending_.push_back(read_node(parent, &slot, depth, level));
+            }
             skip_ws();
             const char c = next_char();
             if (c == ']') break;
@@ -602,12 +650,37 @@ private:
         return children;
     }
 
+    // At the second half's first brick: its bricks join the list and the
+    // reading goes on at the ']' after them. False, and nothing read, anywhere
+    // else or when the other thread declined.
+    bool took_second_half(Brick* parent, const std::string& slot) {
+        skip_ws();
+        if (offset() != half_->start) return false;
+        SecondHalf& half = *half_;
+        half_ = nullptr;
+        half.thread.join();
+        if (!half.read) return false;
+        for (BrickPtr& brick : half.bricks) {
+            brick->parent = parent;
+            brick->parent_slot = slot;
+            pending_.push_back(std::move(brick));
+        }
+        // Its bytes were checked there: the next window starts at the ']'.
+        offset_ = half.end;
+        begin_ = p_ = end_ = checked_ = buffer_.get();
+        at_eof_ = false;
+        return true;
+    }
+
     const Catalogue& catalogue_;
     const char* begin_ = nullptr;  // the first byte in memory: no byte before it can be looked at
     const char* p_ = nullptr;
     const char* end_ = nullptr;
 
     int fd_ = -1;
+    off_t offset_ = 0;  // where the next window is read from
+    const std::atomic<bool>* stop_ = nullptr;
+    SecondHalf* half_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     const char* checked_ = nullptr;  // the window's bytes before this one are valid UTF-8
     bool at_eof_ = false;
@@ -624,6 +697,62 @@ private:
     NameCache<const TypeInfo> recent_types_;
     // A stack shared by all levels of the tree, so that each list is built once at its size.
     std::vector<BrickPtr> pending_;
+};
+
+// Reads the second half of a large file on a thread of its own, from the
+// first brick of a page slot that its indentation shows past the middle. A
+// file with no such line is read by one thread. The thread ends before the
+// reader returns.
+class SecondHalfThread {
+public:
+    SecondHalfThread(const Catalogue& catalogue, int fd, off_t size, SecondHalf& half) : half_(half) {
+        if (size < kSplitFrom) return;
+        half.start = top_child_after(fd, size / 2);
+        if (half.start < 0) return;
+        try {
+            half.thread = std::thread([&catalogue, fd, &half] {
+                try {
+                    Reader reader(catalogue, fd, half.start, &half.stop);
+                    half.bricks = reader.read_run();
+                    half.end = reader.offset();
+                    half.read = true;
+                } catch (...) {
+                    // Declined, or out of memory: the main reader reads these bricks itself.
+                }
+            });
+        } catch (const std::system_error&) {
+            half.start = -1;  // no thread: one reader does it all
+        }
+    }
+    ~SecondHalfThread() {
+        half_.stop = true;
+        if (half_.thread.joinable()) half_.thread.join();
+    }
+    SecondHalfThread(const SecondHalfThread&) = delete;
+    SecondHalfThread& operator=(const SecondHalfThread&) = delete;
+
+    bool started() const { return half_.thread.joinable(); }
+
+private:
+    // Smaller files read in less time than a thread takes to pay off.
+    static constexpr off_t kSplitFrom = off_t{4} << 20;
+
+    // The offset of a child of a page slot as the editor lays it out (a line
+    // of its '{' at six blanks, then its type at eight) in the 64 KiB after
+    // `from`, or -1. A line break cannot stand inside a JSON string, so the
+    // line is structure; whether it is a page slot's child the main reader
+    // sees when it gets there.
+    static off_t top_child_after(int fd, off_t from) {
+        static constexpr std::string_view kLine = "\n      {\n        \"btype\": \"";
+        std::string chunk(std::size_t{64} << 10, '\0');
+        const ssize_t n = ::pread(fd, chunk.data(), chunk.size(), from);
+        if (n <= 0) return -1;
+        chunk.resize(static_cast<std::size_t>(n));
+        const std::size_t at = chunk.find(kLine);
+        return at == std::string::npos ? -1 : from + static_cast<off_t>(at) + 7;
+    }
+
+    SecondHalf& half_;
 };
 
 bool readable_kind(const struct stat& st) {
@@ -661,8 +790,12 @@ BrickPtr quick_read_project_file(const Catalogue& catalogue, const std::string& 
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !readable_kind(st)) return nullptr;
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    SecondHalf half;
+    SecondHalfThread second(catalogue, fd.get(), st.st_size, half);
     try {
-        return Reader(catalogue, fd.get()).read_root();
+        Reader reader(catalogue, fd.get());
+        if (second.started()) reader.take_second_half(&half);
+        return reader.read_root();
     } catch (const Decline&) {
         return nullptr;
     }
