@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "editor/core/short_text.h"
+
 namespace tovani {
 
 template <class T>
@@ -17,7 +19,7 @@ public:
     // The value remembered for `name`, or nullptr.
     T* find(std::string_view name) const {
         const Entry& entry = entries_[slot_of(name)];
-        return entry.value && entry.name == name ? entry.value : nullptr;
+        return entry.value && same_text(entry.name, name) ? entry.value : nullptr;
     }
 
     // Remembers `value` for `name` unless another name holds its slot: two

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "editor/core/short_text.h"
+
 namespace tovani {
 
 template <class V>
@@ -96,10 +98,12 @@ public:
 
 private:
     const_iterator locate(std::string_view key) const {
-        return std::find_if(items_.begin(), items_.end(), [&](const value_type& item) { return item.first == key; });
+        return std::find_if(items_.begin(), items_.end(),
+                            [&](const value_type& item) { return same_text(item.first, key); });
     }
     iterator locate(std::string_view key) {
-        return std::find_if(items_.begin(), items_.end(), [&](const value_type& item) { return item.first == key; });
+        return std::find_if(items_.begin(), items_.end(),
+                            [&](const value_type& item) { return same_text(item.first, key); });
     }
 
     std::vector<value_type> items_;

@@ -29,6 +29,7 @@
 
 #include "editor/core/errors.h"
 #include "editor/core/name_cache.h"
+#include "editor/core/short_text.h"
 #include "editor/core/unicode.h"
 #include "editor/projects/file_descriptor.h"
 #include "editor/projects/text_file.h"
@@ -583,7 +584,7 @@ private:
         bool in_order = true;
         brick.props.reserve(declared.size());
         read_members([&](std::string_view key) {
-            if (in_order && next != declared.end() && key == next->first) {
+            if (in_order && next != declared.end() && same_text(key, next->first)) {
                 const std::string& name = (next++)->first;
                 brick.props.append_absent(name, read_property_value());
                 return;
@@ -606,7 +607,7 @@ private:
         bool in_order = true;
         brick.slots.reserve(declared.size());
         read_members([&](std::string_view name) {
-            if (in_order && next != declared.end() && name == next->first) {
+            if (in_order && next != declared.end() && same_text(name, next->first)) {
                 const std::string& slot = (next++)->first;
                 expect('[');
                 BrickList children = read_children(&brick, slot, depth + 1, level + 3);
