@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/busy_core.h"
 #include "tests/support/mixed_page.h"
 #include "editor/projects/project_file.h"
 #include "tests/support/builtin_catalogue.h"
@@ -61,7 +62,8 @@ BENCHMARK(BM_ParseText)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 // write, exit. The project file is written once; the times are wall-clock,
 // with the renderer's own processor time as a counter. (Its peak memory is
 // not counted here: a child started from this large process inherits the
-// parent's peak; measure it with `/usr/bin/time -f %M` instead.)
+// parent's peak; measure it with `/usr/bin/time -f %M` instead.) With
+// TOVANI_BENCH_BUSY=1 one core is kept busy meanwhile.
 void BM_RenderProcess(benchmark::State& state) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("tovani-render-bench-" + std::to_string(::getpid()));
@@ -74,6 +76,7 @@ void BM_RenderProcess(benchmark::State& state) {
     char* argv[] = {program.data(), const_cast<char*>(project.c_str()), out_flag.data(), const_cast<char*>(page.c_str()),
                     nullptr};
     double cpu_ms = 0;
+    const bench::BusyCore busy;  // with TOVANI_BENCH_BUSY=1
     for (auto _ : state) {
         pid_t pid = 0;
         if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "editor/core/short_text.h"
+
 namespace tovani {
 
 template <class V>
@@ -54,6 +56,13 @@ public:
         return items_.back().second;
     }
 
+    // Appends `key`, which the caller knows is absent: no look-up. For
+    // readers that build a map in an order they have checked.
+    V& append_absent(std::string key, V value) {
+        items_.emplace_back(std::move(key), std::move(value));
+        return items_.back().second;
+    }
+
     // Value of `key`, default-constructed at the end when absent.
     V& operator[](std::string_view key) {
         if (V* existing = find(key)) return *existing;
@@ -89,10 +98,12 @@ public:
 
 private:
     const_iterator locate(std::string_view key) const {
-        return std::find_if(items_.begin(), items_.end(), [&](const value_type& item) { return item.first == key; });
+        return std::find_if(items_.begin(), items_.end(),
+                            [&](const value_type& item) { return same_text(item.first, key); });
     }
     iterator locate(std::string_view key) {
-        return std::find_if(items_.begin(), items_.end(), [&](const value_type& item) { return item.first == key; });
+        return std::find_if(items_.begin(), items_.end(),
+                            [&](const value_type& item) { return same_text(item.first, key); });
     }
 
     std::vector<value_type> items_;

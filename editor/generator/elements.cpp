@@ -48,7 +48,15 @@ void append_source(std::string& out, ValueKind kind, const std::string& address)
 }  // namespace
 
 void PageGenerator::gen_children_into(std::string& out, const BrickList& children, int indent) {
-    for (const BrickPtr& child : children) gen_element_into(out, *child, indent);
+    // The next brick is fetched while this one is written (see collect_vars_counting).
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i + 1 < children.size()) {
+            const char* next = reinterpret_cast<const char*>(children[i + 1].get());
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
+        gen_element_into(out, *children[i], indent);
+    }
 }
 
 void PageGenerator::write_with_hooks(std::string& out, const std::function<void()>& write) {
@@ -78,7 +86,11 @@ std::string PageGenerator::gen_element(const Brick& brick, int indent) {
 }
 
 const PageGenerator::TypeForm& PageGenerator::form_of(const std::string& btype) {
-    if (const auto known = forms_.find(btype); known != forms_.end()) return known->second;
+    if (const TypeForm* recent = recent_forms_.find(btype)) return *recent;
+    if (const auto known = forms_.find(btype); known != forms_.end()) {
+        recent_forms_.remember(btype, &known->second);
+        return known->second;
+    }
     static const std::unordered_map<std::string_view, ElementWriter> writers = {
         {"br", &PageGenerator::write_br},         {"hr", &PageGenerator::write_hr},
         {"img", &PageGenerator::write_img},       {"video", &PageGenerator::write_video},
@@ -98,7 +110,9 @@ const PageGenerator::TypeForm& PageGenerator::form_of(const std::string& btype) 
     } else {
         form.writer = &PageGenerator::write_generic;
     }
-    return forms_.emplace(btype, form).first->second;
+    TypeForm& made = forms_.emplace(btype, form).first->second;
+    recent_forms_.remember(btype, &made);
+    return made;
 }
 
 void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int indent) {
@@ -111,9 +125,11 @@ void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int i
     const BrickList* hover = &kNone;
     const BrickList* leave = &kNone;
     for (const auto& [name, children] : brick.slots) {
-        if (name == "style") style = &children;
-        else if (name == "hover") hover = &children;
-        else if (name == "leave") leave = &children;
+        // As views: the length is compared first and the bytes inline.
+        const std::string_view slot = name;
+        if (slot == "style") style = &children;
+        else if (slot == "hover") hover = &children;
+        else if (slot == "leave") leave = &children;
     }
 
     Attributes attrs;

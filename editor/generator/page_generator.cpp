@@ -3,6 +3,10 @@
 
 #include "editor/generator/page_generator.h"
 
+#include <exception>
+#include <system_error>
+#include <thread>
+
 #include "editor/core/unicode.h"
 #include "editor/core/value_rules.h"
 #include "editor/generator/brick_reads.h"
@@ -80,8 +84,17 @@ void PageGenerator::collect_vars_counting(const Brick& brick, VarCollection& acc
     } else if (brick.btype == "if") {
         declare(gen::required_prop(brick, "var"));
     }
+    // The walk waits on memory more than it computes: the next brick of a
+    // list is fetched while this one's subtree is walked.
     for (const auto& [name, children] : brick.slots)
-        for (const BrickPtr& child : children) collect_vars_counting(*child, acc);
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (i + 1 < children.size()) {
+                const char* next = reinterpret_cast<const char*>(children[i + 1].get());
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+            }
+            collect_vars_counting(*children[i], acc);
+        }
 }
 
 std::string PageGenerator::ext_texts(bool css) const {
@@ -108,16 +121,51 @@ std::string PageGenerator::ext_js() const { return guard_script(ext_texts(false)
 void PageGenerator::run(std::string& page) {
     js_funcs_.clear();
     forms_.clear();
+    recent_forms_.clear();
 
     VarCollection collected;
-    collect_vars_counting(root_, collected);
-    const std::size_t bricks = collected.bricks;
-    std::string vars;
-    for (const std::string& name : collected.declared) {
-        if (!vars.empty()) vars += '\n';
-        vars += "  let " + name + " = 0;";
+    std::exception_ptr walk_error;
+    std::thread walker;
+    // The walk for the page's variables waits on memory more than it
+    // computes. On a large page (its text took a megabyte, the last time or
+    // by the caller's guess) without extensions, whose code must run in
+    // order, it goes on a thread of its own beside the rest of the run; its
+    // error, first in the order of a run, still wins.
+    if (page.capacity() >= kLargePage && catalogue_.extension_records().empty()) {
+        try {
+            walker = std::thread([&] {
+                try {
+                    collect_vars_counting(root_, collected);
+                } catch (...) {
+                    walk_error = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread: the walk runs first, as on small pages.
+        }
     }
+    if (!walker.joinable()) {
+        collect_vars_counting(root_, collected);
+        page.clear();
+        page.reserve(collected.bricks * 64 + 4096);
+        write_page(page, collected, [] {});
+        return;
+    }
+    const auto walked = [&] {
+        walker.join();
+        if (walk_error) std::rethrow_exception(walk_error);
+    };
+    try {
+        page.clear();
+        write_page(page, collected, walked);
+    } catch (...) {
+        if (walker.joinable()) walked();
+        throw;
+    }
+}
 
+void PageGenerator::write_page(std::string& page, const VarCollection& collected,
+                               const std::function<void()>& walked) {
     const std::string keyframes = gen_anim_css();
     const std::string extension_css = ext_css();
     const std::string extension_js = ext_js();
@@ -125,8 +173,6 @@ void PageGenerator::run(std::string& page) {
 
     // The page is written into one buffer, the body in place: a run follows
     // every key press, and copying a large body twice showed in profiles.
-    page.clear();
-    page.reserve(bricks * 64 + 4096);
     page += kHead;
     page += background_text(root_);
     page += kFixedStyles;
@@ -143,6 +189,13 @@ void PageGenerator::run(std::string& page) {
         onload = "window.addEventListener('load', async () => {\n";
         gen_actions_into(onload, actions, 1);
         onload += "});\n";
+    }
+
+    walked();
+    std::string vars;
+    for (const std::string& name : collected.declared) {
+        if (!vars.empty()) vars += '\n';
+        vars += "  let " + name + " = 0;";
     }
 
     page += "<script>\n";

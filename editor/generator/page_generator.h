@@ -24,6 +24,7 @@
 #include "editor/core/brick.h"
 #include "editor/core/ordered_map.h"
 #include "editor/core/catalogue.h"
+#include "editor/core/name_cache.h"
 #include "editor/generator/deferred_hooks.h"
 #include "editor/generator/generation_error.h"
 
@@ -33,7 +34,8 @@ namespace tovani {
 std::string generate_page(const Brick& root, const Catalogue& catalogue);
 // The same run written into `page`, which keeps its memory: an editor that
 // generates after every key does not touch megabytes of fresh memory each
-// time. On a failure `page` holds part of a page.
+// time. A page whose capacity is a megabyte or more is taken for a large one
+// (see PageGenerator::run). On a failure `page` holds part of a page.
 void generate_page_into(std::string& page, const Brick& root, const Catalogue& catalogue);
 
 // CSS property name -> value; a key set again keeps its first position.
@@ -49,6 +51,9 @@ public:
 
     // The whole page text.
     void run(std::string& page);
+    // From this capacity of the page on, the walk for the page's variables
+    // runs beside the rest of the run.
+    static constexpr std::size_t kLargePage = std::size_t{1} << 20;
 
     // Elements: the texts of `children` at level `indent`, joined by "\n".
     std::string gen_children(const BrickList& children, int indent);
@@ -92,6 +97,9 @@ private:
         std::size_t bricks = 0;
     };
     static void collect_vars_counting(const Brick& brick, VarCollection& acc);
+    // Everything after the walk; `walked` waits for it where its names are needed.
+    void write_page(std::string& page, const VarCollection& collected, const std::function<void()>& walked);
+
     void gen_children_into(std::string& out, const BrickList& children, int indent);
     void gen_element_into(std::string& out, const Brick& brick, int indent);
     static void gen_actions_into(std::string& out, const BrickList& actions, int indent);
@@ -132,6 +140,7 @@ private:
     std::vector<std::string> js_funcs_;
     DeferredHooks hooks_;
     std::unordered_map<std::string, TypeForm> forms_;
+    NameCache<const TypeForm> recent_forms_;
 };
 
 }  // namespace tovani

@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <system_error>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,6 +28,8 @@
 #endif
 
 #include "editor/core/errors.h"
+#include "editor/core/name_cache.h"
+#include "editor/core/short_text.h"
 #include "editor/core/unicode.h"
 #include "editor/projects/file_descriptor.h"
 #include "editor/projects/text_file.h"
@@ -41,13 +48,37 @@ constexpr bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c
 // The special bytes of a JSON string: its end, an escape, a control character.
 constexpr bool is_special(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
 
+#if defined(__SSE2__)
+// One bit per byte of p[0, 64) that is a blank.
+inline std::uint64_t space_mask(const char* p) {
+    const __m128i space = _mm_set1_epi8(' ');
+    const auto spaces = [&](int at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))));
+    };
+    return spaces(0) | spaces(16) << 16 | spaces(32) << 32 | spaces(48) << 48;
+}
+#endif
+
 // The first byte of [p, end) that is not JSON white space, or end.
 inline const char* skip_blanks(const char* p, const char* end) {
 #if defined(__SSE2__)
     // Indentation is most of a project file: a line break, then blanks
-    // only. Sixteen bytes at a time against the blank alone first.
+    // only. Against the blank alone first.
     if (p < end && *p == '\n') ++p;
     const __m128i space = _mm_set1_epi8(' ');
+    // Sixty-four bytes in one mask cover almost every indentation at once:
+    // a loop whose length changes from line to line mispredicts its end.
+    while (end - p >= 64) {
+        const std::uint64_t others = ~space_mask(p);
+        if (!others) {
+            p += 64;
+            continue;
+        }
+        p += __builtin_ctzll(others);
+        if (!is_blank(*p)) return p;
+        break;  // another kind of white space
+    }
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) & 0xFFFFu;
@@ -113,16 +144,56 @@ struct TypeInfo {
     BrickPtr blank;
 };
 
+// The second half of a large file, read on a thread of its own while the
+// main reader reads the first half: a run of bricks in a list of the page's
+// own slots, from a '{' found by its indentation. The main reader takes the
+// run only if it arrives at that very byte in such a list; otherwise, or
+// when the run was declined, it reads on as if there had been none.
+struct SecondHalf {
+    off_t start = -1;           // the '{' of the first brick of the run
+    off_t end = -1;             // the ']' after the last one
+    std::vector<BrickPtr> bricks;
+    bool read = false;          // the run ended at a ']' as it should
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+// Where the children of the page's slots stand: their depth in bricks and
+// in JSON nesting (page, "slots", the list, the child).
+constexpr int kTopChildDepth = 2;
+constexpr int kTopChildLevel = 4;
+
 class Reader {
 public:
     // A text in memory: one window over all of it.
     Reader(const Catalogue& catalogue, std::string_view text)
-        : catalogue_(catalogue), p_(text.data()), end_(text.data() + text.size()) {}
+        : catalogue_(catalogue), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
-    // An open file, read window by window.
-    Reader(const Catalogue& catalogue, int fd) : catalogue_(catalogue), fd_(fd), buffer_(new char[kWindow + kKeep]) {
-        p_ = end_ = checked_ = buffer_.get();
+    // An open file, read window by window from `offset`. A reader given
+    // `stop` declines as soon as it is set.
+    Reader(const Catalogue& catalogue, int fd, off_t offset = 0, const std::atomic<bool>* stop = nullptr)
+        : catalogue_(catalogue), fd_(fd), offset_(offset), stop_(stop), buffer_(new char[kWindow + kKeep]) {
+        begin_ = p_ = end_ = checked_ = buffer_.get();
     }
+
+    // Lets `half`, read on another thread, stand in for its bricks.
+    void take_second_half(SecondHalf* half) { half_ = half; }
+
+    // The run of a second half: bricks up to the ']' that closes their list,
+    // which is left unread.
+    std::vector<BrickPtr> read_run() {
+        std::vector<BrickPtr> bricks;
+        for (;;) {
+            expect('{');
+            bricks.push_back(read_node(nullptr, nullptr, kTopChildDepth, kTopChildLevel));
+            skip_ws();
+            if (peek() == ']') return bricks;
+            if (next_char() != ',') decline();
+        }
+    }
+
+    // The file offset of the next byte to read.
+    off_t offset() const { return offset_ - (end_ - p_); }
 
     // The top brick; `page_only` declines any other type there.
     BrickPtr read_root(bool page_only = true) {
@@ -136,7 +207,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kWindow = 256 * 1024;
+    static constexpr std::size_t kWindow = 64 * 1024;
     static constexpr std::size_t kKeep = 16;  // the cut character carried to the next window
 
     // ---- Bytes -------------------------------------------------------------
@@ -151,9 +222,10 @@ private:
         checked_ = buffer_.get();
         p_ = end_ = checked_ + kept;
         ssize_t n;
-        do n = ::read(fd_, buffer_.get() + kept, kWindow);
+        do n = ::pread(fd_, buffer_.get() + kept, kWindow, offset_);
         while (n < 0 && errno == EINTR);
         if (n < 0) decline();  // the careful reader reads again and names the fault
+        offset_ += n;
         if (n == 0) {
             at_eof_ = true;
             if (!simdjson::validate_utf8(checked_, kept)) decline();
@@ -182,14 +254,50 @@ private:
     // The usual case, a token right here, is taken inline.
     void skip_ws() {
         if (p_ < end_ && !is_blank(*p_)) return;
+        // The one blank after a colon.
+        if (end_ - p_ >= 2 && *p_ == ' ' && !is_blank(p_[1])) {
+            ++p_;
+            return;
+        }
         skip_blank_run();
     }
 
     [[gnu::noinline]] void skip_blank_run() {
+        if (skip_expected_indent()) return;
+        const char* const from = p_;
+        bool refilled = false;
         for (;;) {
             p_ = skip_blanks(p_, end_);
-            if (p_ < end_ || !refill()) return;
+            if (p_ < end_ || !refill()) break;
+            refilled = true;
         }
+        // The indentation of the line the run ends on, for the next guess.
+        const char* line = p_;
+        if (!refilled)
+            while (line > from && line[-1] == ' ') --line;
+        indent_ = !refilled && line > from && line[-1] == '\n' ? static_cast<int>(p_ - line) : kUnknownIndent;
+    }
+
+    // The editor's layout: a line break, then two blanks per level; one level
+    // deeper after an opening bracket, the same after a comma, one less
+    // before a closing bracket (after a value). Guessed from the byte before
+    // the break, the reader goes on at once and only checks the blanks,
+    // instead of waiting to count them; a wrong guess takes the general way.
+    bool skip_expected_indent() {
+#if defined(__SSE2__)
+        if (indent_ == kUnknownIndent || end_ - p_ < 66 || *p_ != '\n' || p_ == begin_) return false;
+        const char before = p_[-1];
+        const int guess = indent_ + (before == '{' || before == '[' ? 2 : before == ',' ? 0 : -2);
+        if (guess < 0 || guess > 63) return false;
+        const std::uint64_t others = ~space_mask(p_ + 1);
+        if ((others & ((std::uint64_t{2} << guess) - 1)) != std::uint64_t{1} << guess || is_blank(p_[1 + guess]))
+            return false;
+        p_ += 1 + guess;
+        indent_ = guess;
+        return true;
+#else
+        return false;
+#endif
     }
 
     void expect(char c) {
@@ -373,7 +481,11 @@ private:
     // ---- Bricks ------------------------------------------------------------
 
     const TypeInfo& type_of(std::string_view btype) {
-        if (const auto it = types_.find(btype); it != types_.end()) return it->second;
+        if (const TypeInfo* known = recent_types_.find(btype)) return *known;
+        if (const auto it = types_.find(btype); it != types_.end()) {
+            recent_types_.remember(btype, &it->second);
+            return it->second;
+        }
         BrickPtr defaults;
         try {
             defaults = Brick::create(catalogue_, std::string(btype));
@@ -383,12 +495,15 @@ private:
         BrickPtr blank = std::make_shared<Brick>(*defaults);
         blank->props.clear();
         blank->slots.clear();
-        return types_.emplace(std::string(btype), TypeInfo{std::move(defaults), std::move(blank)}).first->second;
+        TypeInfo& info = types_.emplace(std::string(btype), TypeInfo{std::move(defaults), std::move(blank)}).first->second;
+        recent_types_.remember(btype, &info);
+        return info;
     }
 
     // A node whose `{` is read. `level` is its JSON nesting level.
     BrickPtr read_node(Brick* parent, const std::string* slot, int depth, int level) {
         if (depth > MAX_BRICK_DEPTH) decline();
+        if (stop_ && stop_->load(std::memory_order_relaxed)) decline();
         // The editor writes "btype" first; a node that names its type later
         // is left to the careful reader.
         expect('"');
@@ -431,6 +546,7 @@ private:
     }
 
     // An object's members in order: `member` reads each value after its key.
+    // The key is a view that the next read may end: copy it first if needed.
     template <class Member>
     void read_members(Member&& member) {
         expect('{');
@@ -441,9 +557,15 @@ private:
         }
         for (;;) {
             expect('"');
-            std::string key(read_key());
-            expect(':');
-            member(std::move(key));
+            std::string_view key = read_key();
+            if (p_ < end_ && *p_ == ':') {
+                ++p_;
+            } else {
+                // The colon may lie past the window, which the next one replaces.
+                if (key.data() != key_.data()) key = key_.assign(key);
+                expect(':');
+            }
+            member(key);
             skip_ws();
             const char c = next_char();
             if (c == '}') return;
@@ -451,50 +573,58 @@ private:
         }
     }
 
+    // The editor writes every declared property once, in the catalogue's
+    // order: those go straight into the brick, with no look-up. Otherwise the
+    // file's own properties count in file order (a repeated key keeps its
+    // first place and its last value), then what the catalogue declares and
+    // the file lacks.
     void read_props(Brick& brick, const TypeInfo& type) {
-        props_.clear();
-        read_members([&](std::string key) { props_.emplace_back(std::move(key), read_property_value()); });
-        // The file's own properties in file order (a repeated key keeps its
-        // first place and its last value), then what the catalogue declares
-        // and the file lacks.
         const OrderedMap<std::string>& declared = type.defaults->props;
-        const bool all_declared_in_order =
-            props_.size() == declared.size() &&
-            std::equal(props_.begin(), props_.end(), declared.begin(),
-                       [](const auto& own, const auto& def) { return own.first == def.first; });
-        brick.props.reserve(all_declared_in_order ? props_.size() : props_.size() + declared.size());
-        for (auto& [key, value] : props_) brick.props.set(std::move(key), std::move(value));
-        if (all_declared_in_order) return;
+        auto next = declared.begin();
+        bool in_order = true;
+        brick.props.reserve(declared.size());
+        read_members([&](std::string_view key) {
+            if (in_order && next != declared.end() && same_text(key, next->first)) {
+                const std::string& name = (next++)->first;
+                brick.props.append_absent(name, read_property_value());
+                return;
+            }
+            in_order = false;
+            std::string own(key);
+            brick.props.set(std::move(own), read_property_value());
+        });
+        if (in_order && next == declared.end()) return;
         for (const auto& [key, value] : declared)
             if (!brick.props.contains(key)) brick.props.set(key, value);
     }
 
+    // The same for slots: the editor's form goes straight in; otherwise a
+    // declared slot keeps its place and other names follow in file order (a
+    // repeated name keeps its last list).
     void read_slots(Brick& brick, const TypeInfo& type, int depth, int level) {
-        const std::size_t first = slots_.size();
-        read_members([&](std::string name) {
-            expect('[');
-            BrickList children = read_children(&brick, name, depth + 1, level + 3);
-            slots_.emplace_back(std::move(name), std::move(children));
-        });
-        // A declared slot keeps its place; other names follow in file order.
         const OrderedMap<BrickList>& declared = type.defaults->slots;
-        if (slots_.size() - first == declared.size() &&
-            std::equal(declared.begin(), declared.end(), slots_.begin() + static_cast<std::ptrdiff_t>(first),
-                       [](const auto& def, const auto& own) { return def.first == own.first; })) {
-            // The editor's form: every declared slot once, in order.
-            brick.slots = declared;
-            auto own = slots_.begin() + static_cast<std::ptrdiff_t>(first);
-            for (auto& [name, children] : brick.slots) children = std::move((own++)->second);
-            slots_.resize(first);
-            return;
-        }
-        std::size_t undeclared = 0;
-        for (std::size_t i = first; i < slots_.size(); ++i) undeclared += declared.contains(slots_[i].first) ? 0 : 1;
-        brick.slots.reserve(declared.size() + undeclared);
-        for (const auto& [name, none] : declared) brick.slots.set(name, {});
-        for (std::size_t i = first; i < slots_.size(); ++i)
-            brick.slots.set(std::move(slots_[i].first), std::move(slots_[i].second));
-        slots_.resize(first);
+        auto next = declared.begin();
+        bool in_order = true;
+        brick.slots.reserve(declared.size());
+        read_members([&](std::string_view name) {
+            if (in_order && next != declared.end() && same_text(name, next->first)) {
+                const std::string& slot = (next++)->first;
+                expect('[');
+                BrickList children = read_children(&brick, slot, depth + 1, level + 3);
+                brick.slots.append_absent(slot, std::move(children));
+                return;
+            }
+            if (in_order) {
+                // The declared slots not read yet take their places now.
+                in_order = false;
+                for (; next != declared.end(); ++next) brick.slots.append_absent(next->first, {});
+            }
+            std::string own(name);
+            expect('[');
+            BrickList children = read_children(&brick, own, depth + 1, level + 3);
+            brick.slots.set(std::move(own), std::move(children));
+        });
+        for (; next != declared.end(); ++next) brick.slots.append_absent(next->first, {});
     }
 
     // The nodes of a slot whose `[` is read, in a list of their exact number.
@@ -506,8 +636,10 @@ private:
         }
         const std::size_t first = pending_.size();
         for (;;) {
-            expect('{');
-            pending_.push_back(read_node(parent, &slot, depth, level));
+            if (!(half_ && depth == kTopChildDepth && level == kTopChildLevel && took_second_half(parent, slot))) {
+                expect('{');
+                pending_.push_back(read_node(parent, &slot, depth, level));
+            }
             skip_ws();
             const char c = next_char();
             if (c == ']') break;
@@ -519,14 +651,43 @@ private:
         return children;
     }
 
+    // At the second half's first brick: its bricks join the list and the
+    // reading goes on at the ']' after them. False, and nothing read, anywhere
+    // else or when the other thread declined.
+    bool took_second_half(Brick* parent, const std::string& slot) {
+        skip_ws();
+        if (offset() != half_->start) return false;
+        SecondHalf& half = *half_;
+        half_ = nullptr;
+        half.thread.join();
+        if (!half.read) return false;
+        for (BrickPtr& brick : half.bricks) {
+            brick->parent = parent;
+            brick->parent_slot = slot;
+            pending_.push_back(std::move(brick));
+        }
+        // Its bytes were checked there: the next window starts at the ']'.
+        offset_ = half.end;
+        begin_ = p_ = end_ = checked_ = buffer_.get();
+        at_eof_ = false;
+        return true;
+    }
+
     const Catalogue& catalogue_;
+    const char* begin_ = nullptr;  // the first byte in memory: no byte before it can be looked at
     const char* p_ = nullptr;
     const char* end_ = nullptr;
 
     int fd_ = -1;
+    off_t offset_ = 0;  // where the next window is read from
+    const std::atomic<bool>* stop_ = nullptr;
+    SecondHalf* half_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     const char* checked_ = nullptr;  // the window's bytes before this one are valid UTF-8
     bool at_eof_ = false;
+
+    static constexpr int kUnknownIndent = -1;
+    int indent_ = kUnknownIndent;  // blanks after the last line break passed
 
     std::string key_, scratch_, number_;
     struct Hash {
@@ -534,10 +695,65 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, TypeInfo, Hash, std::equal_to<>> types_;
-    // Stacks shared by all levels of the tree, so that each list is built once at its size.
+    NameCache<const TypeInfo> recent_types_;
+    // A stack shared by all levels of the tree, so that each list is built once at its size.
     std::vector<BrickPtr> pending_;
-    std::vector<std::pair<std::string, BrickList>> slots_;
-    std::vector<std::pair<std::string, std::string>> props_;
+};
+
+// Reads the second half of a large file on a thread of its own, from the
+// first brick of a page slot that its indentation shows past the middle. A
+// file with no such line is read by one thread. The thread ends before the
+// reader returns.
+class SecondHalfThread {
+public:
+    SecondHalfThread(const Catalogue& catalogue, int fd, off_t size, SecondHalf& half) : half_(half) {
+        if (size < kSplitFrom) return;
+        half.start = top_child_after(fd, size / 2);
+        if (half.start < 0) return;
+        try {
+            half.thread = std::thread([&catalogue, fd, &half] {
+                try {
+                    Reader reader(catalogue, fd, half.start, &half.stop);
+                    half.bricks = reader.read_run();
+                    half.end = reader.offset();
+                    half.read = true;
+                } catch (...) {
+                    // Declined, or out of memory: the main reader reads these bricks itself.
+                }
+            });
+        } catch (const std::system_error&) {
+            half.start = -1;  // no thread: one reader does it all
+        }
+    }
+    ~SecondHalfThread() {
+        half_.stop = true;
+        if (half_.thread.joinable()) half_.thread.join();
+    }
+    SecondHalfThread(const SecondHalfThread&) = delete;
+    SecondHalfThread& operator=(const SecondHalfThread&) = delete;
+
+    bool started() const { return half_.thread.joinable(); }
+
+private:
+    // Smaller files read in less time than a thread takes to pay off.
+    static constexpr off_t kSplitFrom = off_t{4} << 20;
+
+    // The offset of a child of a page slot as the editor lays it out (a line
+    // of its '{' at six blanks, then its type at eight) in the 64 KiB after
+    // `from`, or -1. A line break cannot stand inside a JSON string, so the
+    // line is structure; whether it is a page slot's child the main reader
+    // sees when it gets there.
+    static off_t top_child_after(int fd, off_t from) {
+        static constexpr std::string_view kLine = "\n      {\n        \"btype\": \"";
+        std::string chunk(std::size_t{64} << 10, '\0');
+        const ssize_t n = ::pread(fd, chunk.data(), chunk.size(), from);
+        if (n <= 0) return -1;
+        chunk.resize(static_cast<std::size_t>(n));
+        const std::size_t at = chunk.find(kLine);
+        return at == std::string::npos ? -1 : from + static_cast<off_t>(at) + 7;
+    }
+
+    SecondHalf& half_;
 };
 
 bool readable_kind(const struct stat& st) {
@@ -575,8 +791,12 @@ BrickPtr quick_read_project_file(const Catalogue& catalogue, const std::string& 
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !readable_kind(st)) return nullptr;
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    SecondHalf half;
+    SecondHalfThread second(catalogue, fd.get(), st.st_size, half);
     try {
-        return Reader(catalogue, fd.get()).read_root();
+        Reader reader(catalogue, fd.get());
+        if (second.started()) reader.take_second_half(&half);
+        return reader.read_root();
     } catch (const Decline&) {
         return nullptr;
     }

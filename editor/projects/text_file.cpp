@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <random>
@@ -80,6 +81,19 @@ int write_all(int fd, const std::string& text) {
     return 0;
 }
 
+// Puts the finished temporary file in the target's place. Renaming over a
+// file makes ext4 start writing the new one out at once (its guard for files
+// replaced without a flush), which took longer than the write itself; a
+// write that waits for no disk swaps the two names instead and removes the
+// old file. Should that removal fail, the old file is a stale temporary
+// file that the next write removes.
+int put_in_place(const std::string& temp, const std::string& target, bool swap) {
+    if (swap && ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    return ::rename(temp.c_str(), target.c_str()) != 0 ? errno : 0;
+}
 
 // Checked before opening: opening a pipe waits for a writer, and reading a
 // device or a huge file by mistake would hold the interface until the
@@ -147,7 +161,7 @@ void write_text_file_atomically(const std::string& path, const std::string& text
     if (!err && exists) ::fchmod(fd.get(), old.st_mode & 07777);  // keep the old file's permissions
     if (!err && to_disk == ToDisk::Now && ::fsync(fd.get()) != 0) err = errno;
     if (!err) err = fd.close_checked();
-    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (!err) err = put_in_place(temp, target, to_disk == ToDisk::Later && exists && S_ISREG(old.st_mode));
     if (err) {
         ::unlink(temp.c_str());
         fail_write(path, err);

@@ -38,6 +38,22 @@ bool in_region(const void* p) {
     return p >= static_cast<const void*>(region_begin) && p < static_cast<const void*>(region_end);
 }
 
+// Each thread takes the region a slice at a time and hands out blocks of its
+// own slice: threads that build bricks side by side (the two halves of a
+// large file) would otherwise fight over one counter for every block, and
+// their bricks would lie mixed in memory.
+constexpr std::size_t kSlice = std::size_t{1} << 20;
+thread_local char* slice_top = nullptr;
+thread_local char* slice_end = nullptr;
+
+// `n` bytes of the region itself, or null when they do not fit.
+char* take_region_bytes(std::size_t n) {
+    char* top = region_top.load(std::memory_order_relaxed);
+    while (top && static_cast<std::size_t>(region_end - top) >= n)
+        if (region_top.compare_exchange_weak(top, top + n, std::memory_order_relaxed)) return top;
+    return nullptr;
+}
+
 void* take_from_region(std::size_t n) {
     n = rounded(n);
     if (n <= kReusedUpTo) {
@@ -47,10 +63,18 @@ void* take_from_region(std::size_t n) {
             return taken;
         }
     }
-    char* top = region_top.load(std::memory_order_relaxed);
-    while (top && static_cast<std::size_t>(region_end - top) >= n)
-        if (region_top.compare_exchange_weak(top, top + n, std::memory_order_relaxed)) return top;
-    return nullptr;
+    if (static_cast<std::size_t>(slice_end - slice_top) >= n) {
+        char* const block = slice_top;
+        slice_top += n;
+        return block;
+    }
+    // A large block comes straight from the region; the slice stays.
+    if (n > kSlice / 4) return take_region_bytes(n);
+    char* const slice = take_region_bytes(kSlice);
+    if (!slice) return take_region_bytes(n);
+    slice_top = slice + n;
+    slice_end = slice + kSlice;
+    return slice;
 }
 
 void* allocate(std::size_t n) {
@@ -81,8 +105,13 @@ void release(void* p, std::size_t n) {
         list = new (p) FreeBlock{list};
         return;
     }
-    char* expected = static_cast<char*>(p) + n;
-    region_top.compare_exchange_strong(expected, static_cast<char*>(p), std::memory_order_relaxed);
+    char* const block = static_cast<char*>(p);
+    if (block + n == slice_top) {
+        slice_top = block;
+        return;
+    }
+    char* expected = block + n;
+    region_top.compare_exchange_strong(expected, block, std::memory_order_relaxed);
 }
 
 }  // namespace

@@ -107,6 +107,14 @@ void emit(const Options& opts, const std::string& text) {
     if (std::fflush(stdout) != 0) throw TovaniError("写不了标准输出");
 }
 
+// A page takes about a seventh of its project file; room for a quarter
+// spares growing it (and tells the generator that the page is large).
+std::size_t page_size_guess(const Options& opts) {
+    struct stat st {};
+    if (!opts.project || ::stat(opts.project->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<std::size_t>(st.st_size) / 4;
+}
+
 // Room for the tree of a large project and its page: they take about one
 // and a half times its file size; the region leaves room for more (only
 // what is touched costs). Small projects, the sample page and --help need
@@ -161,7 +169,12 @@ int run(const std::vector<std::string>& args) {
         try {
             // The hooks of the run share one budget, as in the editor.
             const python::HookRunScope hooks;
-            text = opts.brick ? project_text(*root) : generate_page(*root, catalogue);
+            if (opts.brick) {
+                text = project_text(*root);
+            } else {
+                text.reserve(page_size_guess(opts));
+                generate_page_into(text, *root, catalogue);
+            }
         } catch (const TovaniError& e) {
             std::cerr << (opts.brick ? "写不出工程文件：" : "生成网页失败：") << e.what() << "\n";
             return 1;

@@ -15,13 +15,22 @@ namespace {
 using testing::add;
 using testing::make;
 
+// The message of a run, which must be the same when the variable walk runs
+// beside the rest (a page with a megabyte of room is taken for a large one).
 std::string failure_of(const Brick& root) {
-    try {
-        generate_page(root, builtin_catalogue());
-    } catch (const GenerationError& e) {
-        return e.what();
+    std::string messages[2];
+    for (int beside = 0; beside < 2; ++beside) {
+        std::string page;
+        if (beside) page.reserve(PageGenerator::kLargePage);
+        try {
+            generate_page_into(page, root, builtin_catalogue());
+            messages[beside] = "no failure";
+        } catch (const GenerationError& e) {
+            messages[beside] = e.what();
+        }
     }
-    return "no failure";
+    EXPECT_EQ(messages[0], messages[1]);
+    return messages[0];
 }
 
 TEST(Failures, MissingReadsNameTheBrick) {
@@ -53,6 +62,13 @@ TEST(Failures, MissingReadsNameTheBrick) {
     BrickPtr page = make("page");
     add(add(page, "body", make("p")), "style", make("text-color"))->props.erase("color");
     EXPECT_EQ(failure_of(*page), "积木「文字颜色」(text-color) 缺少属性 color");
+
+    // The walk for the variables comes first in a run: its failure wins over
+    // one of an element before it.
+    page = make("page");
+    add(page, "body", make("img"))->props.erase("src");
+    add(page, "onload", make("set-var"))->props.erase("name");
+    EXPECT_EQ(failure_of(*page), "积木「设变量」(set-var) 缺少属性 name");
 
     // A root without a body slot fails every run.
     EXPECT_EQ(failure_of(*make("h1")), "积木「大标题」(h1) 缺少槽 body");

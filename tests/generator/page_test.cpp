@@ -6,6 +6,7 @@
 #include "editor/generator/page_generator.h"
 #include "tests/generator/bricks.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/mixed_page.h"
 
 using tovani::testing::builtin_catalogue;
 
@@ -157,6 +158,16 @@ TEST(Page, PageBricksFromOtherTreesUseDefaults) {
     const std::string text = generate_page(*root, builtin_catalogue());
     EXPECT_NE(text.find("background:#ffffff; }"), std::string::npos);
     EXPECT_NE(text.find("<body>\n  <p>x</p>\n<script>"), std::string::npos);
+}
+
+// A page with a megabyte of room is taken for a large one: the variable
+// walk runs beside the rest of the run, and the page is the same.
+TEST(Page, TheWalkBesideTheRunMakesTheSamePage) {
+    const BrickPtr page = trees::mixed_page(300);
+    std::string beside;
+    beside.reserve(PageGenerator::kLargePage);
+    generate_page_into(beside, *page, builtin_catalogue());
+    EXPECT_EQ(beside, generate_page(*page, builtin_catalogue()));
 }
 
 TEST(Page, PageLoadHandlerWithNothingToDo) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "editor/projects/text_file.h"
 #include "tests/support/tree_picture.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/mixed_page.h"
 #include "tests/support/json_nodes.h"
 #include "editor/projects/careful_reader.h"
 
@@ -243,6 +245,67 @@ TEST_F(QuickFileReader, TextsAcrossWindowsReadAsInMemory) {
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(picture(*read), picture(*root));
         EXPECT_EQ(broken_links(*read), "");
+    }
+}
+
+// The same for the layout: every key, colon, bracket and indentation of a
+// page of every type crosses a window boundary at each of its bytes in turn.
+TEST_F(QuickFileReader, LayoutAcrossWindowsReadsAsInMemory) {
+    const BrickPtr page = trees::mixed_page(1000);
+    const std::string text = project_text(*page);
+    ASSERT_GT(text.size(), 200u * 1024);
+    for (std::size_t shift = 0; shift < 64; ++shift) {
+        SCOPED_TRACE(shift);
+        write_text_file_atomically(path("page.brick"), std::string(shift, ' ') + text);
+        const BrickPtr read = quick_read_project_file(builtin_catalogue(), path("page.brick"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(project_text(*read), text);
+    }
+}
+
+// A large file is read in two halves on two threads. Whatever the second
+// thread meets (a page slot's child, a deeper brick laid out like one, a
+// fault in either half), the file reads as the same text in memory does.
+TEST_F(QuickFileReader, LargeFilesReadInTwoHalvesAsInMemory) {
+    const std::string text = project_text(*trees::mixed_page(20000));
+    ASSERT_GT(text.size(), 4u << 20);
+    const std::size_t middle = text.size() / 2;
+    const auto variant = [&](const std::function<void(std::string&)>& change) {
+        std::string changed = text;
+        change(changed);
+        return changed;
+    };
+    // Past the middle, no line keeps its blanks but one of a deeper brick's
+    // '{', set out as a page slot's child is.
+    const auto deeper_child_first = [&](std::string& t) {
+        const std::size_t deep = t.find("\n            {\n              \"btype\": \"", middle);
+        ASSERT_NE(deep, std::string::npos);
+        const std::size_t brace = t.find('{', deep), type = t.find('"', brace);
+        std::string changed = t.substr(0, deep) + "\n      {\n        ";
+        bool line_start = false;
+        for (std::size_t at = type; at < t.size(); ++at) {
+            if (line_start && t[at] == ' ') continue;
+            line_start = t[at] == '\n';
+            changed += t[at];
+        }
+        t = std::move(changed);
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"the editor's layout", text},
+        {"a deeper brick laid out as a page slot's child", variant(deeper_child_first)},
+        {"bad UTF-8 in the second half", variant([&](std::string& t) { t[t.find("按钮", t.size() * 3 / 4)] = '\xC3'; })},
+        {"a syntax fault in the second half", variant([&](std::string& t) { t.erase(t.find(':', t.size() * 3 / 4), 1); })},
+        {"a syntax fault in the first half", variant([&](std::string& t) { t.erase(t.find(':', t.size() / 4), 1); })},
+    };
+    for (const auto& [name, content] : cases) {
+        SCOPED_TRACE(name);
+        write_text_file_atomically(path("large.brick"), content);
+        const BrickPtr in_memory = quick_read_project_text(builtin_catalogue(), content);
+        const BrickPtr from_file = quick_read_project_file(builtin_catalogue(), path("large.brick"));
+        ASSERT_EQ(from_file == nullptr, in_memory == nullptr);
+        if (!from_file) continue;
+        EXPECT_EQ(project_text(*from_file), project_text(*in_memory));
+        EXPECT_EQ(broken_links(*from_file), "");
     }
 }
 

@@ -47,33 +47,48 @@ std::string message_of(const std::function<void()>& action) {
     return "(no failure)";
 }
 
+// A write that waits for the disk renames over the old file; one that does
+// not swaps the two and removes the old one: both must leave the same files.
+constexpr ToDisk kBothWays[] = {ToDisk::Now, ToDisk::Later};
+
 TEST_F(TextFileTest, WritesReplacesAndReadsBackExactBytes) {
-    const std::string p = path("页面.html");
-    const std::string text = std::string("第一行\n\0第二行\r\n", 22);
-    write_text_file_atomically(p, text);
-    EXPECT_EQ(read_text_file(p), text);
-    write_text_file_atomically(p, "short");
-    EXPECT_EQ(read_text_file(p), "short");
-    EXPECT_EQ(entries(), 1u);  // no temporary left behind
+    for (const ToDisk to_disk : kBothWays) {
+        const std::string p = path("页面.html");
+        const std::string text = std::string("第一行\n\0第二行\r\n", 22);
+        write_text_file_atomically(p, text, to_disk);
+        EXPECT_EQ(read_text_file(p), text);
+        write_text_file_atomically(p, "short", to_disk);
+        EXPECT_EQ(read_text_file(p), "short");
+        EXPECT_EQ(entries(), 1u);  // no temporary and no old file left behind
+        fs::remove(p);
+    }
 }
 
 TEST_F(TextFileTest, KeepsPermissionsOfAnExistingFile) {
-    const std::string p = path("a.brick");
-    put(p, "old");
-    ::chmod(p.c_str(), 0640);
-    write_text_file_atomically(p, "new");
-    struct stat st {};
-    ASSERT_EQ(::stat(p.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    for (const ToDisk to_disk : kBothWays) {
+        const std::string p = path("a.brick");
+        put(p, "old");
+        ::chmod(p.c_str(), 0640);
+        write_text_file_atomically(p, "new", to_disk);
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        fs::remove(p);
+    }
 }
 
 TEST_F(TextFileTest, WritesThroughASymbolicLink) {
-    const std::string real = path("real.brick"), link = path("link.brick");
-    put(real, "old");
-    fs::create_symlink(real, link);
-    write_text_file_atomically(link, "new");
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(read_text_file(real), "new");
+    for (const ToDisk to_disk : kBothWays) {
+        const std::string real = path("real.brick"), link = path("link.brick");
+        put(real, "old");
+        fs::create_symlink(real, link);
+        write_text_file_atomically(link, "new", to_disk);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(read_text_file(real), "new");
+        EXPECT_EQ(entries(), 2u);
+        fs::remove(link);
+        fs::remove(real);
+    }
 }
 
 TEST_F(TextFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
