@@ -61,8 +61,8 @@ std::string generate_page(const Brick& root, const Catalogue& catalogue) {
     return page;
 }
 
-void generate_page_into(std::string& page, const Brick& root, const Catalogue& catalogue) {
-    PageGenerator(root, catalogue).run(page);
+void generate_page_into(std::string& page, const Brick& root, const Catalogue& catalogue, RunThreads threads) {
+    PageGenerator(root, catalogue).run(page, threads);
 }
 
 PageGenerator::PageGenerator(const Brick& root, const Catalogue& catalogue)
@@ -118,7 +118,7 @@ std::string PageGenerator::ext_texts(bool css) const {
 std::string PageGenerator::ext_css() const { return guard_style_block(ext_texts(true)); }
 std::string PageGenerator::ext_js() const { return guard_script(ext_texts(false)); }
 
-void PageGenerator::run(std::string& page) {
+void PageGenerator::run(std::string& page, RunThreads threads) {
     js_funcs_.clear();
     forms_.clear();
     recent_forms_.clear();
@@ -131,7 +131,7 @@ void PageGenerator::run(std::string& page) {
     // by the caller's guess) without extensions, whose code must run in
     // order, it goes on a thread of its own beside the rest of the run; its
     // error, first in the order of a run, still wins.
-    if (page.capacity() >= kLargePage && catalogue_.extension_records().empty()) {
+    if (threads == RunThreads::MayUseTwo && page.capacity() >= kLargePage && catalogue_.extension_records().empty()) {
         try {
             walker = std::thread([&] {
                 try {

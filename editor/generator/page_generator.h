@@ -30,13 +30,18 @@
 
 namespace tovani {
 
+// Whether a run may take a second thread for a large page: the renderer has
+// the machine to itself; the editor's page worker shares it with the window.
+enum class RunThreads { One, MayUseTwo };
+
 // One complete generation run. Throws GenerationError.
 std::string generate_page(const Brick& root, const Catalogue& catalogue);
 // The same run written into `page`, which keeps its memory: an editor that
 // generates after every key does not touch megabytes of fresh memory each
 // time. A page whose capacity is a megabyte or more is taken for a large one
 // (see PageGenerator::run). On a failure `page` holds part of a page.
-void generate_page_into(std::string& page, const Brick& root, const Catalogue& catalogue);
+void generate_page_into(std::string& page, const Brick& root, const Catalogue& catalogue,
+                        RunThreads threads = RunThreads::One);
 
 // CSS property name -> value; a key set again keeps its first position.
 using StyleMap = OrderedMap<std::string>;
@@ -50,7 +55,7 @@ public:
     PageGenerator(const Brick& root, Catalogue&& catalogue) = delete;
 
     // The whole page text.
-    void run(std::string& page);
+    void run(std::string& page, RunThreads threads = RunThreads::One);
     // From this capacity of the page on, the walk for the page's variables
     // runs beside the rest of the run.
     static constexpr std::size_t kLargePage = std::size_t{1} << 20;

@@ -173,7 +173,7 @@ int run(const std::vector<std::string>& args) {
                 text = project_text(*root);
             } else {
                 text.reserve(page_size_guess(opts));
-                generate_page_into(text, *root, catalogue);
+                generate_page_into(text, *root, catalogue, RunThreads::MayUseTwo);
             }
         } catch (const TovaniError& e) {
             std::cerr << (opts.brick ? "写不出工程文件：" : "生成网页失败：") << e.what() << "\n";

@@ -16,14 +16,15 @@ using testing::add;
 using testing::make;
 
 // The message of a run, which must be the same when the variable walk runs
-// beside the rest (a page with a megabyte of room is taken for a large one).
+// beside the rest (a page with a megabyte of room is taken for a large one,
+// when the run may use a second thread).
 std::string failure_of(const Brick& root) {
     std::string messages[2];
     for (int beside = 0; beside < 2; ++beside) {
         std::string page;
         if (beside) page.reserve(PageGenerator::kLargePage);
         try {
-            generate_page_into(page, root, builtin_catalogue());
+            generate_page_into(page, root, builtin_catalogue(), beside ? RunThreads::MayUseTwo : RunThreads::One);
             messages[beside] = "no failure";
         } catch (const GenerationError& e) {
             messages[beside] = e.what();

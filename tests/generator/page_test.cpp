@@ -166,7 +166,7 @@ TEST(Page, TheWalkBesideTheRunMakesTheSamePage) {
     const BrickPtr page = trees::mixed_page(300);
     std::string beside;
     beside.reserve(PageGenerator::kLargePage);
-    generate_page_into(beside, *page, builtin_catalogue());
+    generate_page_into(beside, *page, builtin_catalogue(), RunThreads::MayUseTwo);
     EXPECT_EQ(beside, generate_page(*page, builtin_catalogue()));
 }
 
