@@ -28,8 +28,9 @@ void open_tree(int count) {
     doc().start_fresh();
     pages().open_tree(trees::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
     doc().undo_stack()->clear();
-    // The code pane is complete before anything is timed.
-    while (window->code_pane()->filling()) QApplication::processEvents();
+    // The code pane shows the page before anything is timed.
+    while (!pages().up_to_date()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
 }
 
 void settle() {

@@ -19,7 +19,6 @@
 #include "bench/ui/editor_fixture.h"
 #include "editor/projects/project_file.h"
 #include "editor/views/brick_clipboard.h"
-#include "editor/views/code_pane.h"
 #include "editor/views/stage_view.h"
 #include "editor/window/main_window.h"
 #include "tests/support/mixed_page.h"
@@ -130,10 +129,9 @@ void BM_StageSelectLast(benchmark::State& state) {
 BENCHMARK(BM_StageSelectLast)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Opening a saved project, as the toolbar does, until the editor is
-// interactive again (the code pane shows the page's first lines and goes
-// on writing the rest a slice per turn of the event loop; when it is done
-// is a counter); the resident memory it adds per brick, which means
-// something only in a process of its own:
+// interactive again (the page is made on the worker; when the code pane
+// shows it is a counter); the resident memory it adds per brick, which
+// means something only in a process of its own:
 //   stage_bench --benchmark_filter='OpenProject/100000/'
 void BM_OpenProject(benchmark::State& state) {
     QTemporaryDir folder;
@@ -158,7 +156,8 @@ void BM_OpenProject(benchmark::State& state) {
         editor().open_path(path);
         settle();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        while (editor().code_pane()->filling()) QApplication::processEvents();
+        while (!pages().up_to_date()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        settle();
         complete_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (!after) {
             after = resident_kb();

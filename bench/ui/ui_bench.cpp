@@ -91,13 +91,10 @@ void BM_CodePaneCatchesUp(benchmark::State& state) {
         since_tick.start();
         while (!shown) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        state.PauseTiming();
-        while (editor().code_pane()->filling()) QApplication::processEvents();
-        state.ResumeTiming();
     }
     QObject::disconnect(connection);
     probe.stop();
-    if (editor().code_pane()->toPlainText().toStdString() != pages().page()) state.SkipWithError("the pane is behind");
+    if (editor().code_pane()->text() != pages().page()) state.SkipWithError("the pane is behind");
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
     state.counters["held_ms"] = held_ms;
 }

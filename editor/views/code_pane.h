@@ -1,66 +1,116 @@
 #pragma once
 // The code pane: the generated page in light blue on near-black, with a
-// white insertion cursor (Qt draws the cursor in the text colour, so the
-// pane draws its own).
+// white insertion cursor, no line wrapping and no scrollbars.
 //
 // The pane is not read-only, but nothing reads it back: each new page
-// replaces what it holds. Only the lines that differ are replaced, so a
-// page of megabytes follows a small edit at once. Much new text (another
-// project opened) is written a slice per turn of the event loop from the
-// first line that differs, so a page of any size never holds the window.
+// replaces what it holds. It draws only the lines in view from its own
+// text (pane_text.h), so a page of a million bricks costs the pane little
+// more than the page's bytes, and a small edit of the tree changes only
+// the bytes that differ. The cursor, the selection and the view stay on
+// the text they were on.
 
-#include <functional>
 #include <string>
-#include <string_view>
-#include <vector>
+#include <unordered_map>
+#include <memory>
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
 #include <QTimer>
 
-#include "editor/views/line_diff.h"
+#include "editor/views/pane_text.h"
+
+class QMenu;
+class QTextLayout;
 
 namespace tovani {
 
-class CodePane : public QPlainTextEdit {
+class CodePane : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit CodePane(QWidget* parent);
+    ~CodePane() override;
 
-    // Makes the pane hold exactly `page` (UTF-8), whatever was typed into
-    // it: at once, or by the end of a fill.
+    // Makes the pane hold exactly `page` (UTF-8), whatever was typed into it.
     void show_page(const std::string& page);
-    // True while a large page is still being written into the pane.
-    bool filling() const { return fill_timer_.isActive(); }
+    // What the pane holds, typing included.
+    const std::string& text() const { return text_.text(); }
+
+    // What the user can do with the keys and the menu. Typing and pasting
+    // replace the selection and are steps of the pane's own undo.
+    void insert_text(const QString& typed);
+    void select_all();
+    void copy() const;
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+    // The cursor as a byte offset into text(); moving it with `keep_anchor`
+    // extends the selection.
+    std::size_t cursor_position() const { return cursor_; }
+    void set_cursor_position(std::size_t offset, bool keep_anchor = false);
+    // Where the cursor is drawn, in the viewport.
+    QRect cursor_rect() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The laid-out line, made when first drawn or measured and kept until
+    // the text or the font changes.
+    QTextLayout& layout_of(std::size_t line) const;
+    void forget_layouts() const;
+    // Line geometry in the viewport.
+    int line_height() const { return line_height_; }
+    int line_top(std::size_t line) const;
+    int text_left() const;
+    std::size_t top_line() const;
+    std::size_t lines_in_view() const;
+    // The byte offset nearest to a point of the viewport.
+    std::size_t offset_at(QPoint point) const;
+    // The x of a byte offset within its line, from the line's left edge.
+    qreal x_of(std::size_t offset) const;
+
+    bool has_selection() const { return anchor_ != cursor_; }
+    std::size_t selection_start() const { return std::min(anchor_, cursor_); }
+    std::size_t selection_end() const { return std::max(anchor_, cursor_); }
+    // Replaces the selection with `with` as a typed step.
+    void replace_selection(const std::string& with, bool joins_typing = false);
+    // After any change of the text: cursor, anchor and view follow it.
+    void follow(const PaneText::Changes& changes, bool cursor_to_end);
+    void update_scroll_ranges();
+    void ensure_cursor_visible();
+    // Moves by one key press; true when `key` was a move.
+    bool move_by_key(QKeyEvent* key);
+    std::size_t next_position(std::size_t offset, bool words) const;
+    std::size_t previous_position(std::size_t offset, bool words) const;
+    std::size_t vertical_move(std::size_t lines_down) const;
+    void delete_at_cursor(bool forward, bool words);
     void restart_blink();
-    // Runs `change` as the program's own: not typing, no step of the pane's undo.
-    void write(const std::function<void()>& change);
-    // The position where line `line` starts (the end after the last line).
-    int line_start(std::size_t line) const;
-    void replace_lines(const std::vector<LineHunk>& hunks, const std::string& page);
-    // Takes away line `line` and all after it.
-    void remove_from(std::size_t line);
-    // Keeps the first `bytes` of the shown text, which end before line `line`.
-    void cut_at(std::size_t line, std::size_t bytes);
-    void fill_slice();
-    // A new page while a fill runs.
-    void carry_fill_to(const std::string& page);
+    void scroll_while_dragging();
 
-    std::string shown_;       // the text the pane holds while `typed_` is false
-    bool shown_are_lines_ = true;  // its "\n" lines are the pane's blocks
-    std::string filling_to_;  // the page a fill is writing, while it lasts
-    QTimer fill_timer_;
-    bool typed_ = false;      // the user changed the text since the last page
-    bool writing_ = false;
-
+    PaneText text_;
+    std::size_t cursor_ = 0, anchor_ = 0;
+    qreal goal_x_ = -1;   // the x that up and down keep to, or none
+    int line_height_ = 15;
+    bool dragging_ = false;
+    QTimer drag_scroll_;
     QTimer blink_;
     bool cursor_on_ = false;
+
+    mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
 };
 
 }  // namespace tovani

@@ -2,9 +2,35 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace tovani {
+
+namespace {
+// memcmp in blocks finds where two large texts part far faster than a
+// byte loop; the last block is then walked.
+constexpr std::size_t COMPARED_BLOCK = 4096;
+}  // namespace
+
+std::size_t common_prefix(std::string_view a, std::string_view b) {
+    const std::size_t most = std::min(a.size(), b.size());
+    std::size_t at = 0;
+    while (at + COMPARED_BLOCK <= most && std::memcmp(a.data() + at, b.data() + at, COMPARED_BLOCK) == 0)
+        at += COMPARED_BLOCK;
+    while (at < most && a[at] == b[at]) ++at;
+    return at;
+}
+
+std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t most) {
+    most = std::min({most, a.size(), b.size()});
+    std::size_t at = 0;
+    while (at + COMPARED_BLOCK <= most && std::memcmp(a.data() + a.size() - at - COMPARED_BLOCK,
+                                                     b.data() + b.size() - at - COMPARED_BLOCK, COMPARED_BLOCK) == 0)
+        at += COMPARED_BLOCK;
+    while (at < most && a[a.size() - 1 - at] == b[b.size() - 1 - at]) ++at;
+    return at;
+}
 
 namespace {
 
@@ -84,11 +110,9 @@ std::vector<LineHunk> line_hunks(std::string_view before, std::string_view after
     if (before == after) return {};
     // What both share at the start and the end, in whole lines, is left out
     // of the comparison: an edit of a large page is mostly that.
-    std::size_t head = std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first - before.begin();
+    std::size_t head = common_prefix(before, after);
     head = head == 0 ? 0 : before.rfind('\n', head - 1) + 1;  // npos + 1 is 0
-    std::size_t tail = 0;
-    const std::size_t most = std::min(before.size(), after.size()) - head;
-    while (tail < most && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+    std::size_t tail = common_suffix(before, after, std::min(before.size(), after.size()) - head);
     // Back to the start of a line in both; a last line without newline is whole only when both end alike.
     while (tail > 0 && before[before.size() - tail - 1] != '\n') --tail;
 

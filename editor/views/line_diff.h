@@ -26,6 +26,10 @@ struct LineHunk {
 // none. The changed lines are matched (Myers' shortest edit script) while
 // they differ in at most `max_edits` lines; beyond that the hunks may
 // replace more than changed, never less, and applying them still gives `after`.
+// How many bytes two texts share at their start, and at their end (at most `most`).
+std::size_t common_prefix(std::string_view a, std::string_view b);
+std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t most);
+
 std::vector<LineHunk> line_hunks(std::string_view before, std::string_view after, std::size_t max_edits = 128);
 
 }  // namespace tovani

@@ -143,7 +143,7 @@ TEST_F(PreviewTest, StartsOnTheCodeTabWithoutTheWebEngine) {
     settle();
     EXPECT_FALSE(preview().engine_started());
     EXPECT_FALSE(engine_mapped());
-    EXPECT_EQ(win().code_pane()->toPlainText().toStdString(), pages().page());
+    EXPECT_EQ(win().code_pane()->text(), pages().page());
 }
 
 TEST_F(PreviewTest, ShowsTheSamplePageWithItsScriptsAndAnimation) {
@@ -170,7 +170,7 @@ TEST_F(PreviewTest, ShowsTheSamplePageWithItsScriptsAndAnimation) {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(RightPane::CodeTab).center());
     EXPECT_TRUE(win().code_pane()->isVisible());
     EXPECT_FALSE(preview().isVisible());
-    EXPECT_EQ(win().code_pane()->toPlainText().toStdString(), pages().page());
+    EXPECT_EQ(win().code_pane()->text(), pages().page());
 }
 
 TEST_F(PreviewTest, TypingOnTheStageUpdatesThePreviewWithFewLoads) {
@@ -194,7 +194,7 @@ TEST_F(PreviewTest, TypingOnTheStageUpdatesThePreviewWithFewLoads) {
     EXPECT_LE(loads, 5);  // fourteen changes in about 300 ms
 
     // The code tab got every change.
-    EXPECT_NE(win().code_pane()->toPlainText().indexOf(QStringLiteral("My first page")), -1);
+    EXPECT_NE(win().code_pane()->text().find("My first page"), std::string::npos);
 }
 
 TEST_F(PreviewTest, KeepsTheScrollPositionWhereTheNewPageAllows) {
@@ -435,7 +435,7 @@ TEST_F(PreviewTest, AnEndlessScriptLeavesTheEditorWorkingAndThePreviewRecovers) 
     // The editor goes on (a stall would have the watchdog end this program):
     // an edit reaches the code pane while the page loops.
     doc().add_to_selected("p");
-    EXPECT_TRUE(wait_for([] { return win().code_pane()->toPlainText().contains(QStringLiteral("<p")); }));
+    EXPECT_TRUE(wait_for([] { return win().code_pane()->text().find("<p") != std::string::npos; }));
     ASSERT_TRUE(wait_for([] { return preview().showing_failure(); }));
     auto* message = preview().findChild<QLabel*>();
     ASSERT_NE(message, nullptr);

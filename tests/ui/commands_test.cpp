@@ -208,7 +208,8 @@ TEST_F(CommandsTest, AnOpenedTreeThatCannotBeShownGivesWayToThePreviousOne) {
 
 TEST_F(CommandsTest, PreviewWritesTheFreshPageToANewTemporaryFileAndOpensIt) {
     build_sample();
-    win().code_pane()->setPlainText(QStringLiteral("乱写"));
+    win().code_pane()->select_all();
+    win().code_pane()->insert_text(QStringLiteral("乱写"));
     win().preview();
     ASSERT_EQ(dialogs().opened_urls.size(), 1u);
     const QUrl url = dialogs().opened_urls[0];
@@ -243,7 +244,8 @@ TEST_F(CommandsTest, ExportWritesTheLastPageAndCancelWritesNothing) {
     EXPECT_EQ(dialogs().last_suffix, QStringLiteral("html"));
     EXPECT_EQ(dialogs().last_initial_name, QStringLiteral("我的网页.html"));
 
-    win().code_pane()->setPlainText(QStringLiteral("乱写"));
+    win().code_pane()->select_all();
+    win().code_pane()->insert_text(QStringLiteral("乱写"));
     dialogs().save_paths = {path("a.html")};
     win().export_html();
     EXPECT_EQ(file_bytes(path("a.html")), pages().page());

@@ -85,7 +85,7 @@ BrickPtr body_child(std::size_t i) { return doc().tree().root_brick()->slot("bod
 
 std::string page_html() {
     pages().page();  // the page follows the last change first
-    return win().code_pane()->toPlainText().toStdString();
+    return win().code_pane()->text();
 }
 
 }  // namespace tovani::testing

@@ -140,7 +140,7 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesExactly) {
         doc().undo_stack()->undo();
         settle();
         expect_same(Snapshot::take(), before);
-        EXPECT_EQ(win().code_pane()->toPlainText().toStdString(), before.page);
+        EXPECT_EQ(win().code_pane()->text(), before.page);
         doc().undo_stack()->redo();
         settle();
         expect_same(Snapshot::take(), after);

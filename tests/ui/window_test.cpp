@@ -63,7 +63,8 @@ TEST_F(WindowTest, ToolbarHoldsTheTenButtonsWithTheirGaps) {
 }
 
 TEST_F(WindowTest, TextTypedIntoTheCodePaneIsReplacedByTheNextChange) {
-    win().code_pane()->setPlainText(QStringLiteral("我乱写的"));
+    win().code_pane()->select_all();
+    win().code_pane()->insert_text(QStringLiteral("我乱写的"));
     doc().add_to_selected("p");
     EXPECT_EQ(page_html(), pages().page());
     EXPECT_EQ(pages().page().find("我乱写的"), std::string::npos);
@@ -74,7 +75,7 @@ TEST_F(WindowTest, TheCodePaneDrawsAWhiteCursorWhenFocused) {
     win().code_pane()->setFocus();
     settle();
     ASSERT_TRUE(win().code_pane()->hasFocus());
-    win().code_pane()->moveCursor(QTextCursor::End);  // restarts the blink: the cursor is on now
+    win().code_pane()->set_cursor_position(win().code_pane()->text().size());  // restarts the blink: the cursor is on now
     const QImage image = win().code_pane()->viewport()->grab().toImage();
     int white = 0;
     for (int y = 0; y < image.height(); ++y)
