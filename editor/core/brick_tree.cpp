@@ -24,7 +24,7 @@ void BrickTree::insert(Brick& parent, const std::string& slot, std::size_t index
     if (!list) throw TovaniError("积木「" + parent.display_name(catalogue_) + "」没有名为 " + slot + " 的槽");
     child->parent = &parent;
     child->parent_slot = slot;
-    forget_frozen(&parent);
+    forget_frozen_path(&parent);
     list->insert(list->begin() + static_cast<long>(std::min(index, list->size())), std::move(child));
 }
 
@@ -38,7 +38,7 @@ BrickPtr BrickTree::take(Brick& child) {
     // Keep the brick alive until the selection has been checked against it.
     BrickPtr taken = *it;
     list->erase(it);
-    forget_frozen(parent);
+    forget_frozen_path(parent);
     if (taken->contains(selected_)) selected_ = parent;
     taken->parent = nullptr;
     return taken;
@@ -53,7 +53,7 @@ void BrickTree::move_within(Brick& child, std::size_t index) {
     BrickPtr moving = std::move((*list)[from]);
     list->erase(list->begin() + static_cast<long>(from));
     list->insert(list->begin() + static_cast<long>(index), std::move(moving));
-    forget_frozen(child.parent);
+    forget_frozen_path(child.parent);
 }
 
 void BrickTree::move_to(Brick& child, Brick& parent, const std::string& slot, std::size_t index) {
@@ -75,14 +75,16 @@ void BrickTree::replace_root(BrickPtr new_root) {
 
 void BrickTree::write_prop(Brick& brick, const std::string& key, const std::string& value) {
     brick.props.set(key, value);
-    forget_frozen(&brick);
+    forget_frozen_path(&brick);
 }
 
 void BrickTree::apply(const Insertion& insertion) {
     insertion.parent->append_child(insertion.slot, insertion.subtree);
-    forget_frozen(insertion.parent);
+    forget_frozen_path(insertion.parent);
     selected_ = insertion.select;
 }
+
+void BrickTree::forget_frozen_path(Brick* changed) { forget_frozen(changed, &dropped_frozen_); }
 
 std::optional<std::size_t> moved_index(const Brick& brick, int delta) {
     if (!brick.parent || !brick.parent_slot) return std::nullopt;

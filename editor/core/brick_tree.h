@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -94,6 +95,11 @@ public:
     // Whether `brick` is part of the current tree (by identity).
     bool contains(const Brick& brick) const { return root_->contains(&brick); }
 
+    // The frozen copies (frozen_tree.h) that edits made out of date since the
+    // last call, for whoever makes the next copy to release where an edit
+    // does not wait for it.
+    BrickList take_dropped_frozen() { return std::exchange(dropped_frozen_, {}); }
+
 private:
     // The placement rules for a block of `btype`; `make` gives the brick once
     // its place is known.
@@ -102,9 +108,13 @@ private:
                                                 std::size_t most = static_cast<std::size_t>(-1)) const;
     std::optional<std::string> first_name_in_root_slot(const char* slot, const char* type) const;
 
+    // `changed` changed: its frozen copies and those above it go to dropped_frozen_.
+    void forget_frozen_path(Brick* changed);
+
     const Catalogue& catalogue_;
     BrickPtr root_;
     Brick* selected_;
+    BrickList dropped_frozen_;
 };
 
 // The index a brick would move to by `delta` steps, or nothing when it cannot

@@ -15,10 +15,15 @@ BrickPtr freeze(Brick& live) {
     return copy;
 }
 
-void forget_frozen(Brick* changed) {
+void forget_frozen(Brick* changed, BrickList* dropped) {
     // A brick without a frozen copy has ancestors without one: a change is
     // forgotten up to the root once, then costs nothing until the next freeze.
-    for (Brick* b = changed; b && b->frozen; b = b->parent) b->frozen.reset();
+    for (Brick* b = changed; b && b->frozen; b = b->parent) {
+        if (dropped)
+            dropped->push_back(std::move(b->frozen));
+        else
+            b->frozen.reset();
+    }
 }
 
 }  // namespace tovani

@@ -17,7 +17,11 @@ namespace tovani {
 BrickPtr freeze(Brick& live);
 
 // `changed` changed (a property, or the children of a slot): it and its
-// ancestors lose their frozen copies.
-void forget_frozen(Brick* changed);
+// ancestors lose their frozen copies. With `dropped` the copies go there
+// instead of being released here: the copy of a brick with a long slot list
+// is the last owner of that list, and freeing it in the middle of an edit
+// costs milliseconds (a large free makes the allocator tidy up its small
+// chunks).
+void forget_frozen(Brick* changed, BrickList* dropped = nullptr);
 
 }  // namespace tovani

@@ -29,6 +29,8 @@ public:
 
     const BrickTree& tree() const { return tree_; }
     const Catalogue& catalogue() const { return tree_.catalogue(); }
+    // The frozen copies edits made out of date, for the page builder to release off this thread.
+    BrickList take_dropped_frozen() { return tree_.take_dropped_frozen(); }
     const BrickPtr& root_brick() const { return tree_.root_brick(); }
     Brick& selected() const { return tree_.selected(); }
 

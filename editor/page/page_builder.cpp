@@ -112,6 +112,7 @@ void PageBuilder::start_run() {
     if (up_to_date() || running_) return;
     // Hooks talk to the extension host from this thread.
     if (!doc_.catalogue().extension_records().empty()) {
+        doc_.take_dropped_frozen();  // no worker run to take them
         regenerate();
         return;
     }
@@ -119,7 +120,7 @@ void PageBuilder::start_run() {
     clock.start();
     running_ = true;
     worker_->start({tree_version_, freeze(*doc_.root_brick()), std::make_shared<const Catalogue>(doc_.catalogue()),
-                    std::move(next_page_)});
+                    std::move(next_page_), doc_.take_dropped_frozen()});
     last_generation_ms_ = clock.elapsed();
 }
 

@@ -43,6 +43,7 @@ void PageWorker::work() {
         }
         // The frozen bricks only this run still held go here, not on the interface thread.
         job.root.reset();
+        job.dropped.clear();
         done_(std::move(result));
     }
 }

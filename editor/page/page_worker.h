@@ -23,6 +23,7 @@ public:
         BrickPtr root;                               // frozen: nobody writes it again
         std::shared_ptr<const Catalogue> catalogue;  // a copy the interface does not change
         std::string buffer;                          // memory for the page, kept from earlier runs
+        BrickList dropped;                           // frozen copies of earlier states, released after the run
     };
     struct Result {
         std::uint64_t version = 0;

@@ -295,8 +295,19 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
         layout->insertWidget(at, wanted[at]);
         changed = true;
     }
-    if (changed)
+    if (changed) {
+        // Each card shown would lay this slot out again, and every slot above
+        // it whose size that changed: the slot is laid out once, after them.
+        // What it ignored meanwhile (a resize) is made up for then.
+        layout->setEnabled(false);
         for (QWidget* w : wanted) w->show();
+        layout->setEnabled(true);
+        // As one card shown: this slot and those above it whose size changed
+        // are laid out (the stage's own layout waits for the end of the pass).
+        layout->invalidate();
+        for (QWidget* w = frame; w && w != stage_ && w->isVisible(); w = w->parentWidget())
+            if (QLayout* above = w->layout()) above->activate();
+    }
 }
 
 void StageView::forget(CardFrame* card) {

@@ -67,8 +67,19 @@ void CardFrame::set_selected(bool selected) {
 void CardFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect outer = rect().adjusted(margin_x_, margin_y_, -margin_x_, -margin_y_);
-    painter.fillRect(outer, border());
-    painter.fillRect(outer.adjusted(3, 3, -3, -3), CARD_BODY);
+    const QRect body = outer.adjusted(3, 3, -3, -3);
+    if (body.isEmpty()) {
+        painter.fillRect(outer, border());
+        return;
+    }
+    // The border as four strips around the body: filling the whole card
+    // under it, at every level of a screenful of nested cards, was a good
+    // part of a repaint.
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 3), border());
+    painter.fillRect(QRect(outer.left(), body.bottom() + 1, outer.width(), 3), border());
+    painter.fillRect(QRect(outer.left(), body.top(), 3, body.height()), border());
+    painter.fillRect(QRect(body.right() + 1, body.top(), 3, body.height()), border());
+    painter.fillRect(body, CARD_BODY);
 }
 
 void CardFrame::contextMenuEvent(QContextMenuEvent* event) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,28 @@ TEST_F(PageBuilderTest, APageReadDuringARunIsCurrentAndTheRunsOlderPageIsDropped
     QTest::qWait(300);
     ASSERT_EQ(shown.size(), 1u) << "the page of 甲 came after the page of 乙";
     EXPECT_NE(shown[0].find("乙"), std::string::npos);
+    EXPECT_EQ(pages.last_page(), current_page());
+}
+
+// The frozen copies that edits made out of date are handed to the next run
+// and go with it, however many edits came before it; the copies of what no
+// edit reached stay shared.
+TEST_F(PageBuilderTest, CopiesThatEditsMadeOutOfDateGoWithTheNextRun) {
+    Brick& first = open_large_page(pages, catalogue, 100);
+    Brick& last = *doc.root_brick()->slot("body")->back();
+    ASSERT_TRUE(doc.root_brick()->frozen && first.frozen && last.frozen);
+    const std::weak_ptr<Brick> old_root = doc.root_brick()->frozen, old_first = first.frozen;
+    const BrickPtr untouched = last.frozen;
+    QSignalSpy runs(&pages, &PageBuilder::pageGenerated);
+    doc.set_prop(first, "text", "甲", Document::PropEdit::Choice);
+    doc.move(first, 1);
+    doc.undo_stack()->undo();
+    EXPECT_FALSE(doc.root_brick()->frozen);
+    ASSERT_TRUE(runs.wait(5000));
+    EXPECT_TRUE(old_root.expired());
+    EXPECT_TRUE(old_first.expired());
+    EXPECT_EQ(last.frozen, untouched);
+    EXPECT_EQ(doc.root_brick()->frozen->slot("body")->back(), untouched);
     EXPECT_EQ(pages.last_page(), current_page());
 }
 
