@@ -109,11 +109,16 @@ CodePane::CodePane(QWidget* parent) : QAbstractScrollArea(parent) {
 CodePane::~CodePane() = default;
 
 void CodePane::show_page(const std::string& page) {
-    const std::size_t top_offset = text_.line_start(top_line());
+    const std::size_t old_top = top_line();
+    const std::size_t top_offset = text_.line_start(old_top);
     const PaneText::Changes changes = text_.show(page);
     if (changes.empty()) return;
     follow(changes, false);
-    verticalScrollBar()->setValue(static_cast<int>(text_.line_of(PaneText::moved(top_offset, changes))));
+    // The view stays on its text; when that text itself was replaced (many
+    // lines changed at once), it stays on its line.
+    const std::size_t top = PaneText::replaced(top_offset, changes) ? old_top
+                                                                    : text_.line_of(PaneText::moved(top_offset, changes));
+    verticalScrollBar()->setValue(static_cast<int>(std::min(top, text_.line_count() - 1)));
 }
 
 void CodePane::follow(const PaneText::Changes& changes, bool cursor_to_end) {

@@ -24,6 +24,14 @@ std::size_t PaneText::moved(std::size_t offset, const Changes& changes) {
     return offset;
 }
 
+bool PaneText::replaced(std::size_t offset, const Changes& changes) {
+    for (const Change& change : changes) {
+        if (offset > change.from && offset < change.from + change.removed) return true;
+        offset = change.moved(offset);
+    }
+    return false;
+}
+
 PaneText::PaneText() : starts_{0} {}
 
 std::size_t PaneText::line_end(std::size_t line) const {

@@ -28,6 +28,8 @@ public:
     // Changes made one after another, each in the text the one before left.
     using Changes = std::vector<Change>;
     static std::size_t moved(std::size_t offset, const Changes& changes);
+    // Whether one of the changes took away the bytes around `offset`.
+    static bool replaced(std::size_t offset, const Changes& changes);
 
     PaneText();
 

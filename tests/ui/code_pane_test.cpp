@@ -308,6 +308,14 @@ TEST_F(PaneTest, CursorSelectionAndViewStayOnTheirTextWhenAPageChangesElsewhere)
     pane_.set_cursor_position(at + std::string("第600段").size(), true);
     pane_.show_page(replaced(page, "第600段", "第六百段"));
     EXPECT_EQ(selected(), "第六百段");
+    // Every line changes (more than are matched line by line): the view stays on its line.
+    std::string renumbered = page;
+    for (std::size_t at = renumbered.find("段"); at != std::string::npos; at = renumbered.find("段", at + 1))
+        renumbered.replace(at, 3, "节");
+    const int before = pane_.verticalScrollBar()->value();
+    pane_.show_page(renumbered);
+    EXPECT_EQ(pane_.text(), renumbered);
+    EXPECT_EQ(pane_.verticalScrollBar()->value(), before);
 }
 
 TEST_F(PaneTest, KeysMoveSelectCopyAndEditAsInATextView) {
