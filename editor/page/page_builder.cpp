@@ -23,6 +23,8 @@ namespace {
 constexpr qint64 QUICK_PAGE_MS = 8;
 constexpr int COALESCE_MS = 100;
 constexpr int AFTER_PAINT_MS = 16;
+// A page buffer kept between runs at most (a 100,000-brick page is some 4 MB).
+constexpr std::size_t KEPT_BUFFER_BYTES = 8u << 20;
 
 QString failure_text(const std::string& why) { return QStringLiteral("页面没有更新：") + QString::fromUtf8(why); }
 }  // namespace
@@ -120,7 +122,7 @@ void PageBuilder::start_run() {
     clock.start();
     running_ = true;
     worker_->start({tree_version_, freeze(*doc_.root_brick()), std::make_shared<const Catalogue>(doc_.catalogue()),
-                    std::move(next_page_), doc_.take_dropped_frozen()});
+                    std::move(next_page_), page_.size() + page_.size() / 8, doc_.take_dropped_frozen()});
     last_generation_ms_ = clock.elapsed();
 }
 
@@ -135,7 +137,13 @@ void PageBuilder::finish_run(PageWorker::Result& result) {
         else
             take_failure(result.failure, result.version, last_generation_ms_);
     }
-    next_page_ = std::move(result.page);
+    // The older page's memory serves the next run, unless it is large: then
+    // it would double what the page costs while the editor waits, and it
+    // goes back to the worker to be freed there.
+    if (result.page.capacity() > KEPT_BUFFER_BYTES)
+        worker_->release(std::move(result.page));
+    else
+        next_page_ = std::move(result.page);
     if (!up_to_date()) schedule_run();
 }
 

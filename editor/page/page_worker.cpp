@@ -25,17 +25,30 @@ void PageWorker::start(Job job) {
     wake_.notify_one();
 }
 
+void PageWorker::release(std::string unused) {
+    {
+        const std::lock_guard lock(mutex_);
+        released_.push_back(std::move(unused));
+    }
+    wake_.notify_one();
+}
+
 void PageWorker::work() {
     for (;;) {
         Job job;
+        std::vector<std::string> released;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || job_; });
+            wake_.wait(lock, [this] { return stopping_ || job_ || !released_.empty(); });
             if (stopping_) return;
+            released.swap(released_);
+            if (!job_) continue;  // `released` is freed here
             job = std::move(*job_);
             job_.reset();
         }
+        released.clear();
         Result result{job.version, std::move(job.buffer), {}};
+        result.page.reserve(job.expected_size);
         try {
             generate_page_into(result.page, *job.root, *job.catalogue);
         } catch (const std::exception& e) {

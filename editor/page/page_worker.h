@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "editor/core/brick.h"
 #include "editor/core/catalogue.h"
@@ -23,6 +24,7 @@ public:
         BrickPtr root;                               // frozen: nobody writes it again
         std::shared_ptr<const Catalogue> catalogue;  // a copy the interface does not change
         std::string buffer;                          // memory for the page, kept from earlier runs
+        std::size_t expected_size = 0;               // room the page will likely need
         BrickList dropped;                           // frozen copies of earlier states, released after the run
     };
     struct Result {
@@ -39,6 +41,9 @@ public:
 
     // Starts a run. The caller starts the next one only after `done` of the last.
     void start(Job job);
+    // Frees `unused` on the worker thread: a large block given back to the
+    // system would hold the interface for milliseconds.
+    void release(std::string unused);
 
 private:
     void work();
@@ -47,6 +52,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<Job> job_;
+    std::vector<std::string> released_;
     bool stopping_ = false;
     std::thread thread_;  // last: it starts once the rest is in place
 };
