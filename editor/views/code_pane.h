@@ -9,16 +9,15 @@
 // the bytes that differ. The cursor, the selection and the view stay on
 // the text they were on.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
-#include <memory>
 
 #include <QAbstractScrollArea>
 #include <QTimer>
 
 #include "editor/views/pane_text.h"
 
-class QMenu;
 class QTextLayout;
 
 namespace tovani {

@@ -1,7 +1,6 @@
 #include "editor/views/pane_text.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "editor/views/line_diff.h"
 
