@@ -12,6 +12,15 @@ namespace tovani::unicode {
 
 bool is_valid_utf8(std::string_view text);
 
+// Whether `byte` continues a character rather than starting one.
+inline bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The start of the character that byte `offset` of `text` belongs to.
+inline std::size_t character_start(std::string_view text, std::size_t offset) {
+    while (offset > 0 && offset < text.size() && is_continuation(text[offset])) --offset;
+    return offset;
+}
+
 // Decodes the code point at `pos` and advances `pos`; invalid bytes decode as
 // U+FFFD one byte at a time.
 char32_t next_code_point(std::string_view text, std::size_t& pos);

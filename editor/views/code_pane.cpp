@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
+#include "editor/core/unicode.h"
 #include "editor/ui/fonts.h"
 
 namespace tovani {
@@ -259,11 +260,8 @@ void CodePane::changeEvent(QEvent* event) {
 // The cursor and the view
 
 void CodePane::set_cursor_position(std::size_t offset, bool keep_anchor) {
-    offset = std::min(offset, text_.size());
-    const std::string& text = text_.text();
-    while (offset > 0 && offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) --offset;
-    cursor_ = offset;
-    if (!keep_anchor) anchor_ = offset;
+    cursor_ = unicode::character_start(text_.text(), std::min(offset, text_.size()));
+    if (!keep_anchor) anchor_ = cursor_;
     goal_x_ = -1;
     ensure_cursor_visible();
     if (hasFocus()) restart_blink();
@@ -368,11 +366,13 @@ void CodePane::select_all() {
     viewport()->update();
 }
 
-void CodePane::copy() const {
-    if (!has_selection()) return;
+QString CodePane::selected_text() const {
     const std::string& text = text_.text();
-    QApplication::clipboard()->setText(
-        QString::fromUtf8(text.data() + selection_start(), static_cast<qsizetype>(selection_end() - selection_start())));
+    return QString::fromUtf8(text.data() + selection_start(), static_cast<qsizetype>(selection_end() - selection_start()));
+}
+
+void CodePane::copy() const {
+    if (has_selection()) QApplication::clipboard()->setText(selected_text());
 }
 
 void CodePane::cut() {
@@ -486,12 +486,8 @@ void CodePane::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     dragging_ = false;
     drag_scroll_.stop();
-    if (has_selection() && QApplication::clipboard()->supportsSelection()) {
-        const std::string& text = text_.text();
-        QApplication::clipboard()->setText(
-            QString::fromUtf8(text.data() + selection_start(), static_cast<qsizetype>(selection_end() - selection_start())),
-            QClipboard::Selection);
-    }
+    if (has_selection() && QApplication::clipboard()->supportsSelection())
+        QApplication::clipboard()->setText(selected_text(), QClipboard::Selection);
 }
 
 void CodePane::mouseDoubleClickEvent(QMouseEvent* event) {

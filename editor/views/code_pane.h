@@ -85,6 +85,7 @@ private:
     bool has_selection() const { return anchor_ != cursor_; }
     std::size_t selection_start() const { return std::min(anchor_, cursor_); }
     std::size_t selection_end() const { return std::max(anchor_, cursor_); }
+    QString selected_text() const;
     // Replaces the selection with `with` as a typed step.
     void replace_selection(const std::string& with, bool joins_typing = false);
     // After any change of the text: cursor, anchor and view follow it.

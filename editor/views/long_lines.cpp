@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "editor/core/unicode.h"
+
 namespace tovani {
 
 namespace {
 
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+using unicode::is_continuation;
 
 std::size_t characters(std::string_view text) {
     std::size_t n = 0;

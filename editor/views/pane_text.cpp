@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
+#include "editor/core/unicode.h"
 #include "editor/views/line_diff.h"
 
 namespace tovani {
-
-namespace {
-
-bool continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-}  // namespace
 
 std::size_t PaneText::Change::moved(std::size_t offset) const {
     if (offset <= from) return offset;
@@ -57,9 +52,9 @@ PaneText::Changes PaneText::show(std::string_view page) {
         // Within the lines only the bytes that differ, on whole characters:
         // a cursor before or after them on the same line stays where it is.
         std::size_t head = common_prefix(before, after);
-        while (head > 0 && head < after.size() && continuation(after[head])) --head;
+        head = unicode::character_start(after, head);
         std::size_t tail = common_suffix(before, after, std::min(before.size(), after.size()) - head);
-        while (tail > 0 && continuation(after[after.size() - tail])) --tail;
+        while (tail > 0 && unicode::is_continuation(after[after.size() - tail])) --tail;
         changes.push_back(replace(hunk->old_begin + head, hunk->old_end - tail,
                                   after.substr(head, after.size() - head - tail)));
     }
@@ -120,7 +115,7 @@ int utf16_index(std::string_view text, std::size_t bytes) {
     int index = 0;
     for (std::size_t at = 0; at < bytes && at < text.size(); ++at) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        if ((byte & 0xC0) != 0x80) index += byte >= 0xF0 ? 2 : 1;  // four bytes are a surrogate pair
+        if (!unicode::is_continuation(text[at])) index += byte >= 0xF0 ? 2 : 1;  // four bytes are a surrogate pair
     }
     return index;
 }
@@ -131,7 +126,7 @@ std::size_t utf8_offset(std::string_view text, int utf16) {
         const auto byte = static_cast<unsigned char>(text[at]);
         index += byte >= 0xF0 ? 2 : 1;
         ++at;
-        while (at < text.size() && continuation(text[at])) ++at;
+        while (at < text.size() && unicode::is_continuation(text[at])) ++at;
     }
     return at;
 }

@@ -297,13 +297,12 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
     }
     if (changed) {
         // Each card shown would lay this slot out again, and every slot above
-        // it whose size that changed: the slot is laid out once, after them.
-        // What it ignored meanwhile (a resize) is made up for then.
+        // it whose size that changed: the cards are shown with the layout
+        // held, and the slot and those above it are laid out once, after
+        // them (the stage's own layout waits for the end of the pass).
         layout->setEnabled(false);
         for (QWidget* w : wanted) w->show();
         layout->setEnabled(true);
-        // As one card shown: this slot and those above it whose size changed
-        // are laid out (the stage's own layout waits for the end of the pass).
         layout->invalidate();
         for (QWidget* w = frame; w && w != stage_ && w->isVisible(); w = w->parentWidget())
             if (QLayout* above = w->layout()) above->activate();

@@ -68,17 +68,18 @@ void CardFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect outer = rect().adjusted(margin_x_, margin_y_, -margin_x_, -margin_y_);
     const QRect body = outer.adjusted(3, 3, -3, -3);
+    const QColor edge = border();
     if (body.isEmpty()) {
-        painter.fillRect(outer, border());
+        painter.fillRect(outer, edge);
         return;
     }
     // The border as four strips around the body: filling the whole card
     // under it, at every level of a screenful of nested cards, was a good
     // part of a repaint.
-    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 3), border());
-    painter.fillRect(QRect(outer.left(), body.bottom() + 1, outer.width(), 3), border());
-    painter.fillRect(QRect(outer.left(), body.top(), 3, body.height()), border());
-    painter.fillRect(QRect(body.right() + 1, body.top(), 3, body.height()), border());
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 3), edge);
+    painter.fillRect(QRect(outer.left(), body.bottom() + 1, outer.width(), 3), edge);
+    painter.fillRect(QRect(outer.left(), body.top(), 3, body.height()), edge);
+    painter.fillRect(QRect(body.right() + 1, body.top(), 3, body.height()), edge);
     painter.fillRect(body, CARD_BODY);
 }
 
