@@ -1,5 +1,7 @@
 #include "bench/ui/editor_fixture.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,6 +51,18 @@ double timed_step(const std::function<void()>& step) {
     settle();
     return seconds;
 }
+
+HoldProbe::HoldProbe() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        longest_ms_ = std::max(longest_ms_, static_cast<double>(since_tick_.nsecsElapsed()) / 1e6);
+        since_tick_.start();
+    });
+    timer_.start(1);
+    since_tick_.start();
+}
+
+void HoldProbe::restart() { since_tick_.start(); }
 
 long resident_kb() {
     long size = 0, pages = 0;

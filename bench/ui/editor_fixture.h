@@ -3,6 +3,9 @@
 
 #include <functional>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "editor/document/document.h"
 #include "editor/page/page_builder.h"
 #include "editor/window/main_window.h"
@@ -21,6 +24,19 @@ void settle();
 // page, starting its run). The page then follows untimed, made on the
 // worker and shown, so that it does not land in the next step.
 double timed_step(const std::function<void()>& step);
+// A timer that should tick every millisecond: the longest gap between its
+// ticks, from `restart` on, is the longest the interface was held.
+class HoldProbe {
+public:
+    HoldProbe();
+    void restart();
+    double longest_ms() const { return longest_ms_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer since_tick_;
+    double longest_ms_ = 0;
+};
 // The resident memory of the process.
 long resident_kb();
 

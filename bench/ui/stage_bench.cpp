@@ -130,7 +130,8 @@ BENCHMARK(BM_StageSelectLast)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilli
 
 // Opening a saved project, as the toolbar does, until the editor is
 // interactive again (the page is made on the worker; when the code pane
-// shows it is a counter); the resident memory it adds per brick, which
+// shows it is a counter); the longest the interface was held meanwhile
+// (the watchdog's concern); the resident memory it adds per brick, which
 // means something only in a process of its own:
 //   stage_bench --benchmark_filter='OpenProject/100000/'
 void BM_OpenProject(benchmark::State& state) {
@@ -149,9 +150,10 @@ void BM_OpenProject(benchmark::State& state) {
     settle();
     const long before = resident_kb();
     long after = 0;
-    double bricks = 0, complete_ms = 0;
+    double bricks = 0, complete_ms = 0, held_ms = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
+        HoldProbe probe;
         clock.start();
         editor().open_path(path);
         settle();
@@ -159,6 +161,7 @@ void BM_OpenProject(benchmark::State& state) {
         while (!pages().up_to_date()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
         complete_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        held_ms = std::max(held_ms, probe.longest_ms());
         if (!after) {
             after = resident_kb();
             bricks = static_cast<double>(doc().root_brick()->subtree_size());
@@ -169,6 +172,7 @@ void BM_OpenProject(benchmark::State& state) {
     state.counters["bricks"] = bricks;
     state.counters["code_pane_complete_ms"] = complete_ms / static_cast<double>(state.iterations());
     state.counters["resident_bytes_per_brick"] = static_cast<double>(after - before) * 1024.0 / bricks;
+    state.counters["longest_hold_ms"] = held_ms;
 }
 BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -71,32 +71,21 @@ void BM_CodePaneCatchesUp(benchmark::State& state) {
     bool shown = false;
     // Connected after the window's own handler, so the pane has the page when this runs.
     const auto connection = QObject::connect(&pages(), &PageBuilder::pageGenerated, [&shown] { shown = true; });
-    // A timer that should tick every millisecond: the longest gap between
-    // its ticks is the longest the interface was held.
-    QElapsedTimer since_tick;
-    double held_ms = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        held_ms = std::max(held_ms, static_cast<double>(since_tick.nsecsElapsed()) / 1e6);
-        since_tick.start();
-    });
-    probe.start(1);
+    HoldProbe probe;
     QElapsedTimer clock;
     int i = 0;
     for (auto _ : state) {
         shown = false;
         clock.start();
         type_into(entry, ++i);
-        since_tick.start();
+        probe.restart();
         while (!shown) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
     QObject::disconnect(connection);
-    probe.stop();
     if (editor().code_pane()->text() != pages().page()) state.SkipWithError("the pane is behind");
     state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
-    state.counters["held_ms"] = held_ms;
+    state.counters["held_ms"] = probe.longest_ms();
 }
 BENCHMARK(BM_CodePaneCatchesUp)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 

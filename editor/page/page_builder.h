@@ -61,8 +61,10 @@ public:
     bool regenerate();
 
     // Replaces the document's tree with an opened one as one step named
-    // `step`, if its page generates; otherwise throws that failure and
-    // changes nothing. The page made for the check is the page.
+    // `step`, and makes its page. With extension hooks, which may refuse a
+    // tree, the page comes first: when it fails this throws that failure and
+    // changes nothing. Without them the page is made beside the stage's
+    // drawing of the new tree.
     void open_tree(BrickPtr root, const QString& step);
 
     // Extension hooks stop a second before the watchdog would take the

@@ -5,19 +5,13 @@
 #include <thread>
 
 #include <QEventLoop>
-#include <QTimer>
 
 namespace tovani {
-namespace {
-
-// How often the interface looks whether the worker is done.
-constexpr int kPollMs = 20;
-
-}  // namespace
 
 void wait_off_thread(const std::function<void()>& work) {
     std::atomic<bool> done{false};
     std::exception_ptr failure;
+    QEventLoop loop;
     std::thread worker([&] {
         try {
             work();
@@ -25,15 +19,9 @@ void wait_off_thread(const std::function<void()>& work) {
             failure = std::current_exception();
         }
         done.store(true, std::memory_order_release);
+        // Wakes the loop at once; dropped with the loop if it never ran.
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(kPollMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.load(std::memory_order_acquire)) loop.quit();
-    });
-    poll.start();
     if (!done.load(std::memory_order_acquire)) loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     if (failure) std::rethrow_exception(failure);

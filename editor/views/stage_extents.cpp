@@ -7,7 +7,25 @@
 
 namespace tovani {
 
-StageExtents::Entry& StageExtents::entry(const Brick& brick) {
+namespace {
+bool has_children(const Brick& brick) {
+    for (const auto& [name, children] : brick.slots)
+        if (!children.empty()) return true;
+    return false;
+}
+}  // namespace
+
+const StageExtents::Entry& StageExtents::entry(const Brick& brick) {
+    if (has_children(brick)) return parent_entry(brick);
+    // An entry it kept from when it had children stays stale (the change
+    // that emptied it marked it) until children come again.
+    leaf_.shape = &measure_(brick);
+    leaf_.height = leaf_.shape->height;
+    leaf_.width = leaf_.shape->width;
+    return leaf_;
+}
+
+StageExtents::Entry& StageExtents::parent_entry(const Brick& brick) {
     auto it = entries_.find(&brick);
     if (it != entries_.end() && it->second.parent == brick.parent) {
         if (it->second.stale) measure_slots(it->second, brick);
@@ -51,28 +69,41 @@ void StageExtents::measure_slots(Entry& e, const Brick& brick) {
         while (tail < before - head && tail < after - head && run.bricks[before - 1 - tail] == now[after - 1 - tail].get() &&
                !changed(now[after - 1 - tail].get()))
             ++tail;
-        // The middle, measured apart, then put in place of the old one.
-        std::vector<qint64> ends;
-        std::vector<const Brick*> bricks;
-        std::vector<int> widths;
-        qint64 top = run.tops[head];
-        for (std::size_t i = head; i < after - tail; ++i) {
-            const Entry& measured = entry(*now[i]);
-            ends.push_back(top += measured.height);
-            bricks.push_back(now[i].get());
-            widths.push_back(measured.width);
+        if (before == 0) {
+            // A slot measured for the first time (a new tree): straight in.
+            run.tops.reserve(after + 1);
+            run.bricks.reserve(after);
+            run.widths.reserve(after);
+            for (const BrickPtr& child : now) {
+                const Entry& measured = entry(*child);
+                run.tops.push_back(run.tops.back() + measured.height);
+                run.bricks.push_back(child.get());
+                run.widths.push_back(measured.width);
+            }
+        } else {
+            // The middle, measured apart, then put in place of the old one.
+            std::vector<qint64> ends;
+            std::vector<const Brick*> bricks;
+            std::vector<int> widths;
+            qint64 top = run.tops[head];
+            for (std::size_t i = head; i < after - tail; ++i) {
+                const Entry& measured = entry(*now[i]);
+                ends.push_back(top += measured.height);
+                bricks.push_back(now[i].get());
+                widths.push_back(measured.width);
+            }
+            const qint64 shift = top - run.tops[before - tail];
+            const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(before - tail);
+            run.bricks.erase(run.bricks.begin() + from, run.bricks.begin() + to);
+            run.bricks.insert(run.bricks.begin() + from, bricks.begin(), bricks.end());
+            run.widths.erase(run.widths.begin() + from, run.widths.begin() + to);
+            run.widths.insert(run.widths.begin() + from, widths.begin(), widths.end());
+            run.tops.erase(run.tops.begin() + from + 1, run.tops.begin() + to + 1);
+            run.tops.insert(run.tops.begin() + from + 1, ends.begin(), ends.end());
+            if (shift)
+                for (auto at = run.tops.begin() + from + 1 + static_cast<std::ptrdiff_t>(ends.size()); at != run.tops.end(); ++at)
+                    *at += shift;
         }
-        const qint64 shift = top - run.tops[before - tail];
-        const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(before - tail);
-        run.bricks.erase(run.bricks.begin() + from, run.bricks.begin() + to);
-        run.bricks.insert(run.bricks.begin() + from, bricks.begin(), bricks.end());
-        run.widths.erase(run.widths.begin() + from, run.widths.begin() + to);
-        run.widths.insert(run.widths.begin() + from, widths.begin(), widths.end());
-        run.tops.erase(run.tops.begin() + from + 1, run.tops.begin() + to + 1);
-        run.tops.insert(run.tops.begin() + from + 1, ends.begin(), ends.end());
-        if (shift)
-            for (auto at = run.tops.begin() + from + 1 + static_cast<std::ptrdiff_t>(ends.size()); at != run.tops.end(); ++at)
-                *at += shift;
         run.widest = run.widths.empty() ? 0 : *std::max_element(run.widths.begin(), run.widths.end());
         e.height += run.height();
         if (run.count()) e.width = std::max(e.width, e.shape->child_sides + run.widest);

@@ -9,6 +9,9 @@
 // children that changed only (a slot of a million children costs a scan of
 // pointers, not a million look-ups).
 //
+// A brick without children (most of a large page) keeps nothing: its card
+// is its shape, looked up again when asked.
+//
 // This lets the stage draw only the cards near the viewport and stand in for
 // the others with gaps. Heights and tops are 64-bit: a page of millions of
 // cards is taller than 32 bits of pixels can say.
@@ -86,7 +89,10 @@ private:
         bool stale = false;
         std::vector<const Brick*> changed;
     };
-    Entry& entry(const Brick& brick);
+    // The entry of a brick without children is `leaf_`, filled for the
+    // asking and valid until the next call.
+    const Entry& entry(const Brick& brick);
+    Entry& parent_entry(const Brick& brick);
     // Brings `e` in line with `brick`'s slots as they are now.
     void measure_slots(Entry& e, const Brick& brick);
     static const SlotRun& run_of(const Entry& entry, std::size_t slot);
@@ -94,6 +100,7 @@ private:
     const Catalogue& catalogue_;
     Measure measure_;
     std::unordered_map<const Brick*, Entry> entries_;
+    Entry leaf_;
 };
 
 }  // namespace tovani

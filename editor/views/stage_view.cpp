@@ -111,6 +111,7 @@ void StageView::refresh() {
     // The catalogue may have changed: every kind of card is measured again.
     extents_.clear();
     shapes_.clear();
+    last_shape_ = {};
 
     Brick& root = *doc_.root_brick();
     CardFrame* card = draw_card(stage_, root, 0);
@@ -377,13 +378,21 @@ CardFrame* StageView::reveal(const Brick& brick) {
 const CardShape& StageView::measure(const Brick& brick) {
     // What a card looks like depends on its type, whether it is the page's,
     // its warning and, for a type that left the catalogue, its slots.
+    const std::string_view parent_btype = brick.parent ? std::string_view(brick.parent->btype) : std::string_view();
+    if (last_shape_.shape && brick.btype == last_shape_.btype && (brick.parent != nullptr) == last_shape_.has_parent &&
+        parent_btype == last_shape_.parent_btype)
+        return *last_shape_.shape;
     const BlockDef* def = doc_.catalogue().find(brick.btype);
     std::string key = brick.btype;
     key += brick.parent ? '\1' : '\2';
-    key += card_warning(brick).toStdString();
+    if (const auto note = misplacement(brick)) key += *note;
     if (!def)
         for (const auto& [name, children] : brick.slots) key += '\3' + name;
-    if (const auto it = shapes_.find(key); it != shapes_.end()) return it->second;
+    const auto remembered = [&](const CardShape& shape) -> const CardShape& {
+        if (def) last_shape_ = {brick.btype, std::string(parent_btype), brick.parent != nullptr, &shape};
+        return shape;
+    };
+    if (const auto it = shapes_.find(key); it != shapes_.end()) return remembered(it->second);
 
     // A sample card, drawn hidden on the stage (its fonts and style), for a
     // stand-in with the brick's type, properties, slot names and place; what
@@ -410,7 +419,7 @@ const CardShape& StageView::measure(const Brick& brick) {
         y += part->sizeHint().height();
     }
     delete sample;
-    return shapes_.emplace(std::move(key), std::move(shape)).first->second;
+    return remembered(shapes_.emplace(std::move(key), std::move(shape)).first->second);
 }
 
 void StageView::bind_wheel(QWidget* widget) {

@@ -138,6 +138,14 @@ private:
     std::unique_ptr<CardBuilder> builder_;
     StageExtents extents_;
     std::unordered_map<std::string, CardShape> shapes_;
+    // The last shape measured for a brick of a catalogue type, with what it
+    // depended on: the siblings of a long slot mostly share it.
+    struct LastShape {
+        std::string btype;
+        std::string parent_btype;
+        bool has_parent = false;
+        const CardShape* shape = nullptr;
+    } last_shape_;
     bool realising_ = false;
     bool keep_place_ = false;  // a brick was just taken: its selected parent is not scrolled to
     bool realise_again_ = false;

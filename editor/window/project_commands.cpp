@@ -6,6 +6,8 @@
 #include "editor/projects/project_file.h"
 #include "editor/projects/unknown_types.h"
 #include "editor/ui/dialogs.h"
+#include "editor/ui/off_thread.h"
+#include "editor/views/busy_window.h"
 #include "editor/window/main_window.h"
 
 #include <QTime>
@@ -15,6 +17,14 @@ namespace tovani {
 namespace {
 
 const QStringList PROJECT_FILTERS = {QStringLiteral("Tovani 工程 (*.brick)"), all_files_filter()};
+
+// The project at `path` as a tree, read on a worker thread (the heartbeat
+// goes on for a large file); throws why not.
+BrickPtr read_behind_busy_window(QWidget* parent, const Catalogue& catalogue, const QString& path) {
+    const BusyScope busy(parent, QStringLiteral("正在打开工程…"));
+    const std::string file = path.toStdString();
+    return run_off_thread([&] { return read_project_file(catalogue, file); });
+}
 
 }  // namespace
 
@@ -55,8 +65,9 @@ void MainWindow::open_path(const QString& path) {
     // A second try follows only when remembered extensions were loaded for it.
     for (bool first_try = true;; first_try = false) {
         try {
-            // The whole file becomes a tree before anything of the current one is touched.
-            BrickPtr opened = read_project_file(doc_->catalogue(), path.toStdString());
+            // The whole file becomes a tree before anything of the current one
+            // is touched; a large file is read behind a busy window.
+            BrickPtr opened = read_behind_busy_window(this, doc_->catalogue(), path);
             Q_EMIT replacingWork();
             // A tree whose page cannot be made is refused like an unreadable file.
             pages_->open_tree(std::move(opened), QStringLiteral("打开工程"));

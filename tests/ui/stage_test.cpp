@@ -11,6 +11,7 @@
 
 #include <QScrollBar>
 
+#include "editor/core/brick_moves.h"
 #include "editor/views/stage_canvas.h"
 #include "tests/support/builtin_catalogue.h"
 
@@ -297,6 +298,19 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
     doc().remove(*root.slot("body")->at(7)->slot("body")->front());
     doc().move(*root.slot("body")->at(3), -1);
     doc().undo_stack()->undo();
+    // A card that loses its last child and gets one again; a cell moved
+    // into a list, where its card carries a warning.
+    Brick& section = *root.slot("body")->at(2);
+    Brick& box = *section.slot("body")->back();
+    doc().remove(*box.slot("body")->front());
+    settle();
+    doc().add_to_slot(box, "body", "h2");
+    Brick& list = *section.slot("body")->at(section.slot("body")->size() - 4);
+    Brick& cell = *section.slot("body")->at(section.slot("body")->size() - 3)->slot("rows")->front()->slot("cells")->front();
+    ASSERT_EQ(list.btype, "ul");
+    ASSERT_EQ(cell.btype, "td");
+    ASSERT_TRUE(doc().move_to(cell, list, "items", 1));
+    ASSERT_TRUE(misplacement(cell));
     settle();
     const auto places = [&] {
         std::vector<std::pair<qint64, qint64>> all;
