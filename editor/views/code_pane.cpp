@@ -123,7 +123,6 @@ void CodePane::show_page(const std::string& page) {
 }
 
 void CodePane::follow(const PaneText::Changes& changes, bool cursor_to_end) {
-    forget_layouts();
     if (cursor_to_end) {
         cursor_ = anchor_ = changes.back().from + changes.back().inserted;
     } else {
@@ -166,10 +165,10 @@ void CodePane::update_scroll_ranges() {
 }
 
 QTextLayout& CodePane::layout_of(std::size_t line) const {
-    auto found = layouts_.find(line);
+    const std::string_view bytes = text_.line(line);
+    auto found = layouts_.find(bytes);
     if (found != layouts_.end()) return *found->second;
     if (layouts_.size() >= KEPT_LAYOUTS) layouts_.clear();
-    const std::string_view bytes = text_.line(line);
     auto layout = std::make_unique<QTextLayout>(
         QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())), font());
     QTextOption option;
@@ -181,7 +180,7 @@ QTextLayout& CodePane::layout_of(std::size_t line) const {
     QTextLine row = layout->createLine();
     if (row.isValid()) row.setLineWidth(LINE_WIDTH);
     layout->endLayout();
-    return *layouts_.emplace(line, std::move(layout)).first->second;
+    return *layouts_.emplace(std::string(bytes), std::move(layout)).first->second;
 }
 
 void CodePane::forget_layouts() const { layouts_.clear(); }

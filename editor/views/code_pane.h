@@ -9,8 +9,10 @@
 // the bytes that differ. The cursor, the selection and the view stay on
 // the text they were on.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <QAbstractScrollArea>
@@ -110,7 +112,12 @@ private:
     QTimer blink_;
     bool cursor_on_ = false;
 
-    mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
+    // Laid-out lines by their text: a new page shapes only the lines it changed.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    mutable std::unordered_map<std::string, std::unique_ptr<QTextLayout>, TextHash, std::equal_to<>> layouts_;
 };
 
 }  // namespace tovani

@@ -103,6 +103,7 @@ CardHead::CardHead(QWidget* parent, const QString& title, const QColor& title_co
                    std::vector<Button> buttons)
     : QWidget(parent),
       title_(title),
+      title_width_(QFontMetrics(title_font()).horizontalAdvance(title) + 2),
       title_colour_(title_colour),
       on_select_(std::move(on_select)),
       buttons_(std::move(buttons)) {
@@ -120,7 +121,7 @@ int CardHead::row_height() const {
 QRect CardHead::title_rect() const {
     const QFontMetrics fm(title_font());
     const int h = fm.height() + 2;
-    return {HEAD_MARGIN_X, HEAD_MARGIN_Y + (row_height() - h) / 2, fm.horizontalAdvance(title_) + 2, h};
+    return {HEAD_MARGIN_X, HEAD_MARGIN_Y + (row_height() - h) / 2, title_width_, h};
 }
 
 QRect CardHead::button_rect(int i) const {

@@ -118,6 +118,7 @@ private:
     int row_height() const;
 
     QString title_;
+    int title_width_;  // measured once: the title and its font never change
     QColor title_colour_;
     std::function<void()> on_select_;
     std::vector<Button> buttons_;
