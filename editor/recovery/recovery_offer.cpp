@@ -18,6 +18,7 @@
 #include "editor/recovery/recovery_folder.h"
 #include "editor/recovery/recovery_journal.h"
 #include "editor/ui/dialogs.h"
+#include "editor/ui/off_thread.h"
 
 namespace tovani {
 
@@ -108,6 +109,11 @@ void report_unreadable(Orphan& orphan, const QString& extension_refusal, const s
                       .arg(moved ? aside : path, QString::fromUtf8(e.what())));
 }
 
+// A journal of a large page takes a while to read: the heartbeat goes on meanwhile.
+BrickPtr read_journal(const Catalogue& catalogue, const std::string& path) {
+    return run_off_thread([&] { return read_project_file(catalogue, path); });
+}
+
 }  // namespace
 
 bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, QWidget* parent,
@@ -119,7 +125,7 @@ bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, Q
     for (Orphan& orphan : found) {
         const std::string path = orphan.file.absoluteFilePath().toStdString();
         try {
-            readable.emplace_back(&orphan, read_project_file(doc.catalogue(), path));
+            readable.emplace_back(&orphan, read_journal(doc.catalogue(), path));
             continue;
         } catch (const std::exception& e) {
             const std::vector<std::string> types = unknown_block_types_in_file(doc.catalogue(), path);
@@ -130,7 +136,7 @@ bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, Q
             QString refusal = load_missing ? load_missing(types) : QString::fromStdString(extension_blocks_message(types));
             if (refusal.isEmpty()) {
                 try {
-                    readable.emplace_back(&orphan, read_project_file(doc.catalogue(), path));
+                    readable.emplace_back(&orphan, read_journal(doc.catalogue(), path));
                     continue;
                 } catch (const std::exception&) {
                     refusal = QString::fromStdString(extension_blocks_message(unknown_block_types_in_file(doc.catalogue(), path)));
