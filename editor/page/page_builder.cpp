@@ -79,13 +79,16 @@ void PageBuilder::open_tree(BrickPtr root, const QString& step) {
     // page is made beside the stage's drawing of the new tree. Should it fail
     // all the same (memory), the tree stays open and the failure is shown, as
     // after any change.
+    // The run has a buffer of its own: whatever the new tree's signals start
+    // here uses next_page_.
+    std::string page = std::move(next_page_);
     std::string failure;
     qint64 took_ms = 0;
-    std::jthread maker([this, tree = root, &failure, &took_ms] {
+    std::jthread maker([this, tree = root, &page, &failure, &took_ms] {
         QElapsedTimer run_clock;
         run_clock.start();
         try {
-            generate_page_into(next_page_, *tree, doc_.catalogue());
+            generate_page_into(page, *tree, doc_.catalogue());
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -95,9 +98,20 @@ void PageBuilder::open_tree(BrickPtr root, const QString& step) {
     maker.join();
     freezer.join();
     if (failure.empty())
-        take_page(next_page_, tree_version_, took_ms);
+        take_page(page, tree_version_, took_ms);
     else
         take_failure(failure, tree_version_, took_ms);
+    keep_buffer(std::move(page));
+}
+
+void PageBuilder::keep_buffer(std::string old_page) {
+    // An older page's memory serves the next run, unless it is large: then
+    // it would double what the page costs while the editor waits, and it
+    // goes back to the worker to be freed there.
+    if (old_page.capacity() > KEPT_BUFFER_BYTES)
+        worker_->release(std::move(old_page));
+    else if (old_page.capacity() > next_page_.capacity())
+        next_page_ = std::move(old_page);
 }
 
 void PageBuilder::take_page(std::string& fresh, std::uint64_t version, qint64 took_ms) {
@@ -164,13 +178,7 @@ void PageBuilder::finish_run(PageWorker::Result& result) {
         else
             take_failure(result.failure, result.version, last_generation_ms_);
     }
-    // The older page's memory serves the next run, unless it is large: then
-    // it would double what the page costs while the editor waits, and it
-    // goes back to the worker to be freed there.
-    if (result.page.capacity() > KEPT_BUFFER_BYTES)
-        worker_->release(std::move(result.page));
-    else
-        next_page_ = std::move(result.page);
+    keep_buffer(std::move(result.page));
     if (!up_to_date()) schedule_run();
 }
 

@@ -91,6 +91,8 @@ private:
     // its buffer takes the old one.
     void take_page(std::string& fresh, std::uint64_t version, qint64 took_ms);
     void take_failure(const std::string& why, std::uint64_t version, qint64 took_ms);
+    // A buffer a run is done with: kept for the next run, or freed on the worker.
+    void keep_buffer(std::string old_page);
 
     Document& doc_;
     std::string page_;

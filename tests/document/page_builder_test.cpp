@@ -142,6 +142,23 @@ TEST_F(PageBuilderTest, AFailedRunKeepsTheLastGoodPageAndSaysWhy) {
     EXPECT_TRUE(pages.generation_failure().isEmpty());
 }
 
+// Without extension hooks the page is made beside the drawing of the opened
+// tree: it is there when the open returns, and announced once.
+TEST_F(PageBuilderTest, AnOpenedTreeComesWithItsPage) {
+    QSignalSpy generated(&pages, &PageBuilder::pageGenerated);
+    Brick& first = open_large_page(pages, catalogue, 5000);
+    EXPECT_TRUE(pages.up_to_date());
+    EXPECT_FALSE(pages.generating());
+    EXPECT_EQ(generated.count(), 1);
+    EXPECT_EQ(pages.last_page(), current_page());
+    EXPECT_EQ(doc.undo_stack()->count(), 1);
+    // Nothing is left to run for it.
+    EXPECT_FALSE(generated.wait(200));
+    doc.set_prop(first, "text", "打开以后", Document::PropEdit::Typing);
+    ASSERT_TRUE(generated.wait(5000));
+    EXPECT_EQ(pages.last_page(), current_page());
+}
+
 TEST_F(PageBuilderTest, AnOpenedTreeWhosePageFailsChangesNothing) {
     catalogue.add_type("x-bad", {"扩展", "坏积木", {}, {}}, {}, std::make_shared<FailingRecord>());
     doc.add_to_selected("h1");

@@ -92,7 +92,7 @@ TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
     EXPECT_EQ(project_text(*doc().tree().root_brick()), saved_form);
     EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
     EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
-    // The page made when the file was checked is the opened tree's, in the pane too.
+    // The page made with the opening is the opened tree's, in the pane too.
     EXPECT_EQ(pages().page(), generate_page(*doc().tree().root_brick(), catalogue()));
     EXPECT_EQ(page_html(), pages().page());
     EXPECT_NE(pages().page().find("按我"), std::string::npos);
