@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QStyleOptionComboBox>
 #include <QtMath>
 #include <QVBoxLayout>
@@ -31,6 +32,29 @@ const QColor CARD_BODY(0xfa, 0xfa, 0xfa);
 const QColor SLOT_AREA(0xf0, 0xf0, 0xf0);
 const QColor SLOT_TITLE(0x99, 0x99, 0x99);
 const QColor BUTTON_FACE(0xee, 0xee, 0xee);
+
+// Draws `text` where QPainter::drawText(box, align, text) would, in the
+// painter's font. Shaping a text is most of what painting a card costs, and
+// a stage shows the same few dozen texts (titles, slot names, buttons) over
+// and over: each is laid out once.
+void draw_text(QPainter& painter, const QRect& box, Qt::Alignment align, const QString& text) {
+    static QHash<QString, QStaticText> prepared;
+    const QString key = painter.font().key() + QChar(0) + text;
+    auto it = prepared.find(key);
+    if (it == prepared.end()) {
+        if (prepared.size() > 4096) prepared.clear();  // texts of extensions come and go
+        QStaticText laid_out(text);
+        laid_out.setTextFormat(Qt::PlainText);
+        laid_out.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid_out.prepare(QTransform(), painter.font());
+        it = prepared.insert(key, laid_out);
+    }
+    const QSizeF size = it->size();
+    qreal x = box.x(), y = box.y();
+    if (align & Qt::AlignHCenter) x += (box.width() - size.width()) / 2;
+    if (align & Qt::AlignVCenter) y += (box.height() - size.height()) / 2;
+    painter.drawStaticText(QPointF(x, y), *it);
+}
 
 // Shared fonts: made once, a large stage has thousands of cards.
 const QFont& title_font() {
@@ -186,17 +210,17 @@ void CardHead::paintEvent(QPaintEvent*) {
     painter.fillRect(title_box, title_colour_);
     painter.setFont(title_font());
     painter.setPen(Qt::white);
-    painter.drawText(title_box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title_);
+    draw_text(painter, title_box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title_);
     if (!warning_.isEmpty()) {
         painter.setPen(WARNING_ORANGE);
-        painter.drawText(warning_rect(), Qt::AlignCenter, WARNING_MARK);
+        draw_text(painter, warning_rect(), Qt::AlignCenter, WARNING_MARK);
     }
     painter.setFont(font());
     for (int i = 0; i < button_count(); ++i) {
         const QRect box = button_rect(i);
         painter.fillRect(box, i == pressed_button_ ? BUTTON_FACE.darker(110) : BUTTON_FACE);
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(box, Qt::AlignCenter, buttons_[i].text);
+        draw_text(painter, box, Qt::AlignCenter, buttons_[i].text);
     }
 }
 
@@ -300,14 +324,14 @@ void SlotFrame::paintEvent(QPaintEvent*) {
     painter.setFont(slot_title_font());
     painter.setPen(SLOT_TITLE);
     const QFontMetrics fm(slot_title_font());
-    painter.drawText(QRect(area.left() + 2 + 4, area.top() + 2 + 2, area.width(), fm.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, title_);
+    draw_text(painter, QRect(area.left() + 2 + 4, area.top() + 2 + 2, area.width(), fm.height()),
+              Qt::AlignLeft | Qt::AlignVCenter, title_);
     if (has_add_button_) {
         const QRect button = add_button_rect();
         painter.fillRect(button, add_pressed_ ? ADD_BUTTON_FACE.darker(110) : ADD_BUTTON_FACE);
         painter.setFont(add_button_font());
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(button, Qt::AlignCenter, ADD_BUTTON_TEXT);
+        draw_text(painter, button, Qt::AlignCenter, ADD_BUTTON_TEXT);
     }
 }
 
