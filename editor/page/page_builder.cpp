@@ -55,7 +55,7 @@ void PageBuilder::generate(std::string& page, const Brick& root) const {
 }
 
 void PageBuilder::open_tree(BrickPtr root, const QString& step) {
-    // The frozen copy that later runs share is made beside the check and the
+    // The frozen copy that later runs share is made beside the page and the
     // stage's drawing, which only read the tree, as the copy does. It is a
     // cache: what cannot be copied now is copied by the first run.
     std::jthread freezer([tree = root] {
@@ -64,38 +64,36 @@ void PageBuilder::open_tree(BrickPtr root, const QString& step) {
         } catch (const std::exception&) {
         }
     });
-    if (!doc_.catalogue().extension_records().empty()) {
-        // Hooks run here and may refuse the tree: the page comes first.
-        QElapsedTimer clock;
-        clock.start();
-        generate(next_page_, *root);  // a failure leaves everything as it was
-        const qint64 took_ms = clock.elapsed();
-        doc_.replace_root(std::move(root), step);
-        freezer.join();
-        take_page(next_page_, tree_version_, took_ms);
-        return;
-    }
-    // Without hooks nothing in a tree keeps its page from being made, so the
-    // page is made beside the stage's drawing of the new tree. Should it fail
-    // all the same (memory), the tree stays open and the failure is shown, as
-    // after any change.
     // The run has a buffer of its own: whatever the new tree's signals start
     // here uses next_page_.
     std::string page = std::move(next_page_);
     std::string failure;
     qint64 took_ms = 0;
-    std::jthread maker([this, tree = root, &page, &failure, &took_ms] {
-        QElapsedTimer run_clock;
-        run_clock.start();
-        try {
-            generate_page_into(page, *tree, doc_.catalogue());
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        took_ms = run_clock.elapsed();
-    });
-    doc_.replace_root(std::move(root), step);
-    maker.join();
+    if (!doc_.catalogue().extension_records().empty()) {
+        // Hooks run here and may refuse the tree: the page comes first, and
+        // a failure leaves everything as it was.
+        QElapsedTimer clock;
+        clock.start();
+        generate(page, *root);
+        took_ms = clock.elapsed();
+        doc_.replace_root(std::move(root), step);
+    } else {
+        // Without hooks nothing in a tree keeps its page from being made, so
+        // the page is made beside the stage's drawing of the new tree. Should
+        // it fail all the same (memory), the tree stays open and the failure
+        // is shown, as after any change.
+        std::jthread maker([this, tree = root, &page, &failure, &took_ms] {
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                generate_page_into(page, *tree, doc_.catalogue());
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+            took_ms = clock.elapsed();
+        });
+        doc_.replace_root(std::move(root), step);
+    }
     freezer.join();
     if (failure.empty())
         take_page(page, tree_version_, took_ms);

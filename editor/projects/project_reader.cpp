@@ -30,6 +30,7 @@
 #include "editor/core/errors.h"
 #include "editor/core/name_cache.h"
 #include "editor/core/short_text.h"
+#include "editor/core/text_hash.h"
 #include "editor/core/unicode.h"
 #include "editor/projects/file_descriptor.h"
 #include "editor/projects/text_file.h"
@@ -690,11 +691,7 @@ private:
     int indent_ = kUnknownIndent;  // blanks after the last line break passed
 
     std::string key_, scratch_, number_;
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, TypeInfo, Hash, std::equal_to<>> types_;
+    std::unordered_map<std::string, TypeInfo, TextHash, std::equal_to<>> types_;
     NameCache<const TypeInfo> recent_types_;
     // A stack shared by all levels of the tree, so that each list is built once at its size.
     std::vector<BrickPtr> pending_;

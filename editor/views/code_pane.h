@@ -12,12 +12,12 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include <QAbstractScrollArea>
 #include <QTimer>
 
+#include "editor/core/text_hash.h"
 #include "editor/views/pane_text.h"
 
 class QTextLayout;
@@ -113,10 +113,6 @@ private:
     bool cursor_on_ = false;
 
     // Laid-out lines by their text: a new page shapes only the lines it changed.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
     mutable std::unordered_map<std::string, std::unique_ptr<QTextLayout>, TextHash, std::equal_to<>> layouts_;
 };
 

@@ -69,41 +69,32 @@ void StageExtents::measure_slots(Entry& e, const Brick& brick) {
         while (tail < before - head && tail < after - head && run.bricks[before - 1 - tail] == now[after - 1 - tail].get() &&
                !changed(now[after - 1 - tail].get()))
             ++tail;
-        if (before == 0) {
-            // A slot measured for the first time (a new tree): straight in.
-            run.tops.reserve(after + 1);
-            run.bricks.reserve(after);
-            run.widths.reserve(after);
-            for (const BrickPtr& child : now) {
-                const Entry& measured = entry(*child);
-                run.tops.push_back(run.tops.back() + measured.height);
-                run.bricks.push_back(child.get());
-                run.widths.push_back(measured.width);
-            }
-        } else {
-            // The middle, measured apart, then put in place of the old one.
-            std::vector<qint64> ends;
-            std::vector<const Brick*> bricks;
-            std::vector<int> widths;
-            qint64 top = run.tops[head];
-            for (std::size_t i = head; i < after - tail; ++i) {
-                const Entry& measured = entry(*now[i]);
-                ends.push_back(top += measured.height);
-                bricks.push_back(now[i].get());
-                widths.push_back(measured.width);
-            }
-            const qint64 shift = top - run.tops[before - tail];
-            const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(before - tail);
-            run.bricks.erase(run.bricks.begin() + from, run.bricks.begin() + to);
-            run.bricks.insert(run.bricks.begin() + from, bricks.begin(), bricks.end());
-            run.widths.erase(run.widths.begin() + from, run.widths.begin() + to);
-            run.widths.insert(run.widths.begin() + from, widths.begin(), widths.end());
-            run.tops.erase(run.tops.begin() + from + 1, run.tops.begin() + to + 1);
-            run.tops.insert(run.tops.begin() + from + 1, ends.begin(), ends.end());
-            if (shift)
-                for (auto at = run.tops.begin() + from + 1 + static_cast<std::ptrdiff_t>(ends.size()); at != run.tops.end(); ++at)
-                    *at += shift;
+        // The middle, measured apart, then put in place of the old one.
+        const std::size_t count = after - tail - head;
+        std::vector<qint64> ends;
+        std::vector<const Brick*> bricks;
+        std::vector<int> widths;
+        ends.reserve(count);
+        bricks.reserve(count);
+        widths.reserve(count);
+        qint64 top = run.tops[head];
+        for (std::size_t i = head; i < after - tail; ++i) {
+            const Entry& measured = entry(*now[i]);
+            ends.push_back(top += measured.height);
+            bricks.push_back(now[i].get());
+            widths.push_back(measured.width);
         }
+        const qint64 shift = top - run.tops[before - tail];
+        const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(before - tail);
+        run.bricks.erase(run.bricks.begin() + from, run.bricks.begin() + to);
+        run.bricks.insert(run.bricks.begin() + from, bricks.begin(), bricks.end());
+        run.widths.erase(run.widths.begin() + from, run.widths.begin() + to);
+        run.widths.insert(run.widths.begin() + from, widths.begin(), widths.end());
+        run.tops.erase(run.tops.begin() + from + 1, run.tops.begin() + to + 1);
+        run.tops.insert(run.tops.begin() + from + 1, ends.begin(), ends.end());
+        if (shift)
+            for (auto at = run.tops.begin() + from + 1 + static_cast<std::ptrdiff_t>(ends.size()); at != run.tops.end(); ++at)
+                *at += shift;
         run.widest = run.widths.empty() ? 0 : *std::max_element(run.widths.begin(), run.widths.end());
         e.height += run.height();
         if (run.count()) e.width = std::max(e.width, e.shape->child_sides + run.widest);

@@ -379,8 +379,7 @@ const CardShape& StageView::measure(const Brick& brick) {
     // What a card looks like depends on its type, whether it is the page's,
     // its warning and, for a type that left the catalogue, its slots.
     const std::string_view parent_btype = brick.parent ? std::string_view(brick.parent->btype) : std::string_view();
-    if (last_shape_.shape && brick.btype == last_shape_.btype && (brick.parent != nullptr) == last_shape_.has_parent &&
-        parent_btype == last_shape_.parent_btype)
+    if (last_shape_.shape && brick.btype == last_shape_.btype && parent_btype == last_shape_.parent_btype)
         return *last_shape_.shape;
     const BlockDef* def = doc_.catalogue().find(brick.btype);
     std::string key = brick.btype;
@@ -389,7 +388,7 @@ const CardShape& StageView::measure(const Brick& brick) {
     if (!def)
         for (const auto& [name, children] : brick.slots) key += '\3' + name;
     const auto remembered = [&](const CardShape& shape) -> const CardShape& {
-        if (def) last_shape_ = {brick.btype, std::string(parent_btype), brick.parent != nullptr, &shape};
+        if (def) last_shape_ = {brick.btype, std::string(parent_btype), &shape};
         return shape;
     };
     if (const auto it = shapes_.find(key); it != shapes_.end()) return remembered(it->second);

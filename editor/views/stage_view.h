@@ -139,11 +139,11 @@ private:
     StageExtents extents_;
     std::unordered_map<std::string, CardShape> shapes_;
     // The last shape measured for a brick of a catalogue type, with what it
-    // depended on: the siblings of a long slot mostly share it.
+    // depended on (no parent's type for the page's own card): the siblings of
+    // a long slot mostly share it.
     struct LastShape {
         std::string btype;
         std::string parent_btype;
-        bool has_parent = false;
         const CardShape* shape = nullptr;
     } last_shape_;
     bool realising_ = false;
