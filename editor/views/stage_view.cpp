@@ -28,6 +28,12 @@
 
 namespace tovani {
 
+namespace {
+// Cards kept resting beside those on the stage: a few screenfuls, a few
+// megabytes at most.
+constexpr std::size_t RESTING_CARDS = 600;
+}  // namespace
+
 StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), doc_(doc), extents_(doc.catalogue(), [this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
     auto* layout = column(this);
@@ -40,6 +46,10 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     auto* stage_layout = column(stage_);
     stage_layout->setSizeConstraint(QLayout::SetFixedSize);
     canvas_->set_stage(stage_);
+    // In the viewport, so the resting cards keep the stage's look and go
+    // back without being styled again.
+    resting_holder_ = new QWidget(canvas_->viewport());
+    resting_holder_->hide();
     wheel_ = new WheelRedirect([this](int delta) { scroll_by_wheel(canvas_, delta); }, this);
     canvas_->viewport()->installEventFilter(wheel_);
     canvas_->viewport()->installEventFilter(this);  // a new height brings other cards into reach
@@ -89,9 +99,14 @@ bool StageView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-CardFrame* StageView::card_of(const Brick* brick) const {
+CardFrame* StageView::known_card(const Brick* brick) const {
     const auto it = cards_.find(brick);
     return it == cards_.end() ? nullptr : it->second;
+}
+
+CardFrame* StageView::card_of(const Brick* brick) const {
+    CardFrame* card = known_card(brick);
+    return card && !resting_.count(card) ? card : nullptr;
 }
 
 void StageView::refresh() {
@@ -105,6 +120,12 @@ void StageView::refresh() {
         card->setParent(nullptr);
         card->deleteLater();
     }
+    for (CardFrame* card : resting_holder_->findChildren<CardFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
+        card->setParent(nullptr);
+        card->deleteLater();
+    }
+    resting_.clear();
+    resting_order_.clear();
     cards_.clear();
     editors_.clear();
     slot_frames_.clear();
@@ -200,8 +221,8 @@ void StageView::realise_card(CardFrame* card, qint64 top, const Window& need, co
         auto [first, last] = children_in(need);
         // Cards already drawn next to those that must show stay while in reach.
         const BrickList* children = slots[s].children;
-        while (first > keep_first && card_of((*children)[first - 1].get())) --first;
-        while (last < keep_last && card_of((*children)[last].get())) ++last;
+        while (first > keep_first && known_card((*children)[first - 1].get())) --first;
+        while (last < keep_last && known_card((*children)[last].get())) ++last;
         if (first > keep_first || last < keep_last) fill_due_ = true;
 
         realise_slot(frame, brick, children, run, first, last);
@@ -210,7 +231,7 @@ void StageView::realise_card(CardFrame* card, qint64 top, const Window& need, co
         hidden_above_ += run.tops[first];
         for (std::size_t i = first; i < last; ++i) {
             const Brick* child = (*slots[s].children)[i].get();
-            if (CardFrame* inner = card_of(child)) realise_card(inner, area + run.tops[i], need, keep);
+            if (CardFrame* inner = known_card(child)) realise_card(inner, area + run.tops[i], need, keep);
         }
     }
 }
@@ -245,13 +266,14 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
     bool changed = false;
     for (std::size_t i = first; i < last; ++i) {
         Brick& child = *(*children)[i];
-        CardFrame* card = card_of(&child);
+        CardFrame* card = known_card(&child);
         if (card && card->parentWidget() != frame) {
-            // A card that moved here from another slot comes along.
+            // A card that moved here from another slot, or rested, comes along.
             if (QWidget* old = card->parentWidget()) {
                 if (old->layout()) old->layout()->removeWidget(card);
             }
             parked_.erase(&child);
+            wake(card);
             card->setParent(frame);
             changed = true;
         } else if (!card) {
@@ -270,7 +292,7 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
         if (keep.count(card)) continue;
         layout->removeWidget(card);
         card->hide();
-        card->setParent(nullptr);
+        card->setParent(resting_holder_);
         changed = true;
         Brick* brick = card->brick();
         // A brick that moved to another slot takes its card along, if that
@@ -314,6 +336,7 @@ void StageView::forget(CardFrame* card) {
     QList<CardFrame*> gone = card->findChildren<CardFrame*>();
     gone.prepend(card);
     for (CardFrame* c : gone) {
+        resting_.erase(c);
         const Brick* brick = c->brick();
         // A brick's slot frames and editors live in its card: they go with it,
         // unless the brick has been drawn again elsewhere meanwhile.
@@ -333,20 +356,45 @@ void StageView::drop_parked() {
 }
 
 void StageView::retire(CardFrame* card) {
-    forget(card);
     // The title being dragged must outlive the drag: the window system hands
     // the pointer's motion and release to the pressed widget, and to no one
-    // once it is gone.
+    // once it is gone. It does not rest, where it could be deleted first.
     if (drag_ && drag_->active() && card->isAncestorOf(drag_->source())) {
+        forget(card);
         kept_for_drag_.push_back(card);
         return;
     }
-    card->deleteLater();  // it may hold the widget whose event led here
+    resting_.insert(card);
+    for (CardFrame* inner : card->findChildren<CardFrame*>()) resting_.insert(inner);
+    resting_order_.push_back(card);
+    trim_resting();
+}
+
+void StageView::wake(CardFrame* card) {
+    if (!resting_.erase(card)) return;
+    for (CardFrame* inner : card->findChildren<CardFrame*>()) resting_.erase(inner);
+}
+
+void StageView::trim_resting() {
+    // Entries of cards that woke, or went with an older one, are skipped;
+    // only a card still resting is touched.
+    while (resting_.size() > RESTING_CARDS && !resting_order_.empty()) {
+        CardFrame* oldest = resting_order_.front();
+        resting_order_.pop_front();
+        if (!resting_.count(oldest)) continue;
+        forget(oldest);
+        // Out of any resting card it lies in, then deleted once the event
+        // that led here (maybe from inside it) is done.
+        oldest->setParent(nullptr);
+        oldest->deleteLater();
+    }
+    if (resting_order_.size() > 2 * RESTING_CARDS)
+        std::erase_if(resting_order_, [this](CardFrame* card) { return !resting_.count(card); });
 }
 
 void StageView::on_selection_changed(Brick* from, Brick* to) {
-    if (CardFrame* card = card_of(from)) card->set_selected(false);
-    if (CardFrame* card = card_of(to)) card->set_selected(true);
+    if (CardFrame* card = known_card(from)) card->set_selected(false);
+    if (CardFrame* card = known_card(to)) card->set_selected(true);
     if (!keep_place_) scroll_to_selected();
 }
 

@@ -14,7 +14,9 @@
 
 #include <memory>
 #include <string>
+#include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <QHash>
@@ -121,10 +123,18 @@ private:
                       std::size_t first, std::size_t last);
     // Drops a card and the cards inside it from the maps.
     void forget(CardFrame* card);
-    // Deletes the cards that left a slot and found no new place.
+    // Lays the cards that left a slot and found no new place to rest.
     void drop_parked();
-    // Forgets a card that left the stage and deletes it.
+    // A card that left the stage rests, hidden and still up to date, so
+    // that its brick coming back into reach (a scroll back, a move, an
+    // undo) finds it ready instead of building it again; the oldest
+    // resting cards beyond RESTING_CARDS are deleted.
     void retire(CardFrame* card);
+    // A resting card (or one inside a resting card) goes back on the stage.
+    void wake(CardFrame* card);
+    void trim_resting();
+    // The card of `brick` on the stage or resting.
+    CardFrame* known_card(const Brick* brick) const;
     void on_selection_changed(Brick* from, Brick* to);
     void on_property_changed(Brick* brick, const QString& key);
 
@@ -160,6 +170,12 @@ private:
     // Cards that left the stage during a drag and hold its pressed title.
     std::vector<CardFrame*> kept_for_drag_;
     std::unordered_map<const Brick*, CardFrame*> cards_;
+    // Hidden holder of the resting cards, the resting cards with the cards
+    // inside them, and the order they came to rest in (oldest first; a card
+    // that woke meanwhile is skipped).
+    QWidget* resting_holder_ = nullptr;
+    std::unordered_set<const CardFrame*> resting_;
+    std::deque<CardFrame*> resting_order_;
     QHash<QPair<const Brick*, QString>, QPointer<QWidget>> slot_frames_;
     // The editor of each drawn property, to show a value the history put back.
     QHash<QPair<const Brick*, QString>, QPointer<QWidget>> editors_;

@@ -9,6 +9,8 @@
 #include "tests/support/mixed_page.h"
 #include "ui_support.h"
 
+#include <QLayout>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include "editor/core/brick_moves.h"
@@ -340,6 +342,94 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
 
 namespace tovani::testing {
 namespace {
+
+// The bricks of the cards drawn in a slot frame, in their order there.
+std::vector<const Brick*> drawn_in(SlotFrame* frame) {
+    std::vector<const Brick*> bricks;
+    for (int i = 0; i < frame->layout()->count(); ++i)
+        if (auto* card = qobject_cast<CardFrame*>(frame->layout()->itemAt(i)->widget())) bricks.push_back(card->brick());
+    return bricks;
+}
+
+// A card that leaves the reach of the view comes back when its brick does,
+// showing the brick as it is by then: a new value, the selection gone
+// elsewhere, its slots' children taken or reordered, the brick itself
+// taken and put back. The cards kept out of view stay few.
+TEST_F(StageTest, ACardThatLeftTheViewComesBackAsItsBrickIsNow) {
+    doc().replace_root(trees::mixed_page(2000), QStringLiteral("打开工程"));
+    settle();
+    StageView* stage = win().stage_view();
+    Brick& root = *doc().root_brick();
+    Brick& section = *root.slot("body")->front();
+    const BrickList& items = *section.slot("body");
+    const auto child = [&](const std::string& btype) {
+        return std::find_if(items.begin(), items.end(), [&](const BrickPtr& b) { return b->btype == btype; })->get();
+    };
+    Brick& paragraph = *child("p");
+    Brick& box = *child("div");
+    doc().select(paragraph);
+    settle();
+    CardFrame* before = stage->card_of(&paragraph);
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(before->selected());
+
+    // Away, a little beyond the reach of the section's cards.
+    QScrollBar* bar = stage->canvas()->verticalScrollBar();
+    const qint64 away = stage->card_place(section).top + stage->card_place(section).height +
+                        4 * stage->canvas()->viewport()->height() + 1500;
+    stage->canvas()->set_offset(away);
+    settle();
+    ASSERT_EQ(stage->card_of(&paragraph), nullptr);
+    Brick* far = nullptr;
+    for (Brick* brick : stage->stage_order())
+        if (stage->card_place(*brick).top >= away) {
+            far = brick;
+            break;
+        }
+    ASSERT_NE(far, nullptr);
+    doc().set_prop(paragraph, "text", "回来了", Document::PropEdit::Choice);
+    doc().remove(*box.slot("body")->front());
+    doc().move(*child("h2"), 1);
+    doc().select(*far);
+    settle();
+
+    stage->canvas()->set_offset(0);
+    settle();
+    CardFrame* back = stage->card_of(&paragraph);
+    ASSERT_EQ(back, before) << "the card rested and came back";
+    EXPECT_FALSE(back->selected());
+    EXPECT_EQ(static_cast<QLineEdit*>(prop_editor(back, QStringLiteral("文字")))->text(), QStringLiteral("回来了"));
+    CardFrame* box_card = stage->reveal(box);
+    ASSERT_NE(box_card, nullptr);
+    EXPECT_TRUE(drawn_in(slot_frames(box_card).front()).empty());
+    const std::vector<const Brick*> drawn = drawn_in(slot_frames(stage->card_of(&section)).front());
+    ASSERT_FALSE(drawn.empty());
+    const auto start = std::find_if(items.begin(), items.end(), [&](const BrickPtr& b) { return b.get() == drawn.front(); });
+    ASSERT_NE(start, items.end());
+    ASSERT_LE(drawn.size(), static_cast<std::size_t>(items.end() - start));
+    for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], start[i].get()) << i;
+    expect_cards_in_place(stage);
+
+    // Taken and put back, the brick finds its card again.
+    stage->canvas()->set_offset(0);
+    settle();
+    doc().remove(paragraph);
+    settle();
+    EXPECT_EQ(stage->card_of(&paragraph), nullptr);
+    doc().undo_stack()->undo();
+    stage->canvas()->set_offset(0);
+    settle();
+    EXPECT_EQ(stage->card_of(&paragraph), before);
+    expect_cards_in_place(stage);
+
+    // Through the whole page, a screenful at a time.
+    for (int at = 0; at < bar->maximum(); at += bar->pageStep()) {
+        bar->setValue(at);
+        settle();
+    }
+    EXPECT_LT(stage->findChildren<CardFrame*>().size(), 1200) << "not every card that left the view is kept";
+    expect_cards_in_place(stage);
+}
 
 // A page far taller than a widget may be (16,777,215 pixels): Ctrl+End
 // selects and shows its last card with the gold border, every card in view
