@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/core/brick_props.h"
 #include "editor/core/ordered_map.h"
 
 namespace tovani {
@@ -20,7 +21,7 @@ using BrickList = std::vector<BrickPtr>;
 // children.
 struct Brick : std::enable_shared_from_this<Brick> {
     std::string btype;
-    OrderedMap<std::string> props;   // property key -> value
+    BrickProps props;                // property key -> value, shared with frozen copies
     OrderedMap<BrickList> slots;     // slot name -> children in order
     Brick* parent = nullptr;         // back link, none for the root
     std::optional<std::string> parent_slot;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "editor/core/brick.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
@@ -49,6 +54,42 @@ TEST(BrickTest, CreationFailuresNameTheTypeOrKind) {
     } catch (const TovaniError& e) {
         EXPECT_NE(std::string(e.what()).find("slider"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("odd"), std::string::npos) << e.what();
+    }
+}
+
+// A brick's copies share its properties until one side writes them: every
+// way of writing leaves the other side as it was.
+TEST(BrickTest, APropertyWriteLeavesCopiesAsTheyWere) {
+    struct Write {
+        const char* name;
+        std::function<void(BrickProps&)> write;
+        std::vector<std::pair<std::string, std::string>> after;
+    };
+    const std::vector<Write> writes = {
+        {"set an existing key", [](BrickProps& p) { p.set("text", "新的"); }, {{"text", "新的"}, {"hand", "手写"}}},
+        {"set a new key", [](BrickProps& p) { p.set("extra", "1"); },
+         {{"text", "这是一段文字"}, {"hand", "手写"}, {"extra", "1"}}},
+        {"erase", [](BrickProps& p) { p.erase("hand"); }, {{"text", "这是一段文字"}}},
+        {"edit", [](BrickProps& p) { p.edit().at("text") = "改"; }, {{"text", "改"}, {"hand", "手写"}}},
+        {"assign", [](BrickProps& p) { p = BrickProps::Map{{"only", "x"}}; }, {{"only", "x"}}},
+        {"clear", [](BrickProps& p) { p.clear(); }, {}},
+    };
+    const auto values = [](const Brick& b) { return std::vector<std::pair<std::string, std::string>>(b.props.begin(), b.props.end()); };
+    for (const Write& w : writes) {
+        const BrickPtr brick = Brick::create(builtin_catalogue(), "p");
+        brick->props.set("hand", "手写");
+        const auto before = values(*brick);
+        const BrickPtr copy = brick->shallow_copy();
+        const BrickPtr deep = brick->deep_copy();
+
+        w.write(brick->props);
+        EXPECT_EQ(values(*brick), w.after) << w.name;
+        EXPECT_EQ(values(*copy), before) << w.name;
+        EXPECT_EQ(values(*deep), before) << w.name;
+
+        w.write(copy->props);  // the other way round
+        EXPECT_EQ(values(*copy), w.after) << w.name;
+        EXPECT_EQ(values(*deep), before) << w.name;
     }
 }
 

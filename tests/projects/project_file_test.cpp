@@ -129,7 +129,7 @@ TEST(ProjectRead, EveryBlockTypeRoundTrips) {
     for (const auto& [btype, def] : builtin_catalogue().blocks()) {
         if (btype == "page") continue;
         BrickPtr brick = Brick::create(builtin_catalogue(), btype);
-        for (auto& [key, value] : brick->props) value = key + " 值\t\"[{\\ \u3000😀";
+        for (auto& [key, value] : brick->props.edit()) value = key + " 值\t\"[{\\ \u3000😀";
         for (auto& [name, children] : brick->slots) brick->append_child(name, Brick::create(builtin_catalogue(), "br"));
         root->append_child("body", brick);
     }

@@ -60,7 +60,7 @@ TEST_F(RenderCli, A70MegabyteProjectIsSavedOpenedAndRendered) {
     BrickPtr root = Brick::create(builtin_catalogue(), "page");
     for (int i = 0; i < 70; ++i) {
         BrickPtr p = Brick::create(builtin_catalogue(), "p");
-        p->props["text"] = std::string(1 << 20, static_cast<char>('a' + i % 26));
+        p->props.set("text", std::string(1 << 20, static_cast<char>('a' + i % 26)));
         root->append_child("body", std::move(p));
     }
     const std::string project = path("big.brick");
