@@ -69,31 +69,29 @@ void StageExtents::measure_slots(Entry& e, const Brick& brick) {
         while (tail < before - head && tail < after - head && run.bricks[before - 1 - tail] == now[after - 1 - tail].get() &&
                !changed(now[after - 1 - tail].get()))
             ++tail;
-        // The middle, measured apart, then put in place of the old one.
+        // The old middle makes room for the new one, measured in place (the
+        // entries of the children are others than `e`: `run` stays put).
         const std::size_t count = after - tail - head;
-        std::vector<qint64> ends;
-        std::vector<const Brick*> bricks;
-        std::vector<int> widths;
-        ends.reserve(count);
-        bricks.reserve(count);
-        widths.reserve(count);
+        const qint64 old_end = run.tops[before - tail];
+        const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(before - tail);
+        const auto resize_middle = [&](auto& values, std::ptrdiff_t at) {
+            using Value = typename std::decay_t<decltype(values)>::value_type;
+            const auto old_count = to - from, new_count = static_cast<std::ptrdiff_t>(count);
+            if (new_count < old_count) values.erase(values.begin() + at + new_count, values.begin() + at + old_count);
+            else values.insert(values.begin() + at + old_count, static_cast<std::size_t>(new_count - old_count), Value{});
+        };
+        resize_middle(run.bricks, from);
+        resize_middle(run.widths, from);
+        resize_middle(run.tops, from + 1);
         qint64 top = run.tops[head];
         for (std::size_t i = head; i < after - tail; ++i) {
             const Entry& measured = entry(*now[i]);
-            ends.push_back(top += measured.height);
-            bricks.push_back(now[i].get());
-            widths.push_back(measured.width);
+            run.tops[i + 1] = top += measured.height;
+            run.bricks[i] = now[i].get();
+            run.widths[i] = measured.width;
         }
-        const qint64 shift = top - run.tops[before - tail];
-        const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(before - tail);
-        run.bricks.erase(run.bricks.begin() + from, run.bricks.begin() + to);
-        run.bricks.insert(run.bricks.begin() + from, bricks.begin(), bricks.end());
-        run.widths.erase(run.widths.begin() + from, run.widths.begin() + to);
-        run.widths.insert(run.widths.begin() + from, widths.begin(), widths.end());
-        run.tops.erase(run.tops.begin() + from + 1, run.tops.begin() + to + 1);
-        run.tops.insert(run.tops.begin() + from + 1, ends.begin(), ends.end());
-        if (shift)
-            for (auto at = run.tops.begin() + from + 1 + static_cast<std::ptrdiff_t>(ends.size()); at != run.tops.end(); ++at)
+        if (const qint64 shift = top - old_end)
+            for (auto at = run.tops.begin() + from + 1 + static_cast<std::ptrdiff_t>(count); at != run.tops.end(); ++at)
                 *at += shift;
         run.widest = run.widths.empty() ? 0 : *std::max_element(run.widths.begin(), run.widths.end());
         e.height += run.height();

@@ -110,6 +110,13 @@ CardFrame* StageView::card_of(const Brick* brick) const {
 }
 
 void StageView::refresh() {
+    // The catalogue may have changed: every kind of card is measured again.
+    shapes_.clear();
+    remembered_shapes_ = {};
+    draw_anew();
+}
+
+void StageView::draw_anew() {
     if (drag_) drag_->cancel();  // its brick may have no card any more
     drop_parked();
     // The old drawing may hold the very widget whose event started this
@@ -129,10 +136,7 @@ void StageView::refresh() {
     cards_.clear();
     editors_.clear();
     slot_frames_.clear();
-    // The catalogue may have changed: every kind of card is measured again.
     extents_.clear();
-    shapes_.clear();
-    last_shape_ = {};
 
     Brick& root = *doc_.root_brick();
     CardFrame* card = draw_card(stage_, root, 0);
@@ -143,7 +147,7 @@ void StageView::refresh() {
 
 void StageView::on_tree_changed(Brick* parent, const std::string& slot) {
     if (!parent) {
-        refresh();
+        draw_anew();
         // A new tree (clear, open, the sample page) starts at the top.
         canvas_->set_offset(0);
         return;
@@ -427,8 +431,9 @@ const CardShape& StageView::measure(const Brick& brick) {
     // What a card looks like depends on its type, whether it is the page's,
     // its warning and, for a type that left the catalogue, its slots.
     const std::string_view parent_btype = brick.parent ? std::string_view(brick.parent->btype) : std::string_view();
-    if (last_shape_.shape && brick.btype == last_shape_.btype && parent_btype == last_shape_.parent_btype)
-        return *last_shape_.shape;
+    RememberedShape& remembered_shape = remembered_shapes_[remembered_slot(brick.btype, parent_btype)];
+    if (remembered_shape.shape && brick.btype == remembered_shape.btype && parent_btype == remembered_shape.parent_btype)
+        return *remembered_shape.shape;
     const BlockDef* def = doc_.catalogue().find(brick.btype);
     std::string key = brick.btype;
     key += brick.parent ? '\1' : '\2';
@@ -436,7 +441,7 @@ const CardShape& StageView::measure(const Brick& brick) {
     if (!def)
         for (const auto& [name, children] : brick.slots) key += '\3' + name;
     const auto remembered = [&](const CardShape& shape) -> const CardShape& {
-        if (def) last_shape_ = {brick.btype, std::string(parent_btype), &shape};
+        if (def) remembered_shape = {brick.btype, std::string(parent_btype), &shape};
         return shape;
     };
     if (const auto it = shapes_.find(key); it != shapes_.end()) return remembered(it->second);
@@ -467,6 +472,11 @@ const CardShape& StageView::measure(const Brick& brick) {
     }
     delete sample;
     return remembered(shapes_.emplace(std::move(key), std::move(shape)).first->second);
+}
+
+std::size_t StageView::remembered_slot(std::string_view btype, std::string_view parent_btype) {
+    const std::hash<std::string_view> hash;
+    return (hash(btype) * 31 + hash(parent_btype)) % REMEMBERED_SHAPES;
 }
 
 void StageView::bind_wheel(QWidget* widget) {

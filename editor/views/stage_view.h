@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <array>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -98,6 +99,9 @@ private:
     void drag_end(const QPoint& global) override;
     bool dragging() const override;
 
+    // Draws the cards of the tree anew (a new tree); the kinds of card
+    // measured so far keep their shapes.
+    void draw_anew();
     // The card of `brick` with its slot frames empty, known to the stage with
     // its slot frames and editors; `realise` fills the slots.
     CardFrame* draw_card(QWidget* parent, Brick& brick, int depth);
@@ -148,14 +152,17 @@ private:
     std::unique_ptr<CardBuilder> builder_;
     StageExtents extents_;
     std::unordered_map<std::string, CardShape> shapes_;
-    // The last shape measured for a brick of a catalogue type, with what it
-    // depended on (no parent's type for the page's own card): the siblings of
-    // a long slot mostly share it.
-    struct LastShape {
+    // Shapes of bricks of catalogue types by what they depend on: the type
+    // and the parent's type (none for the page's own card). Measuring a large
+    // tree asks for a shape per brick, and a slot mixes a few types.
+    struct RememberedShape {
         std::string btype;
         std::string parent_btype;
         const CardShape* shape = nullptr;
-    } last_shape_;
+    };
+    static constexpr std::size_t REMEMBERED_SHAPES = 64;
+    std::array<RememberedShape, REMEMBERED_SHAPES> remembered_shapes_;
+    static std::size_t remembered_slot(std::string_view btype, std::string_view parent_btype);
     bool realising_ = false;
     bool keep_place_ = false;  // a brick was just taken: its selected parent is not scrolled to
     bool realise_again_ = false;
