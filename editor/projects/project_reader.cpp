@@ -580,23 +580,26 @@ private:
     // first place and its last value), then what the catalogue declares and
     // the file lacks.
     void read_props(Brick& brick, const TypeInfo& type) {
-        const OrderedMap<std::string>& declared = type.defaults->props;
+        const BrickProps::Map& declared = type.defaults->props;
         auto next = declared.begin();
         bool in_order = true;
-        brick.props.reserve(declared.size());
+        // Built here and handed over whole: the brick's set is made once.
+        BrickProps::Map props;
+        props.reserve(declared.size());
         read_members([&](std::string_view key) {
             if (in_order && next != declared.end() && same_text(key, next->first)) {
                 const std::string& name = (next++)->first;
-                brick.props.append_absent(name, read_property_value());
+                props.append_absent(name, read_property_value());
                 return;
             }
             in_order = false;
             std::string own(key);
-            brick.props.set(std::move(own), read_property_value());
+            props.set(std::move(own), read_property_value());
         });
-        if (in_order && next == declared.end()) return;
-        for (const auto& [key, value] : declared)
-            if (!brick.props.contains(key)) brick.props.set(key, value);
+        if (!in_order || next != declared.end())
+            for (const auto& [key, value] : declared)
+                if (!props.contains(key)) props.set(key, value);
+        brick.props = std::move(props);
     }
 
     // The same for slots: the editor's form goes straight in; otherwise a
