@@ -23,9 +23,6 @@ public:
     using const_iterator = Map::const_iterator;
 
     BrickProps() = default;
-    BrickProps(std::initializer_list<Map::value_type> items) {
-        if (items.size()) map_ = std::make_shared<Map>(items);
-    }
 
     const std::string* find(std::string_view key) const { return map_ ? map_->find(key) : nullptr; }
     bool contains(std::string_view key) const { return find(key) != nullptr; }
@@ -50,7 +47,6 @@ public:
     }
     bool erase(std::string_view key) { return contains(key) && edit().erase(key); }
     void clear() { map_.reset(); }
-    void reserve(std::size_t n) { edit().reserve(n); }
     // The set itself, for writing: copied first when a frozen copy shares it.
     Map& edit() {
         if (!map_) {

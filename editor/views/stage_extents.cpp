@@ -13,6 +13,14 @@ bool has_children(const Brick& brick) {
         if (!children.empty()) return true;
     return false;
 }
+
+// Turns the `old_count` values from `at` into `new_count` values; those
+// added are default ones, to be filled in.
+template <class T>
+void resize_middle(std::vector<T>& values, std::ptrdiff_t at, std::ptrdiff_t old_count, std::ptrdiff_t new_count) {
+    if (new_count < old_count) values.erase(values.begin() + at + new_count, values.begin() + at + old_count);
+    else values.insert(values.begin() + at + old_count, static_cast<std::size_t>(new_count - old_count), T{});
+}
 }  // namespace
 
 const StageExtents::Entry& StageExtents::entry(const Brick& brick) {
@@ -73,16 +81,12 @@ void StageExtents::measure_slots(Entry& e, const Brick& brick) {
         // entries of the children are others than `e`: `run` stays put).
         const std::size_t count = after - tail - head;
         const qint64 old_end = run.tops[before - tail];
-        const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(before - tail);
-        const auto resize_middle = [&](auto& values, std::ptrdiff_t at) {
-            using Value = typename std::decay_t<decltype(values)>::value_type;
-            const auto old_count = to - from, new_count = static_cast<std::ptrdiff_t>(count);
-            if (new_count < old_count) values.erase(values.begin() + at + new_count, values.begin() + at + old_count);
-            else values.insert(values.begin() + at + old_count, static_cast<std::size_t>(new_count - old_count), Value{});
-        };
-        resize_middle(run.bricks, from);
-        resize_middle(run.widths, from);
-        resize_middle(run.tops, from + 1);
+        const auto from = static_cast<std::ptrdiff_t>(head);
+        const auto old_count = static_cast<std::ptrdiff_t>(before - tail - head);
+        const auto new_count = static_cast<std::ptrdiff_t>(count);
+        resize_middle(run.bricks, from, old_count, new_count);
+        resize_middle(run.widths, from, old_count, new_count);
+        resize_middle(run.tops, from + 1, old_count, new_count);
         qint64 top = run.tops[head];
         for (std::size_t i = head; i < after - tail; ++i) {
             const Entry& measured = entry(*now[i]);

@@ -124,13 +124,9 @@ void StageView::draw_anew() {
     for (CardFrame* card : stage_->findChildren<CardFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
         stage_->layout()->removeWidget(card);
         card->hide();
-        card->setParent(nullptr);
-        card->deleteLater();
+        discard(card);
     }
-    for (CardFrame* card : resting_holder_->findChildren<CardFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
-        card->setParent(nullptr);
-        card->deleteLater();
-    }
+    for (CardFrame* card : resting_holder_->findChildren<CardFrame*>(QString(), Qt::FindDirectChildrenOnly)) discard(card);
     resting_.clear();
     resting_order_.clear();
     cards_.clear();
@@ -374,6 +370,13 @@ void StageView::retire(CardFrame* card) {
     trim_resting();
 }
 
+void StageView::discard(CardFrame* card) {
+    // Out of whatever holds it (a resting card, the stage), then deleted once
+    // the event that led here, maybe from inside it, is done.
+    card->setParent(nullptr);
+    card->deleteLater();
+}
+
 void StageView::wake(CardFrame* card) {
     if (!resting_.erase(card)) return;
     for (CardFrame* inner : card->findChildren<CardFrame*>()) resting_.erase(inner);
@@ -387,10 +390,7 @@ void StageView::trim_resting() {
         resting_order_.pop_front();
         if (!resting_.count(oldest)) continue;
         forget(oldest);
-        // Out of any resting card it lies in, then deleted once the event
-        // that led here (maybe from inside it) is done.
-        oldest->setParent(nullptr);
-        oldest->deleteLater();
+        discard(oldest);
     }
     if (resting_order_.size() > 2 * RESTING_CARDS)
         std::erase_if(resting_order_, [this](CardFrame* card) { return !resting_.count(card); });

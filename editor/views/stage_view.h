@@ -137,6 +137,8 @@ private:
     // A resting card (or one inside a resting card) goes back on the stage.
     void wake(CardFrame* card);
     void trim_resting();
+    // Takes a card that nothing will show again off the widget tree and deletes it.
+    void discard(CardFrame* card);
     // The card of `brick` on the stage or resting.
     CardFrame* known_card(const Brick* brick) const;
     void on_selection_changed(Brick* from, Brick* to);

@@ -259,6 +259,13 @@ void expect_cards_in_place(StageView* stage) {
     EXPECT_GT(checked, 0);
 }
 
+// The first brick in drawing order whose card's top lies at `top` or below.
+Brick* first_brick_from(StageView* stage, qint64 top) {
+    for (Brick* brick : stage->stage_order())
+        if (stage->card_place(*brick).top >= top) return brick;
+    return nullptr;
+}
+
 // A large page: only the cards near the view exist, yet the scrollbar spans
 // the whole tree at every scroll position, each card in view lies where its
 // place in the tree says, and every card can be reached, shown and selected.
@@ -281,13 +288,7 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
     // a little below the view gets drawn without any scrolling.
     bar->setValue(bar->maximum() / 2);
     settle();
-    const qint64 below = stage->canvas()->offset() + stage->canvas()->viewport()->height() + 200;
-    Brick* next = nullptr;
-    for (Brick* brick : stage->stage_order())
-        if (stage->card_place(*brick).top >= below) {
-            next = brick;
-            break;
-        }
+    Brick* next = first_brick_from(stage, stage->canvas()->offset() + stage->canvas()->viewport()->height() + 200);
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return stage->card_of(next) != nullptr; }, 2000));
     expect_cards_in_place(stage);
@@ -380,12 +381,7 @@ TEST_F(StageTest, ACardThatLeftTheViewComesBackAsItsBrickIsNow) {
     stage->canvas()->set_offset(away);
     settle();
     ASSERT_EQ(stage->card_of(&paragraph), nullptr);
-    Brick* far = nullptr;
-    for (Brick* brick : stage->stage_order())
-        if (stage->card_place(*brick).top >= away) {
-            far = brick;
-            break;
-        }
+    Brick* far = first_brick_from(stage, away);
     ASSERT_NE(far, nullptr);
     doc().set_prop(paragraph, "text", "回来了", Document::PropEdit::Choice);
     doc().remove(*box.slot("body")->front());
