@@ -1,73 +1,91 @@
 #pragma once
-// One block instance of the page tree.
+// One block instance of the page tree, as its tree stores it.
+//
+// Bricks live in their tree's storage (brick_store.h) and are named by
+// BrickId. Children are lists of ids, and a brick knows its parent by id and
+// its place there by the index of the parent's slot. Only the storage and
+// the builder (brick_builder.h) write bricks; everyone else reads them
+// through `const Brick&`, which stays good until the next change of the tree.
 
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "editor/core/brick_id.h"
 #include "editor/core/brick_props.h"
-#include "editor/core/ordered_map.h"
+#include "editor/core/name_table.h"
+#include "editor/core/short_text.h"
 
 namespace tovani {
 
-struct Brick;
 class Catalogue;
-using BrickPtr = std::shared_ptr<Brick>;
-using BrickList = std::vector<BrickPtr>;
+using BrickIds = std::vector<BrickId>;
 
-// Bricks are shared so that an undo step can keep a removed subtree alive
-// and put it back. Within the tree each slot list is the only owner of its
-// children.
-struct Brick : std::enable_shared_from_this<Brick> {
-    std::string btype;
-    BrickProps props;                // property key -> value, shared with frozen copies
-    OrderedMap<BrickList> slots;     // slot name -> children in order
-    Brick* parent = nullptr;         // back link, none for the root
-    std::optional<std::string> parent_slot;
-    // The frozen copy of this brick and its subtree (frozen_tree.h), or null
-    // once either changed since it was made.
-    BrickPtr frozen;
+// One slot of a brick: its name and its children in order.
+struct BrickSlot {
+    Name name;
+    BrickIds children;
+};
 
-    // A new unattached brick with the catalogue's properties (default rule)
-    // and empty slots. Throws TovaniError naming the type when the catalogue
-    // lacks it, or the kind when a property's kind is not one of the twelve.
-    static BrickPtr create(const Catalogue& catalogue, const std::string& btype);
+// A brick's slots in their order (the catalogue's, or a file's for slots the
+// catalogue does not declare). Look-ups are linear: a brick has a handful.
+class SlotMap {
+public:
+    using const_iterator = std::vector<BrickSlot>::const_iterator;
+
+    const BrickIds* find(std::string_view name) const {
+        for (const BrickSlot& slot : slots_)
+            if (same_text(slot.name.str(), name)) return &slot.children;
+        return nullptr;
+    }
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
+    // The position of slot `name`, or nothing.
+    std::optional<std::size_t> index_of(std::string_view name) const {
+        for (std::size_t i = 0; i < slots_.size(); ++i)
+            if (same_text(slots_[i].name.str(), name)) return i;
+        return std::nullopt;
+    }
+    const BrickSlot& operator[](std::size_t i) const { return slots_[i]; }
+    std::size_t size() const { return slots_.size(); }
+    bool empty() const { return slots_.empty(); }
+    const_iterator begin() const { return slots_.begin(); }
+    const_iterator end() const { return slots_.end(); }
+    std::vector<std::string> keys() const {
+        std::vector<std::string> out;
+        out.reserve(slots_.size());
+        for (const BrickSlot& slot : slots_) out.push_back(slot.name.str());
+        return out;
+    }
+
+private:
+    friend class BrickStore;
+    template <class> friend class BrickBuilder;
+    BrickIds* find_mut(std::string_view name) {
+        for (BrickSlot& slot : slots_)
+            if (same_text(slot.name.str(), name)) return &slot.children;
+        return nullptr;
+    }
+    BrickSlot& at_mut(std::size_t i) { return slots_[i]; }
+    std::vector<BrickSlot> slots_;
+};
+
+struct Brick {
+    BrickId id;           // the brick's own id
+    Name btype;
+    BrickProps props;     // property key -> value, shared with frozen copies
+    SlotMap slots;        // slot name -> children in order
+    BrickId parent;       // none for a root (the page, or a detached subtree's top)
+    std::uint16_t parent_slot = 0;  // which of the parent's slots holds it
+    bool used = false;    // false for a place in storage that holds no brick
 
     // The value of a property, or nullptr.
     const std::string* prop(std::string_view key) const { return props.find(key); }
     // The children of a slot, or nullptr when the brick has no such slot.
-    const BrickList* slot(std::string_view name) const { return slots.find(name); }
-
-    // Appends `child` at the end of slot `slot_name` and sets its back links.
-    // Throws TovaniError when the brick has no such slot.
-    void append_child(const std::string& slot_name, BrickPtr child);
-
-    // Whether `other` is this brick or lies in its subtree (by identity).
-    bool contains(const Brick* other) const;
-
-    // Position in the parent's slot list; 0 for a brick without a parent.
-    std::size_t index_in_parent() const;
-
-    // A deep copy, unattached: the same type, properties and slots in their
-    // order (also those the catalogue does not declare), back links inside.
-    BrickPtr deep_copy() const;
-
-    // An unattached brick with the same type, properties and slot names, and
-    // no children.
-    BrickPtr shallow_copy() const;
-
-    // Number of bricks in the subtree, this one included.
-    std::size_t subtree_size() const;
-
+    const BrickIds* slot(std::string_view name) const { return slots.find(name); }
     // Display name for messages: the catalogue label, or the type.
     std::string display_name(const Catalogue& catalogue) const;
-
-private:
-    struct Token {};
-
-public:
-    explicit Brick(Token) {}
 };
 
 }  // namespace tovani

@@ -29,8 +29,9 @@ const Home* home_of(std::string_view btype) {
 
 }  // namespace
 
-bool may_land(const Catalogue& catalogue, const Brick& brick, const Brick& target, std::string_view slot) {
-    if (brick.contains(&target)) return false;
+bool may_land(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick, const Brick& target,
+              std::string_view slot) {
+    if (bricks.contains(brick, target.id)) return false;
     const BlockDef* def = catalogue.find(brick.btype);
     const BlockDef* target_def = catalogue.find(target.btype);
     if (!def || !target_def || brick.btype == "page") return false;
@@ -38,10 +39,10 @@ bool may_land(const Catalogue& catalogue, const Brick& brick, const Brick& targe
     return slot_def && slot_def->allows(def->cat) && target.slot(slot);
 }
 
-std::optional<std::string> landing_refusal(const Catalogue& catalogue, const Brick& brick, const Brick& target,
-                                           std::string_view slot) {
-    if (may_land(catalogue, brick, target, slot)) return std::nullopt;
-    if (brick.contains(&target)) return "积木不能放进它自己里面。";
+std::optional<std::string> landing_refusal(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick,
+                                           const Brick& target, std::string_view slot) {
+    if (may_land(catalogue, bricks, brick, target, slot)) return std::nullopt;
+    if (bricks.contains(brick, target.id)) return "积木不能放进它自己里面。";
     if (brick.btype == "page") return PAGE_STAYS_OUTSIDE;
     for (const Brick* b : {&brick, &target})
         if (!catalogue.find(b->btype)) return "积木类型「" + b->btype + "」已不在积木库里。";
@@ -54,18 +55,18 @@ std::optional<std::string> landing_refusal(const Catalogue& catalogue, const Bri
     return "「" + def.label + "」是" + def.cat + "积木，「" + slot_def->label + "」里只能放" + allowed + "积木。";
 }
 
-std::optional<Landing> plan_move(const Catalogue& catalogue, const Brick& brick, Brick& target, const std::string& slot,
-                                 std::size_t gap) {
-    if (!brick.parent || !may_land(catalogue, brick, target, slot)) return std::nullopt;
+std::optional<Landing> plan_move(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick,
+                                 const Brick& target, const std::string& slot, std::size_t gap) {
+    if (!brick.parent || !may_land(catalogue, bricks, brick, target, slot)) return std::nullopt;
     const std::size_t size = target.slot(slot)->size();
     std::size_t index = std::min(gap, size);
-    if (brick.parent == &target && brick.parent_slot == slot) {
-        const std::size_t from = brick.index_in_parent();
+    if (brick.parent == target.id && bricks.parent_slot_name(brick) == slot) {
+        const std::size_t from = bricks.index_in_parent(brick);
         // Without the brick, every gap after it is one further forward.
         if (index > from) --index;
         if (index == from) return std::nullopt;
     }
-    return Landing{&target, slot, index};
+    return Landing{target.id, slot, index};
 }
 
 bool well_placed(std::string_view btype, std::string_view parent_btype) {
@@ -73,10 +74,11 @@ bool well_placed(std::string_view btype, std::string_view parent_btype) {
     return !home || home->parent == parent_btype;
 }
 
-std::optional<std::string> misplacement(const Brick& brick) {
-    if (!brick.parent) return std::nullopt;
+std::optional<std::string> misplacement(const BrickReader& bricks, const Brick& brick) {
+    const Brick* parent = bricks.parent_of(brick);
+    if (!parent) return std::nullopt;
     const Home* home = home_of(brick.btype);
-    if (!home || home->parent == brick.parent->btype) return std::nullopt;
+    if (!home || home->parent == parent->btype) return std::nullopt;
     return std::string(home->note);
 }
 

@@ -23,6 +23,7 @@ public:
     using const_iterator = Map::const_iterator;
 
     BrickProps() = default;
+    BrickProps(Map map) { *this = std::move(map); }
 
     const std::string* find(std::string_view key) const { return map_ ? map_->find(key) : nullptr; }
     bool contains(std::string_view key) const { return find(key) != nullptr; }

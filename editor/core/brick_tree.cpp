@@ -4,121 +4,160 @@
 
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
-#include "editor/core/frozen_tree.h"
 
 namespace tovani {
+namespace {
 
-BrickTree::BrickTree(const Catalogue& catalogue)
-    : catalogue_(catalogue), root_(Brick::create(catalogue, "page")), selected_(root_.get()) {}
-
-Insertion BrickTree::plan_add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype) const {
-    if (!brick.slots.contains(slot_name))
-        throw TovaniError("积木「" + brick.display_name(catalogue_) + "」没有名为 " + slot_name + " 的槽");
-    BrickPtr child = Brick::create(catalogue_, btype);
-    Brick* added = child.get();
-    return {&brick, slot_name, std::move(child), added};
+[[noreturn]] void no_slot(const Brick& brick, const Catalogue& catalogue, const std::string& slot) {
+    throw TovaniError("积木「" + brick.display_name(catalogue) + "」没有名为 " + slot + " 的槽");
 }
 
-void BrickTree::insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child) {
-    BrickList* list = parent.slots.find(slot);
-    if (!list) throw TovaniError("积木「" + parent.display_name(catalogue_) + "」没有名为 " + slot + " 的槽");
-    child->parent = &parent;
-    child->parent_slot = slot;
-    forget_frozen_path(&parent);
-    list->insert(list->begin() + static_cast<long>(std::min(index, list->size())), std::move(child));
+}  // namespace
+
+BrickTree::BrickTree(const Catalogue& catalogue) : catalogue_(catalogue), store_(std::make_shared<BrickStore>()) {
+    root_ = builder().create(catalogue_, "page");
+    selected_ = root_;
 }
 
-BrickPtr BrickTree::take(Brick& child) {
-    if (!child.parent || !child.parent_slot) return nullptr;
-    Brick* parent = child.parent;
-    BrickList* list = parent->slots.find(*child.parent_slot);
-    if (!list) return nullptr;
-    auto it = std::find_if(list->begin(), list->end(), [&](const BrickPtr& c) { return c.get() == &child; });
-    if (it == list->end()) return nullptr;
-    // Keep the brick alive until the selection has been checked against it.
-    BrickPtr taken = *it;
-    list->erase(it);
-    forget_frozen_path(parent);
-    if (taken->contains(selected_)) selected_ = parent;
-    taken->parent = nullptr;
-    return taken;
+bool BrickTree::contains(BrickId id) const {
+    const Brick* b = store_->find(id);
+    return b && store_->top_of(*b).id == root_;
 }
 
-void BrickTree::move_within(Brick& child, std::size_t index) {
-    if (!child.parent || !child.parent_slot) return;
-    BrickList* list = child.parent->slots.find(*child.parent_slot);
-    if (!list) return;
-    const std::size_t from = child.index_in_parent();
-    if (from >= list->size() || index >= list->size() || from == index) return;
-    BrickPtr moving = std::move((*list)[from]);
-    list->erase(list->begin() + static_cast<long>(from));
-    list->insert(list->begin() + static_cast<long>(index), std::move(moving));
-    forget_frozen_path(child.parent);
+DetachedSubtree BrickTree::adopt(BrickStore::Batch&& batch, BrickId root) {
+    store_->adopt(std::move(batch));
+    return detached(root);
 }
 
-void BrickTree::move_to(Brick& child, Brick& parent, const std::string& slot, std::size_t index) {
-    if (!parent.slots.contains(slot))
-        throw TovaniError("积木「" + parent.display_name(catalogue_) + "」没有名为 " + slot + " 的槽");
-    Brick* selected = selected_;
-    BrickPtr taken = take(child);
+Insertion BrickTree::plan_add_to_slot(BrickId brick, const std::string& slot_name, const std::string& btype) {
+    const Brick& target = at(brick);
+    if (!target.slots.contains(slot_name)) no_slot(target, catalogue_, slot_name);
+    DetachedSubtree child = create(btype);
+    const BrickId added = child.id();
+    return {brick, slot_name, std::move(child), added};
+}
+
+void BrickTree::insert(BrickId parent, const std::string& slot, std::size_t index, DetachedSubtree child) {
+    const auto slot_index = at(parent).slots.index_of(slot);
+    if (!slot_index) no_slot(at(parent), catalogue_, slot);
+    const BrickId id = child.release();
+    Brick& c = store_->edit(id);
+    c.parent = parent;
+    c.parent_slot = static_cast<std::uint16_t>(*slot_index);
+    BrickIds& list = store_->edit_slot(parent, *slot_index);
+    list.insert(list.begin() + static_cast<long>(std::min(index, list.size())), id);
+}
+
+DetachedSubtree BrickTree::take(BrickId child) {
+    const Brick* brick = find(child);
+    if (!brick || !brick->parent) return {};
+    const BrickId parent = brick->parent;
+    const std::size_t slot_index = brick->parent_slot;
+    const bool selection_inside = store_->contains(*brick, selected_);
+    BrickIds& list = store_->edit_slot(parent, slot_index);
+    const auto it = std::find(list.begin(), list.end(), child);
+    if (it == list.end()) return {};
+    list.erase(it);
+    if (selection_inside) selected_ = parent;
+    store_->edit(child).parent = {};
+    return detached(child);
+}
+
+void BrickTree::move_within(BrickId child, std::size_t index) {
+    const Brick* brick = find(child);
+    if (!brick || !brick->parent) return;
+    const std::size_t from = store_->index_in_parent(*brick);
+    BrickIds& list = store_->edit_slot(brick->parent, brick->parent_slot);
+    if (from >= list.size() || index >= list.size() || from == index) return;
+    list.erase(list.begin() + static_cast<long>(from));
+    list.insert(list.begin() + static_cast<long>(index), child);
+}
+
+void BrickTree::move_to(BrickId child, BrickId parent, const std::string& slot, std::size_t index) {
+    if (!at(parent).slots.contains(slot)) no_slot(at(parent), catalogue_, slot);
+    const BrickId selected = selected_;
+    DetachedSubtree taken = take(child);
     if (!taken) return;
     insert(parent, slot, index, std::move(taken));
     selected_ = selected;
 }
 
-void BrickTree::replace_root(BrickPtr new_root) {
-    new_root->parent = nullptr;
-    new_root->parent_slot.reset();
-    root_ = std::move(new_root);
-    selected_ = root_.get();
+DetachedSubtree BrickTree::replace_root(DetachedSubtree new_root) {
+    DetachedSubtree old = detached(root_);
+    root_ = new_root.release();
+    store_->edit(root_).parent = {};
+    selected_ = root_;
+    return old;
 }
 
-void BrickTree::write_prop(Brick& brick, const std::string& key, const std::string& value) {
-    brick.props.set(key, value);
-    forget_frozen_path(&brick);
+void BrickTree::write_prop(BrickId brick, const std::string& key, const std::string& value) {
+    store_->edit(brick).props.set(key, value);
 }
 
-void BrickTree::apply(const Insertion& insertion) {
-    insertion.parent->append_child(insertion.slot, insertion.subtree);
-    forget_frozen_path(insertion.parent);
+void BrickTree::apply(Insertion insertion) {
+    const BrickId parent = insertion.parent;
+    const std::size_t end = [&] {
+        const BrickIds* list = at(parent).slot(insertion.slot);
+        return list ? list->size() : 0;
+    }();
+    insert(parent, insertion.slot, end, std::move(insertion.subtree));
     selected_ = insertion.select;
 }
 
-void BrickTree::forget_frozen_path(Brick* changed) { forget_frozen(changed, &dropped_frozen_); }
-
-std::optional<std::size_t> moved_index(const Brick& brick, int delta) {
-    if (!brick.parent || !brick.parent_slot) return std::nullopt;
-    const BrickList* list = brick.parent->slot(*brick.parent_slot);
+std::optional<std::size_t> moved_index(const BrickReader& bricks, const Brick& brick, int delta) {
+    const BrickIds* list = bricks.siblings(brick);
     if (!list) return std::nullopt;
-    const long i = static_cast<long>(brick.index_in_parent());
+    const long i = static_cast<long>(bricks.index_in_parent(brick));
     const long j = i + delta;
     if (i >= static_cast<long>(list->size()) || j < 0 || j >= static_cast<long>(list->size())) return std::nullopt;
     return static_cast<std::size_t>(j);
 }
 
-std::vector<std::string> BrickTree::names_in_root_slot(const char* slot, const char* type, std::size_t most) const {
-    std::vector<std::string> names;
-    if (const BrickList* list = root_->slot(slot))
-        for (const auto& b : *list) {
-            if (names.size() == most) break;
-            if (b->btype == type)
-                if (const std::string* name = b->prop("name"); name && !name->empty()) names.push_back(*name);
+template <class Take>
+void BrickTree::visit_root_slot(const char* slot, const char* type, Take take) const {
+    if (const BrickIds* list = root().slot(slot))
+        for (BrickId id : *list) {
+            const Brick& b = at(id);
+            if (b.btype == type)
+                if (const std::string* name = b.prop("name"); name && !name->empty() && !take(*name)) return;
         }
+}
+
+std::vector<std::string> BrickTree::anim_names() const {
+    std::vector<std::string> names;
+    visit_root_slot("animations", "define-anim", [&](const std::string& name) {
+        names.push_back(name);
+        return true;
+    });
     return names;
 }
 
-std::vector<std::string> BrickTree::anim_names() const { return names_in_root_slot("animations", "define-anim"); }
-
-std::vector<std::string> BrickTree::func_names() const { return names_in_root_slot("functions", "define-func"); }
-
-std::optional<std::string> BrickTree::first_name_in_root_slot(const char* slot, const char* type) const {
-    auto names = names_in_root_slot(slot, type, 1);
-    return names.empty() ? std::nullopt : std::optional(std::move(names.front()));
+std::vector<std::string> BrickTree::func_names() const {
+    std::vector<std::string> names;
+    visit_root_slot("functions", "define-func", [&](const std::string& name) {
+        names.push_back(name);
+        return true;
+    });
+    return names;
 }
 
-std::optional<std::string> BrickTree::first_anim_name() const { return first_name_in_root_slot("animations", "define-anim"); }
+std::optional<std::string> BrickTree::first_anim_name() const {
+    std::optional<std::string> first;
+    visit_root_slot("animations", "define-anim", [&](const std::string& name) {
+        first = name;
+        return false;
+    });
+    return first;
+}
 
-std::optional<std::string> BrickTree::first_func_name() const { return first_name_in_root_slot("functions", "define-func"); }
+std::optional<std::string> BrickTree::first_func_name() const {
+    std::optional<std::string> first;
+    visit_root_slot("functions", "define-func", [&](const std::string& name) {
+        first = name;
+        return false;
+    });
+    return first;
+}
 
 namespace {
 
@@ -126,7 +165,7 @@ namespace {
 // children), until `take` says it has enough. An explicit stack keeps deep
 // trees off the call stack.
 template <class Take>
-void visit_input_names(const Brick& root, Take take) {
+void visit_input_names(const BrickReader& bricks, const Brick& root, Take take) {
     std::vector<const Brick*> stack{&root};
     while (!stack.empty()) {
         const Brick* b = stack.back();
@@ -136,7 +175,8 @@ void visit_input_names(const Brick& root, Take take) {
         // Push in reverse so the first slot's first child is visited next.
         for (auto slot = b->slots.end(); slot != b->slots.begin();) {
             --slot;
-            for (auto child = slot->second.rbegin(); child != slot->second.rend(); ++child) stack.push_back(child->get());
+            for (auto child = slot->children.rbegin(); child != slot->children.rend(); ++child)
+                stack.push_back(&bricks.at(*child));
         }
     }
 }
@@ -145,7 +185,7 @@ void visit_input_names(const Brick& root, Take take) {
 
 std::vector<std::string> BrickTree::input_names() const {
     std::vector<std::string> names;
-    visit_input_names(*root_, [&](const std::string& name) {
+    visit_input_names(*store_, root(), [&](const std::string& name) {
         names.push_back(name);
         return true;
     });
@@ -154,7 +194,7 @@ std::vector<std::string> BrickTree::input_names() const {
 
 std::optional<std::string> BrickTree::first_input_name() const {
     std::optional<std::string> first;
-    visit_input_names(*root_, [&](const std::string& name) {
+    visit_input_names(*store_, root(), [&](const std::string& name) {
         first = name;
         return false;
     });

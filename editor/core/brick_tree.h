@@ -3,21 +3,38 @@
 // selection.
 //
 // Two layers of edits. The planning side (`plan_add_to_slot`,
-// `plan_add_to_selected`) decides what an edit would do without touching the
-// tree: an `Insertion` of a new subtree, or a `Notice` that nothing fits. The
-// primitive side (`insert`, `take`, `move_to`, `set_selected`, `replace_root`)
-// changes the tree and keeps every back link right; the editor's document
-// carries plans out through these, so each step can be undone.
+// `plan_add_to_selected`, `plan_paste`) decides what an edit would do: an
+// `Insertion` of a new subtree (made, but not in the tree yet), or a
+// `Notice` that nothing fits. The primitive side (`insert`, `take`,
+// `move_to`, `set_selected`, `replace_root`) changes the tree and keeps every
+// parent link right; the editor's document carries plans out through these,
+// so each step can be undone.
+//
+// Bricks are named by id (brick_id.h) and live in the tree's storage
+// (brick_store.h). A subtree out of the tree is held by a DetachedSubtree;
+// whoever holds it (an undo step) decides when its bricks go.
+//
+// Threads: the tree is read and changed on one thread only, the window's.
+// Other threads read frozen copies (`freeze`), which never change: the page
+// generator on its worker, the journal's writer, the extension host's
+// answers. A project is read on a worker into a batch of the tree's storage,
+// which the tree takes in on its own thread (`adopt`). Nothing else of a
+// tree crosses threads.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "editor/core/brick.h"
+#include "editor/core/brick_builder.h"
+#include "editor/core/brick_store.h"
 #include "editor/core/catalogue.h"
+#include "editor/core/detached_subtree.h"
 
 namespace tovani {
 
@@ -30,10 +47,10 @@ struct Notice {
 // A new subtree to append at the end of one slot, and the brick to select
 // afterwards (the new block itself, which may sit inside a new container).
 struct Insertion {
-    Brick* parent = nullptr;
+    BrickId parent;
     std::string slot;
-    BrickPtr subtree;
-    Brick* select = nullptr;
+    DetachedSubtree subtree;
+    BrickId select;
 };
 
 using PlacementPlan = std::variant<Insertion, Notice>;
@@ -45,44 +62,66 @@ public:
     explicit BrickTree(const Catalogue& catalogue);
 
     const Catalogue& catalogue() const { return catalogue_; }
+    // Every brick of the tree's storage by id, in the tree or held out of it.
+    const BrickReader& bricks() const { return *store_; }
 
-    const BrickPtr& root_brick() const { return root_; }
-    Brick& selected() const { return *selected_; }
+    BrickId root_id() const { return root_; }
+    const Brick& root() const { return store_->at(root_); }
+    BrickId selected_id() const { return selected_; }
+    const Brick& selected() const { return store_->at(selected_); }
+    // The brick `id` names, or nullptr when it is gone.
+    const Brick* find(BrickId id) const { return store_->find(id); }
+    const Brick& at(BrickId id) const { return store_->at(id); }
+    // Whether `id` names a brick of the page (not one held out of it).
+    bool contains(BrickId id) const;
 
-    // ---- planning: nothing changes ----
+    // ---- making subtrees out of the tree, in its storage ----
+
+    BrickBuilder<BrickStore> builder() { return BrickBuilder<BrickStore>(*store_); }
+    // Ownership of a subtree made with builder().
+    DetachedSubtree detached(BrickId made) { return DetachedSubtree(store_, made); }
+    // A new brick of `btype` (BrickBuilder::create), out of the tree.
+    DetachedSubtree create(std::string_view btype) { return detached(builder().create(catalogue_, btype)); }
+    // A batch for reading bricks on another thread; `adopt` takes its
+    // subtree of `root` in, out of the tree.
+    BrickStore::Batch batch() const { return store_->batch(); }
+    DetachedSubtree adopt(BrickStore::Batch&& batch, BrickId root);
+
+    // ---- planning ----
 
     // A new brick of `btype` for the end of `slot_name` of `brick`. Throws
     // TovaniError when creation fails or `brick` lacks the slot.
-    Insertion plan_add_to_slot(Brick& brick, const std::string& slot_name, const std::string& btype) const;
+    Insertion plan_add_to_slot(BrickId brick, const std::string& slot_name, const std::string& btype);
     // Where a palette block lands relative to the selection. Throws
     // TovaniError when the block cannot be created.
-    PlacementPlan plan_add_to_selected(const std::string& btype) const;
+    PlacementPlan plan_add_to_selected(const std::string& btype);
     // Where a pasted subtree lands: the same rules as a palette block of its
     // type, with the subtree itself in place of a new brick. A `page` fits
     // nowhere. Throws TovaniError when the catalogue lacks its type.
-    PlacementPlan plan_paste(BrickPtr subtree) const;
-    Brick* find_ancestor_or_first(Brick& target, const std::string& btype) const;
+    PlacementPlan plan_paste(DetachedSubtree subtree);
+    const Brick* find_ancestor_or_first(const Brick& target, std::string_view btype) const;
 
-    // ---- primitives: each keeps back links and the selection valid ----
+    // ---- primitives: each keeps parent links and the selection valid ----
 
     // Puts `child` at `index` of `slot` of `parent` (clamped to the end).
-    void insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child);
+    void insert(BrickId parent, const std::string& slot, std::size_t index, DetachedSubtree child);
     // Takes `child` out of its slot; the selection moves to the parent when
-    // it lay in the taken subtree. Returns the subtree, or null when `child`
-    // has no parent.
-    BrickPtr take(Brick& child);
+    // it lay in the taken subtree. Returns the subtree, or an empty handle
+    // when `child` has no parent.
+    DetachedSubtree take(BrickId child);
     // Moves `child` to `index` among its siblings.
-    void move_within(Brick& child, std::size_t index);
+    void move_within(BrickId child, std::size_t index);
     // Takes `child` out of its slot and puts it at `index` of `slot` of
     // `parent` (an index among the children without it). The selection stays.
-    void move_to(Brick& child, Brick& parent, const std::string& slot, std::size_t index);
-    void set_selected(Brick& brick) { selected_ = &brick; }
-    void write_prop(Brick& brick, const std::string& key, const std::string& value);
-    // Replaces the whole tree (clear, open, sample page); the new root is selected.
-    void replace_root(BrickPtr new_root);
+    void move_to(BrickId child, BrickId parent, const std::string& slot, std::size_t index);
+    void set_selected(BrickId brick) { selected_ = brick; }
+    void write_prop(BrickId brick, const std::string& key, const std::string& value);
+    // Replaces the whole tree (clear, open, sample page); the new root is
+    // selected. Returns the old tree.
+    DetachedSubtree replace_root(DetachedSubtree new_root);
 
     // Carries out a plan: appends the subtree and selects its brick.
-    void apply(const Insertion& insertion);
+    void apply(Insertion insertion);
 
     std::vector<std::string> anim_names() const;
     std::vector<std::string> func_names() const;
@@ -92,33 +131,26 @@ public:
     std::optional<std::string> first_func_name() const;
     std::optional<std::string> first_input_name() const;
 
-    // Whether `brick` is part of the current tree (by identity).
-    bool contains(const Brick& brick) const { return root_->contains(&brick); }
-
-    // The frozen copies (frozen_tree.h) that edits made out of date since the
-    // last call, for whoever makes the next copy to release where an edit
-    // does not wait for it.
-    BrickList take_dropped_frozen() { return std::exchange(dropped_frozen_, {}); }
+    // A frozen copy of the page as it is now (brick_store.h).
+    FrozenPtr freeze() const { return store_->freeze(root_); }
+    // Storage pages that edits let go, for whoever can drop them off this thread.
+    std::vector<std::shared_ptr<const BrickPage>> take_released() { return store_->take_released(); }
 
 private:
     // The placement rules for a block of `btype`; `make` gives the brick once
     // its place is known.
-    PlacementPlan plan_place(const std::string& btype, const std::function<BrickPtr()>& make) const;
-    std::vector<std::string> names_in_root_slot(const char* slot, const char* type,
-                                                std::size_t most = static_cast<std::size_t>(-1)) const;
-    std::optional<std::string> first_name_in_root_slot(const char* slot, const char* type) const;
-
-    // `changed` changed: its frozen copies and those above it go to dropped_frozen_.
-    void forget_frozen_path(Brick* changed);
+    PlacementPlan plan_place(const std::string& btype, const std::function<DetachedSubtree()>& make);
+    template <class Take>
+    void visit_root_slot(const char* slot, const char* type, Take take) const;
 
     const Catalogue& catalogue_;
-    BrickPtr root_;
-    Brick* selected_;
-    BrickList dropped_frozen_;
+    std::shared_ptr<BrickStore> store_;
+    BrickId root_;
+    BrickId selected_;
 };
 
 // The index a brick would move to by `delta` steps, or nothing when it cannot
 // move (no parent, or the edge of its slot).
-std::optional<std::size_t> moved_index(const Brick& brick, int delta);
+std::optional<std::size_t> moved_index(const BrickReader& bricks, const Brick& brick, int delta);
 
 }  // namespace tovani

@@ -11,28 +11,28 @@ std::vector<DrawnSlot> drawn_slots(const Catalogue& catalogue, const Brick& bric
         for (const SlotDef& slot : def->slots) shown.push_back({&slot.name, brick.slot(slot.name)});
     } else {
         shown.reserve(brick.slots.size());
-        for (const auto& [name, children] : brick.slots) shown.push_back({&name, &children});
+        for (const BrickSlot& slot : brick.slots) shown.push_back({&slot.name.str(), &slot.children});
     }
     return shown;
 }
 
 namespace {
 
-Brick* first_child(const Catalogue& catalogue, const Brick& brick) {
+const Brick* first_child(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick) {
     for (const DrawnSlot& slot : drawn_slots(catalogue, brick))
-        if (slot.children && !slot.children->empty()) return slot.children->front().get();
+        if (slot.children && !slot.children->empty()) return &bricks.at(slot.children->front());
     return nullptr;
 }
 
 }  // namespace
 
-Brick* last_drawn(const Catalogue& catalogue, Brick& brick) {
-    Brick* at = &brick;
+const Brick& last_drawn(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick) {
+    const Brick* at = &brick;
     for (;;) {
-        Brick* last = nullptr;
+        const Brick* last = nullptr;
         for (const DrawnSlot& slot : drawn_slots(catalogue, *at))
-            if (slot.children && !slot.children->empty()) last = slot.children->back().get();
-        if (!last) return at;
+            if (slot.children && !slot.children->empty()) last = &bricks.at(slot.children->back());
+        if (!last) return *at;
         at = last;
     }
 }
@@ -46,13 +46,15 @@ struct Place {
     std::size_t index = 0;
 };
 
-std::optional<Place> place_of(const Catalogue& catalogue, const Brick& brick) {
-    if (!brick.parent || !brick.parent_slot) return std::nullopt;
-    Place place{drawn_slots(catalogue, *brick.parent)};
+std::optional<Place> place_of(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick) {
+    const Brick* parent = bricks.parent_of(brick);
+    if (!parent) return std::nullopt;
+    const std::string& slot_name = bricks.parent_slot_name(brick);
+    Place place{drawn_slots(catalogue, *parent)};
     for (std::size_t s = 0; s < place.slots.size(); ++s) {
-        if (*place.slots[s].name != *brick.parent_slot || !place.slots[s].children) continue;
+        if (*place.slots[s].name != slot_name || !place.slots[s].children) continue;
         place.slot = s;
-        place.index = brick.index_in_parent();
+        place.index = bricks.index_in_parent(brick);
         return place;
     }
     return std::nullopt;  // in a slot the card does not show
@@ -60,43 +62,43 @@ std::optional<Place> place_of(const Catalogue& catalogue, const Brick& brick) {
 
 }  // namespace
 
-Brick* next_drawn(const Catalogue& catalogue, const Brick& brick) {
-    if (Brick* child = first_child(catalogue, brick)) return child;
-    for (const Brick* at = &brick; at->parent; at = at->parent) {
-        const auto place = place_of(catalogue, *at);
+const Brick* next_drawn(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick) {
+    if (const Brick* child = first_child(catalogue, bricks, brick)) return child;
+    for (const Brick* at = &brick; at->parent; at = bricks.parent_of(*at)) {
+        const auto place = place_of(catalogue, bricks, *at);
         if (!place) return nullptr;
-        const BrickList& here = *place->slots[place->slot].children;
-        if (place->index + 1 < here.size()) return here[place->index + 1].get();
+        const BrickIds& here = *place->slots[place->slot].children;
+        if (place->index + 1 < here.size()) return &bricks.at(here[place->index + 1]);
         for (std::size_t s = place->slot + 1; s < place->slots.size(); ++s)
-            if (const BrickList* later = place->slots[s].children; later && !later->empty())
-                return later->front().get();
+            if (const BrickIds* later = place->slots[s].children; later && !later->empty())
+                return &bricks.at(later->front());
     }
     return nullptr;
 }
 
-Brick* previous_drawn(const Catalogue& catalogue, const Brick& brick) {
-    const auto place = place_of(catalogue, brick);
+const Brick* previous_drawn(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick) {
+    const auto place = place_of(catalogue, bricks, brick);
     if (!place) return nullptr;
-    const BrickList& here = *place->slots[place->slot].children;
-    if (place->index > 0) return last_drawn(catalogue, *here[place->index - 1]);
+    const BrickIds& here = *place->slots[place->slot].children;
+    if (place->index > 0) return &last_drawn(catalogue, bricks, bricks.at(here[place->index - 1]));
     for (std::size_t s = place->slot; s-- > 0;)
-        if (const BrickList* earlier = place->slots[s].children; earlier && !earlier->empty())
-            return last_drawn(catalogue, *earlier->back());
-    return brick.parent;
+        if (const BrickIds* earlier = place->slots[s].children; earlier && !earlier->empty())
+            return &last_drawn(catalogue, bricks, bricks.at(earlier->back()));
+    return bricks.parent_of(brick);
 }
 
-std::vector<Brick*> stage_order(const Catalogue& catalogue, Brick& root) {
-    std::vector<Brick*> order;
-    std::vector<Brick*> stack{&root};
+std::vector<BrickId> stage_order(const Catalogue& catalogue, const BrickReader& bricks, const Brick& root) {
+    std::vector<BrickId> order;
+    std::vector<const Brick*> stack{&root};
     while (!stack.empty()) {
-        Brick* b = stack.back();
+        const Brick* b = stack.back();
         stack.pop_back();
-        order.push_back(b);
+        order.push_back(b->id);
         const auto slots = drawn_slots(catalogue, *b);
         for (auto slot = slots.rbegin(); slot != slots.rend(); ++slot)
             if (slot->children)
                 for (auto child = slot->children->rbegin(); child != slot->children->rend(); ++child)
-                    stack.push_back(child->get());
+                    stack.push_back(&bricks.at(*child));
     }
     return order;
 }

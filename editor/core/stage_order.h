@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 #include "editor/core/catalogue.h"
 
 namespace tovani {
 
 struct DrawnSlot {
     const std::string* name;   // the slot's name
-    const BrickList* children;  // null for a declared slot the brick lacks
+    const BrickIds* children;  // null for a declared slot the brick lacks
 };
 
 // The slots the card of `brick` shows, in order.
@@ -24,14 +25,14 @@ std::vector<DrawnSlot> drawn_slots(const Catalogue& catalogue, const Brick& bric
 
 // The brick drawn right after / before `brick` under `root`, or null at the
 // ends. Cost: the depth times a scan of one slot, not the whole tree.
-Brick* next_drawn(const Catalogue& catalogue, const Brick& brick);
-Brick* previous_drawn(const Catalogue& catalogue, const Brick& brick);
+const Brick* next_drawn(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick);
+const Brick* previous_drawn(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick);
 
 // The brick drawn last under `root` (the root itself when it holds nothing):
 // the last child of the last filled slot, all the way down.
-Brick* last_drawn(const Catalogue& catalogue, Brick& root);
+const Brick& last_drawn(const Catalogue& catalogue, const BrickReader& bricks, const Brick& root);
 
 // Every brick under `root` (itself first) in drawing order.
-std::vector<Brick*> stage_order(const Catalogue& catalogue, Brick& root);
+std::vector<BrickId> stage_order(const Catalogue& catalogue, const BrickReader& bricks, const Brick& root);
 
 }  // namespace tovani

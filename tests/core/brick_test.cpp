@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/core/brick.h"
+#include "editor/core/brick_builder.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
 #include "tests/support/builtin_catalogue.h"
@@ -16,31 +17,37 @@ namespace tovani {
 namespace {
 
 TEST(BrickTest, CreationFollowsTheDefinition) {
-    const auto page = Brick::create(builtin_catalogue(), "page");
-    EXPECT_EQ(page->props.keys(), (std::vector<std::string>{"bgcolor", "bgimage"}));
-    EXPECT_EQ(page->slots.keys(), (std::vector<std::string>{"body", "onload", "animations", "functions"}));
-    for (const auto& [name, children] : page->slots) EXPECT_TRUE(children.empty()) << name;
-    EXPECT_EQ(page->parent, nullptr);
-    EXPECT_FALSE(page->parent_slot);
+    BrickStore store;
+    BrickBuilder builder(store);
+    const Brick& page = store.at(builder.create(builtin_catalogue(), "page"));
+    EXPECT_EQ(page.props.keys(), (std::vector<std::string>{"bgcolor", "bgimage"}));
+    EXPECT_EQ(page.slots.keys(), (std::vector<std::string>{"body", "onload", "animations", "functions"}));
+    for (const auto& [name, children] : page.slots) EXPECT_TRUE(children.empty()) << name.str();
+    EXPECT_FALSE(page.parent);
+    EXPECT_EQ(store.parent_slot_name(page), "");
 
-    const auto button = Brick::create(builtin_catalogue(), "button");
-    EXPECT_EQ(button->slots.keys(), (std::vector<std::string>{"onclick", "style", "hover", "leave"}));
-    const auto br = Brick::create(builtin_catalogue(), "br");
-    EXPECT_TRUE(br->props.empty());
-    EXPECT_TRUE(br->slots.empty());
+    const Brick& button = store.at(builder.create(builtin_catalogue(), "button"));
+    EXPECT_EQ(button.slots.keys(), (std::vector<std::string>{"onclick", "style", "hover", "leave"}));
+    const Brick& br = store.at(builder.create(builtin_catalogue(), "br"));
+    EXPECT_TRUE(br.props.empty());
+    EXPECT_TRUE(br.slots.empty());
 }
 
 TEST(BrickTest, EveryCatalogueTypeCanBeCreated) {
+    BrickStore store;
+    BrickBuilder builder(store);
     for (const auto& [btype, def] : builtin_catalogue().blocks()) {
-        const auto b = Brick::create(builtin_catalogue(), btype);
-        EXPECT_EQ(b->props.size(), def.props.size()) << btype;
-        EXPECT_EQ(b->slots.size(), def.slots.size()) << btype;
+        const Brick& b = store.at(builder.create(builtin_catalogue(), btype));
+        EXPECT_EQ(b.props.size(), def.props.size()) << btype;
+        EXPECT_EQ(b.slots.size(), def.slots.size()) << btype;
     }
 }
 
 TEST(BrickTest, CreationFailuresNameTheTypeOrKind) {
+    BrickStore store;
+    BrickBuilder builder(store);
     try {
-        Brick::create(builtin_catalogue(), "marquee");
+        builder.create(builtin_catalogue(), "marquee");
         FAIL();
     } catch (const TovaniError& e) {
         EXPECT_NE(std::string(e.what()).find("marquee"), std::string::npos) << e.what();
@@ -49,7 +56,7 @@ TEST(BrickTest, CreationFailuresNameTheTypeOrKind) {
     Catalogue catalogue;
     catalogue.add_type("odd", {"扩展", "怪", {{"x", "X", "slider"}}, {}}, {{"x", "5"}}, nullptr);
     try {
-        Brick::create(catalogue, "odd");
+        builder.create(catalogue, "odd");
         FAIL();
     } catch (const TovaniError& e) {
         EXPECT_NE(std::string(e.what()).find("slider"), std::string::npos) << e.what();
@@ -74,22 +81,26 @@ TEST(BrickTest, APropertyWriteLeavesCopiesAsTheyWere) {
         {"assign", [](BrickProps& p) { p = BrickProps::Map{{"only", "x"}}; }, {{"only", "x"}}},
         {"clear", [](BrickProps& p) { p.clear(); }, {}},
     };
-    const auto values = [](const Brick& b) { return std::vector<std::pair<std::string, std::string>>(b.props.begin(), b.props.end()); };
+    const auto values = [](const BrickProps& p) { return std::vector<std::pair<std::string, std::string>>(p.begin(), p.end()); };
     for (const Write& w : writes) {
-        const BrickPtr brick = Brick::create(builtin_catalogue(), "p");
-        brick->props.set("hand", "手写");
-        const auto before = values(*brick);
-        const BrickPtr copy = brick->shallow_copy();
-        const BrickPtr deep = brick->deep_copy();
+        BrickStore store;
+        BrickBuilder builder(store);
+        const BrickId id = builder.create(builtin_catalogue(), "p");
+        builder.set_prop(id, "hand", "手写");
+        BrickProps brick = store.at(id).props;
+        const auto before = values(brick);
+        BrickProps copy = brick;
+        const BrickProps deep = store.at(builder.copy(store, id)).props;
 
-        w.write(brick->props);
-        EXPECT_EQ(values(*brick), w.after) << w.name;
-        EXPECT_EQ(values(*copy), before) << w.name;
-        EXPECT_EQ(values(*deep), before) << w.name;
+        w.write(brick);
+        EXPECT_EQ(values(brick), w.after) << w.name;
+        EXPECT_EQ(values(copy), before) << w.name;
+        EXPECT_EQ(values(deep), before) << w.name;
+        EXPECT_EQ(values(store.at(id).props), before) << w.name << ": the brick's own set";
 
-        w.write(copy->props);  // the other way round
-        EXPECT_EQ(values(*copy), w.after) << w.name;
-        EXPECT_EQ(values(*deep), before) << w.name;
+        w.write(copy);  // the other way round
+        EXPECT_EQ(values(copy), w.after) << w.name;
+        EXPECT_EQ(values(deep), before) << w.name;
     }
 }
 

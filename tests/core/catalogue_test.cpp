@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/core/brick.h"
+#include "editor/core/brick_builder.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
 
@@ -76,8 +77,10 @@ TEST_F(CatalogueTest, DefaultsComeFromTheTypeThenTheKind) {
         {"a", "href", DEFAULT_LINK_URL},      {"goto", "url", DEFAULT_LINK_URL},  {"img", "src", DEFAULT_IMAGE_URL},
         {"video", "src", DEFAULT_VIDEO_URL},  {"opacity", "value", "100"},        {"if", "op", ">"},
     };
+    BrickStore store;
+    BrickBuilder builder(store);
     for (const auto& c : cases) {
-        const auto brick = Brick::create(catalogue, c.btype);
+        const Brick* brick = &store.at(builder.create(catalogue, c.btype));
         ASSERT_TRUE(brick->prop(c.key)) << c.btype << "." << c.key;
         EXPECT_EQ(*brick->prop(c.key), c.value) << c.btype << "." << c.key;
     }
@@ -147,7 +150,9 @@ TEST_F(CatalogueTest, ExtensionDefaultsAndKindDefaults) {
         {"扩展", "E", {{"t", "T", "text"}, {"n", "N", "number"}, {"f", "F", "funcname"}, {"u", "U", "url"}},
          {{"kids", "K", {"结构"}}, {"kids", "again", {"动作"}}}},
         {{"n", "42"}, {"nope", "ignored"}});
-    const auto b = Brick::create(catalogue, "ext");
+    BrickStore store;
+    BrickBuilder builder(store);
+    const Brick* b = &store.at(builder.create(catalogue, "ext"));
     EXPECT_EQ(b->props.keys(), (std::vector<std::string>{"t", "n", "f", "u"}));
     EXPECT_EQ(*b->prop("t"), "文字");
     EXPECT_EQ(*b->prop("n"), "42");

@@ -21,22 +21,28 @@ using testing::put;
 // page.body: [div{body: [h1, p]}, ul{items: [li]}, button{onclick: [alert]}]
 struct Fixture {
     BrickTree tree{builtin_catalogue()};
-    Brick& page = *tree.root_brick();
-    Brick& div = put(tree, page, "body", "div");
-    Brick& h1 = put(tree, div, "body", "h1");
-    Brick& p = put(tree, div, "body", "p");
-    Brick& ul = put(tree, page, "body", "ul");
-    Brick& li = put(tree, ul, "items", "li");
-    Brick& button = put(tree, page, "body", "button");
-    Brick& alert = put(tree, button, "onclick", "alert");
+    BrickId page = tree.root_id();
+    BrickId div = put(tree, page, "body", "div");
+    BrickId h1 = put(tree, div, "body", "h1");
+    BrickId p = put(tree, div, "body", "p");
+    BrickId ul = put(tree, page, "body", "ul");
+    BrickId li = put(tree, ul, "items", "li");
+    BrickId button = put(tree, page, "body", "button");
+    BrickId alert = put(tree, button, "onclick", "alert");
+
+    const Brick& operator()(BrickId id) const { return tree.at(id); }
+    std::optional<Landing> plan(BrickId brick, BrickId target, const char* slot, std::size_t gap) const {
+        return plan_move(builtin_catalogue(), tree.bricks(), tree.at(brick), tree.at(target), slot, gap);
+    }
+    std::string picture_of(BrickId id) const { return picture(tree.bricks(), tree.at(id)); }
 };
 
 TEST(MovesTest, WhereABrickMayLand) {
     Fixture f;
     struct Row {
         const char* what;
-        Brick& brick;
-        Brick& target;
+        BrickId brick;
+        BrickId target;
         const char* slot;
         bool may;
     } rows[] = {
@@ -50,50 +56,51 @@ TEST(MovesTest, WhereABrickMayLand) {
         {"action into a box's body", f.alert, f.div, "body", false},
         {"a slot the type lacks", f.h1, f.div, "nothing", false},
     };
-    for (const Row& r : rows) EXPECT_EQ(may_land(builtin_catalogue(), r.brick, r.target, r.slot), r.may) << r.what;
+    for (const Row& r : rows)
+        EXPECT_EQ(may_land(builtin_catalogue(), f.tree.bricks(), f(r.brick), f(r.target), r.slot), r.may) << r.what;
 }
 
 TEST(MovesTest, PlannedIndexCountsTheSlotWithoutTheBrick) {
     Fixture f;
     // Gaps of the page's body: 0 | div 1 | ul 2 | button 3.
-    EXPECT_FALSE(plan_move(builtin_catalogue(), f.div, f.page, "body", 0)) << "before itself: no move";
-    EXPECT_FALSE(plan_move(builtin_catalogue(), f.div, f.page, "body", 1)) << "after itself: no move";
-    auto to_end = plan_move(builtin_catalogue(), f.div, f.page, "body", 3);
+    EXPECT_FALSE(f.plan(f.div, f.page, "body", 0)) << "before itself: no move";
+    EXPECT_FALSE(f.plan(f.div, f.page, "body", 1)) << "after itself: no move";
+    auto to_end = f.plan(f.div, f.page, "body", 3);
     ASSERT_TRUE(to_end);
     EXPECT_EQ(to_end->index, 2u);
-    auto first = plan_move(builtin_catalogue(), f.button, f.page, "body", 0);
+    auto first = f.plan(f.button, f.page, "body", 0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->index, 0u);
-    auto into_div = plan_move(builtin_catalogue(), f.button, f.div, "body", 1);
+    auto into_div = f.plan(f.button, f.div, "body", 1);
     ASSERT_TRUE(into_div);
-    EXPECT_EQ(into_div->parent, &f.div);
+    EXPECT_EQ(into_div->parent, f.div);
     EXPECT_EQ(into_div->index, 1u);
-    EXPECT_EQ(plan_move(builtin_catalogue(), f.button, f.div, "body", 99)->index, 2u) << "a gap past the end is the end";
-    EXPECT_FALSE(plan_move(builtin_catalogue(), f.div, f.div, "body", 0)) << "inside itself";
-    EXPECT_FALSE(plan_move(builtin_catalogue(), f.page, f.div, "body", 0)) << "the root never moves";
+    EXPECT_EQ(f.plan(f.button, f.div, "body", 99)->index, 2u) << "a gap past the end is the end";
+    EXPECT_FALSE(f.plan(f.div, f.div, "body", 0)) << "inside itself";
+    EXPECT_FALSE(f.plan(f.page, f.div, "body", 0)) << "the root never moves";
 }
 
 TEST(MovesTest, MoveToKeepsSubtreeLinksAndSelection) {
     Fixture f;
     f.tree.set_selected(f.alert);
-    const std::string button_picture = picture(f.button);
+    const std::string button_picture = f.picture_of(f.button);
     f.tree.move_to(f.button, f.div, "body", 0);
-    EXPECT_EQ(f.div.slot("body")->front().get(), &f.button);
-    EXPECT_EQ(picture(f.button), button_picture);
-    EXPECT_EQ(&f.tree.selected(), &f.alert) << "a move inside the subtree keeps the selection";
-    EXPECT_EQ(testing::broken_links(f.page), "");
-    EXPECT_EQ(f.page.slot("body")->size(), 2u);
+    EXPECT_EQ(f(f.div).slot("body")->front(), f.button);
+    EXPECT_EQ(f.picture_of(f.button), button_picture);
+    EXPECT_EQ(f.tree.selected_id(), f.alert) << "a move inside the subtree keeps the selection";
+    EXPECT_EQ(testing::broken_links(f.tree.bricks(), f(f.page)), "");
+    EXPECT_EQ(f(f.page).slot("body")->size(), 2u);
 }
 
 TEST(MovesTest, BricksOutsideTheirContainersAreFlagged) {
     BrickTree tree{builtin_catalogue()};
-    Brick& page = *tree.root_brick();
-    Brick& ul = put(tree, page, "body", "ul");
-    Brick& table = put(tree, page, "body", "table");
-    Brick& tr = put(tree, table, "rows", "tr");
-    Brick& select = put(tree, page, "body", "select");
+    const BrickId page = tree.root_id();
+    const BrickId ul = put(tree, page, "body", "ul");
+    const BrickId table = put(tree, page, "body", "table");
+    const BrickId tr = put(tree, table, "rows", "tr");
+    const BrickId select = put(tree, page, "body", "select");
     struct Row {
-        Brick& parent;
+        BrickId parent;
         const char* slot;
         const char* btype;
         std::optional<std::string> note;
@@ -109,25 +116,27 @@ TEST(MovesTest, BricksOutsideTheirContainersAreFlagged) {
         {ul, "items", "p", std::nullopt},
     };
     for (const Row& r : rows) {
-        Brick& b = put(tree, r.parent, r.slot, r.btype);
-        EXPECT_EQ(misplacement(b), r.note) << r.btype << " in " << r.parent.btype;
-        EXPECT_EQ(well_placed(r.btype, r.parent.btype), !r.note);
+        const BrickId b = put(tree, r.parent, r.slot, r.btype);
+        const std::string parent_type = tree.at(r.parent).btype;
+        EXPECT_EQ(misplacement(tree.bricks(), tree.at(b)), r.note) << r.btype << " in " << parent_type;
+        EXPECT_EQ(well_placed(r.btype, parent_type), !r.note);
     }
-    EXPECT_EQ(misplacement(page), std::nullopt);
+    EXPECT_EQ(misplacement(tree.bricks(), tree.root()), std::nullopt);
 }
 
 TEST(MovesTest, DeepCopyIsEqualAndIndependent) {
     Fixture f;
-    f.button.props.set("text", "点我");
-    f.button.props.set("hand-written", "kept");  // a property the catalogue lacks
+    f.tree.write_prop(f.button, "text", "点我");
+    f.tree.write_prop(f.button, "hand-written", "kept");  // a property the catalogue lacks
     put(f.tree, f.button, "style", "bold");
-    const BrickPtr copy = f.button.deep_copy();
-    EXPECT_EQ(picture(*copy), picture(f.button));
-    EXPECT_EQ(copy->parent, nullptr);
-    EXPECT_EQ(testing::broken_links(*copy), "");
-    EXPECT_NE(copy->slot("onclick")->front().get(), &f.alert);
-    copy->slot("onclick")->front()->props.set("msg", "changed");
-    EXPECT_NE(picture(*copy), picture(f.button));
+    const DetachedSubtree copy = f.tree.detached(f.tree.builder().copy(f.tree.bricks(), f.button));
+    EXPECT_EQ(f.picture_of(copy.id()), f.picture_of(f.button));
+    EXPECT_FALSE(f(copy.id()).parent);
+    EXPECT_EQ(testing::broken_links(f.tree.bricks(), f(copy.id())), "");
+    const BrickId copied_alert = f(copy.id()).slot("onclick")->front();
+    EXPECT_NE(copied_alert, f.alert);
+    f.tree.write_prop(copied_alert, "msg", "changed");
+    EXPECT_NE(f.picture_of(copy.id()), f.picture_of(f.button));
 }
 
 TEST(SearchTest, FindsByLabelOrTypeInEveryCategory) {

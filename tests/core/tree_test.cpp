@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "editor/core/brick_tree.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
@@ -14,44 +17,46 @@ namespace {
 using testing::picture;
 
 // Adds `btype` to `slot` of `parent` and returns the new brick.
-Brick& add(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
+BrickId add(BrickTree& tree, BrickId parent, const std::string& slot, const std::string& btype) {
     tree.apply(tree.plan_add_to_slot(parent, slot, btype));
-    return tree.selected();
+    return tree.selected_id();
 }
 
 // Moves `brick` by `delta` within its slot; false when it cannot move.
-bool move(BrickTree& tree, Brick& brick, int delta) {
-    const auto to = moved_index(brick, delta);
+bool move(BrickTree& tree, BrickId brick, int delta) {
+    const auto to = moved_index(tree.bricks(), tree.at(brick), delta);
     if (to) tree.move_within(brick, *to);
     return to.has_value();
 }
 
+std::string picture_of(const BrickTree& tree) { return picture(tree.bricks(), tree.root()); }
+
 TEST(TreeTest, StartsWithASelectedPage) {
     BrickTree tree(builtin_catalogue());
-    EXPECT_EQ(tree.root_brick()->btype, "page");
-    EXPECT_EQ(&tree.selected(), tree.root_brick().get());
+    EXPECT_EQ(tree.root().btype, "page");
+    EXPECT_EQ(tree.selected_id(), tree.root_id());
 }
 
 TEST(TreeTest, AddingAppendsLinksAndSelects) {
     BrickTree tree(builtin_catalogue());
-    Brick& root = *tree.root_brick();
-    Brick& first = add(tree, root, "body", "h1");
+    const BrickId root = tree.root_id();
+    const BrickId first = add(tree, root, "body", "h1");
     tree.set_selected(root);
-    Brick& second = add(tree, root, "body", "p");
-    const auto& body = *root.slot("body");
+    const BrickId second = add(tree, root, "body", "p");
+    const auto& body = *tree.root().slot("body");
     ASSERT_EQ(body.size(), 2u);
-    EXPECT_EQ(body[0].get(), &first);
-    EXPECT_EQ(body[1].get(), &second);
-    EXPECT_EQ(second.parent, &root);
-    EXPECT_EQ(second.parent_slot, "body");
-    EXPECT_EQ(&tree.selected(), &second);
+    EXPECT_EQ(body[0], first);
+    EXPECT_EQ(body[1], second);
+    EXPECT_EQ(tree.at(second).parent, root);
+    EXPECT_EQ(tree.bricks().parent_slot_name(tree.at(second)), "body");
+    EXPECT_EQ(tree.selected_id(), second);
 }
 
 TEST(TreeTest, FailedAddsLeaveTreeAndSelectionAsTheyWere) {
     BrickTree tree(builtin_catalogue());
-    Brick& root = *tree.root_brick();
-    Brick& h1 = add(tree, root, "body", "h1");
-    const std::string before = picture(root);
+    const BrickId root = tree.root_id();
+    const BrickId h1 = add(tree, root, "body", "h1");
+    const std::string before = picture_of(tree);
 
     EXPECT_THROW(tree.plan_add_to_slot(root, "nowhere", "p"), TovaniError);
     EXPECT_THROW(tree.plan_add_to_slot(root, "body", "marquee"), TovaniError);
@@ -61,48 +66,50 @@ TEST(TreeTest, FailedAddsLeaveTreeAndSelectionAsTheyWere) {
     } catch (const TovaniError& e) {
         EXPECT_NE(std::string(e.what()).find("body"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(picture(root), before);
-    EXPECT_EQ(&tree.selected(), &h1);
+    EXPECT_EQ(picture_of(tree), before);
+    EXPECT_EQ(tree.selected_id(), h1);
 }
 
 TEST(TreeTest, RemovingMovesTheSelectionOutOfTheRemovedSubtree) {
     BrickTree tree(builtin_catalogue());
-    Brick& root = *tree.root_brick();
-    Brick& div = add(tree, root, "body", "div");
-    Brick& inner = add(tree, div, "body", "section");
-    Brick& deep = add(tree, inner, "body", "p");
-    Brick& other = add(tree, root, "body", "h1");
+    const BrickId root = tree.root_id();
+    const BrickId div = add(tree, root, "body", "div");
+    const BrickId inner = add(tree, div, "body", "section");
+    const BrickId deep = add(tree, inner, "body", "p");
+    const BrickId other = add(tree, root, "body", "h1");
 
     // The selection inside the removed subtree, at any depth: the parent.
     tree.set_selected(deep);
-    EXPECT_EQ(tree.take(inner).get(), &inner);
-    EXPECT_EQ(&tree.selected(), &div);
-    EXPECT_TRUE(div.slot("body")->empty());
+    const DetachedSubtree taken_inner = tree.take(inner);
+    EXPECT_EQ(taken_inner.id(), inner);
+    EXPECT_EQ(tree.selected_id(), div);
+    EXPECT_TRUE(tree.at(div).slot("body")->empty());
 
     // The selected brick itself.
-    EXPECT_EQ(tree.take(div).get(), &div);
-    EXPECT_EQ(&tree.selected(), &root);
+    const DetachedSubtree taken_div = tree.take(div);
+    EXPECT_EQ(taken_div.id(), div);
+    EXPECT_EQ(tree.selected_id(), root);
 
     // A brick elsewhere: the selection stays.
-    Brick& p = add(tree, root, "body", "p");
-    EXPECT_EQ(tree.take(other).get(), &other);
-    EXPECT_EQ(&tree.selected(), &p);
-    EXPECT_EQ(root.slot("body")->size(), 1u);
+    const BrickId p = add(tree, root, "body", "p");
+    EXPECT_EQ(tree.take(other).id(), other);
+    EXPECT_EQ(tree.selected_id(), p);
+    EXPECT_EQ(tree.root().slot("body")->size(), 1u);
 
     // The root is never taken.
-    EXPECT_EQ(tree.take(root), nullptr);
-    EXPECT_EQ(tree.root_brick().get(), &root);
+    EXPECT_FALSE(tree.take(root));
+    EXPECT_EQ(tree.root_id(), root);
 }
 
 TEST(TreeTest, MovingSwapsWithinTheSlotUpToItsEdges) {
     BrickTree tree(builtin_catalogue());
-    Brick& root = *tree.root_brick();
-    Brick& a = add(tree, root, "body", "h1");
-    Brick& b = add(tree, root, "body", "h2");
-    Brick& c = add(tree, root, "body", "h3");
+    const BrickId root = tree.root_id();
+    const BrickId a = add(tree, root, "body", "h1");
+    const BrickId b = add(tree, root, "body", "h2");
+    const BrickId c = add(tree, root, "body", "h3");
     const auto order = [&] {
         std::string s;
-        for (const auto& x : *root.slot("body")) s += x->btype + " ";
+        for (BrickId x : *tree.root().slot("body")) s += tree.at(x).btype + " ";
         return s;
     };
     EXPECT_FALSE(move(tree, a, -1));
@@ -113,20 +120,21 @@ TEST(TreeTest, MovingSwapsWithinTheSlotUpToItsEdges) {
     EXPECT_EQ(order(), "h2 h1 h3 ");
     EXPECT_TRUE(move(tree, c, -1));
     EXPECT_EQ(order(), "h2 h3 h1 ");
-    EXPECT_EQ(&tree.selected(), &c);  // moving never changes the selection
+    EXPECT_EQ(tree.selected_id(), c);  // moving never changes the selection
     (void)b;
 }
 
 TEST(TreeTest, ReplacingTheRootGivesAFreshSelectedPage) {
     BrickTree tree(builtin_catalogue());
-    Brick& root = *tree.root_brick();
+    const BrickId root = tree.root_id();
     add(tree, root, "body", "p");
-    root.props.set("bgcolor", "#000000");
+    tree.write_prop(root, "bgcolor", "#000000");
 
-    tree.replace_root(Brick::create(builtin_catalogue(), "page"));
-    const Brick& fresh = *tree.root_brick();
-    EXPECT_NE(&fresh, &root);
-    EXPECT_EQ(&tree.selected(), &fresh);
+    const DetachedSubtree old = tree.replace_root(tree.create("page"));
+    EXPECT_EQ(old.id(), root);
+    const Brick& fresh = tree.root();
+    EXPECT_NE(fresh.id, root);
+    EXPECT_EQ(tree.selected_id(), fresh.id);
     EXPECT_EQ(*fresh.prop("bgcolor"), "#ffffff");
     EXPECT_EQ(*fresh.prop("bgimage"), "");
     EXPECT_TRUE(fresh.slot("body")->empty());
@@ -134,20 +142,32 @@ TEST(TreeTest, ReplacingTheRootGivesAFreshSelectedPage) {
 
 TEST(TreeTest, NameQueriesKeepDuplicatesAndBlanksAndSkipEmptyNames) {
     BrickTree tree(builtin_catalogue());
-    Brick& root = *tree.root_brick();
-    add(tree, root, "animations", "define-anim").props.set("name", "spin");
-    add(tree, root, "animations", "define-anim").props.set("name", "");
-    add(tree, root, "animations", "define-anim").props.set("name", "  ");
-    add(tree, root, "animations", "define-anim").props.set("name", "spin");
+    const BrickId root = tree.root_id();
+    const auto named = [&](BrickId parent, const char* slot, const char* btype, const char* name) {
+        tree.write_prop(add(tree, parent, slot, btype), "name", name);
+    };
+    named(root, "animations", "define-anim", "spin");
+    named(root, "animations", "define-anim", "");
+    named(root, "animations", "define-anim", "  ");
+    named(root, "animations", "define-anim", "spin");
     add(tree, root, "functions", "define-func");  // "sayHi"
-    add(tree, root, "functions", "define-func").props.erase("name");
+    {
+        // A function without a name, as a file can hold it.
+        auto builder = tree.builder();
+        const BrickId nameless = builder.create(builtin_catalogue(), "define-func");
+        BrickProps::Map props;
+        for (const auto& [key, value] : tree.at(nameless).props)
+            if (key != "name") props.set(key, value);
+        builder.set_props(nameless, std::move(props));
+        tree.insert(root, "functions", 1, tree.detached(nameless));
+    }
     add(tree, root, "body", "define-anim");  // not in the animations slot: not listed
 
-    Brick& div = add(tree, root, "body", "div");
+    const BrickId div = add(tree, root, "body", "div");
     add(tree, root, "body", "input");  // "输入框1"
     add(tree, div, "body", "input");   // "输入框1" again, nested
-    add(tree, div, "body", "input").props.set("name", "");
-    add(tree, div, "body", "input").props.set("name", "名字 框");
+    named(div, "body", "input", "");
+    named(div, "body", "input", "名字 框");
 
     EXPECT_EQ(tree.anim_names(), (std::vector<std::string>{"spin", "  ", "spin"}));
     EXPECT_EQ(tree.func_names(), (std::vector<std::string>{"sayHi"}));
@@ -156,28 +176,37 @@ TEST(TreeTest, NameQueriesKeepDuplicatesAndBlanksAndSkipEmptyNames) {
     EXPECT_EQ(tree.input_names(), (std::vector<std::string>{"输入框1", "名字 框", "输入框1"}));
 }
 
-// An undo step keeps a brick after the tree dropped it: writing through it
-// must not reach the tree.
-TEST(TreeTest, WritingThroughAStaleReferenceChangesNothing) {
+// An undo step keeps a brick after the tree dropped it by its id: once the
+// subtree is let go, the id names nothing, never another brick, and writing
+// to it cannot reach the tree.
+TEST(TreeTest, AnIdOfAGoneBrickNamesNothing) {
     BrickTree tree(builtin_catalogue());
-    Brick& root = *tree.root_brick();
-    Brick& p = add(tree, root, "body", "p");
-    Brick& color = add(tree, p, "style", "text-color");
-    const BrickPtr held = color.shared_from_this();
-    tree.take(p);
-    const std::string after_remove = picture(root);
+    const BrickId root = tree.root_id();
+    const BrickId p = add(tree, root, "body", "p");
+    const BrickId color = add(tree, p, "style", "text-color");
+    DetachedSubtree held = tree.take(p);
+    const std::string after_remove = picture_of(tree);
+    EXPECT_FALSE(tree.contains(color));
+    ASSERT_NE(tree.find(color), nullptr) << "the step still holds it";
 
-    held->props.set("color", "#E74C3C");
-    EXPECT_EQ(picture(root), after_remove);
-    EXPECT_FALSE(tree.contains(*held));
+    held = DetachedSubtree();
+    EXPECT_EQ(tree.find(color), nullptr);
+    EXPECT_EQ(tree.find(p), nullptr);
+    EXPECT_THROW(tree.write_prop(color, "color", "#E74C3C"), std::out_of_range);
+    EXPECT_EQ(picture_of(tree), after_remove);
 
-    // Likewise after the whole tree was replaced.
-    Brick& q = add(tree, root, "body", "p");
-    const BrickPtr held_q = q.shared_from_this();
-    tree.replace_root(Brick::create(builtin_catalogue(), "page"));
-    const std::string fresh = picture(*tree.root_brick());
-    held_q->props.set("text", "changed");
-    EXPECT_EQ(picture(*tree.root_brick()), fresh);
+    // New bricks never take the ids of gone ones, also after a whole tree went.
+    std::vector<BrickId> made;
+    for (int i = 0; i < 2000; ++i) made.push_back(add(tree, tree.root_id(), "body", "p"));
+    const DetachedSubtree old_tree = tree.replace_root(tree.create("page"));
+    for (int i = 0; i < 2000; ++i) {
+        const BrickId fresh = add(tree, tree.root_id(), "body", "span");
+        EXPECT_NE(fresh, p);
+        EXPECT_NE(fresh, color);
+        EXPECT_EQ(std::count(made.begin(), made.end(), fresh), 0);
+    }
+    EXPECT_EQ(tree.at(made.front()).btype, "p") << "the old tree is held, out of the page";
+    EXPECT_FALSE(tree.contains(made.front()));
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 namespace tovani::testing {
 
 // Adds a `btype` brick to `slot` of `parent` and returns it.
-inline Brick& put(BrickTree& tree, Brick& parent, const std::string& slot, const std::string& btype) {
+inline BrickId put(BrickTree& tree, BrickId parent, const std::string& slot, const std::string& btype) {
     tree.apply(tree.plan_add_to_slot(parent, slot, btype));
-    return tree.selected();
+    return tree.selected_id();
 }
 
 }  // namespace tovani::testing
