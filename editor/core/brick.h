@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ public:
         return nullptr;
     }
     bool contains(std::string_view name) const { return find(name) != nullptr; }
+    // The children of slot `name`, which the caller knows is there.
+    const BrickIds& at(std::string_view name) const {
+        if (const BrickIds* children = find(name)) return *children;
+        throw std::out_of_range(std::string(name));
+    }
     // The position of slot `name`, or nothing.
     std::optional<std::size_t> index_of(std::string_view name) const {
         for (std::size_t i = 0; i < slots_.size(); ++i)

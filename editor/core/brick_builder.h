@@ -65,6 +65,21 @@ public:
         return slots.size() - 1;
     }
 
+    // Takes slot `name` off the brick, as a file may leave it out; the
+    // children it held are no longer in the brick.
+    void remove_slot(BrickId brick, std::string_view name) {
+        auto& slots = bricks_.edit(brick).slots.slots_;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i].name.str() != name) continue;
+            for (BrickId child : slots[i].children) bricks_.edit(child).parent = {};
+            slots.erase(slots.begin() + static_cast<long>(i));
+            for (std::size_t later = i; later < bricks_.edit(brick).slots.slots_.size(); ++later)
+                for (BrickId child : bricks_.edit(brick).slots.slots_[later].children)
+                    bricks_.edit(child).parent_slot = static_cast<std::uint16_t>(later);
+            return;
+        }
+    }
+
     // Appends `child` (a subtree without a parent) at the end of slot
     // `slot` of `parent`. Throws TovaniError when the brick has no such slot.
     void append_child(BrickId parent, std::string_view slot, BrickId child) {

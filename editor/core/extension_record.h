@@ -15,9 +15,13 @@ namespace tovani {
 
 class ExtensionRecord;
 
-// One call of a `generate` hook.
+class BrickReader;
+
+// One call of a `generate` hook: the brick and the bricks it lies among
+// (a frozen copy, or a tree's storage), which the hook may read.
 struct HookCall {
     const ExtensionRecord* record;
+    const BrickReader* bricks;
     const Brick* brick;
     int level;
 };
@@ -36,7 +40,7 @@ public:
     // Runs the hook for `brick` at indentation `level`; the result is the
     // element's whole text, used as it is. Throws TovaniError when the hook
     // fails or returns something other than text.
-    virtual std::string generate(const Brick& brick, int level) const = 0;
+    virtual std::string generate(const BrickReader& bricks, const Brick& brick, int level) const = 0;
 
     // Records whose hooks run elsewhere and are cheaper to hand over several
     // at a time answer the same non-null group; the generator then gathers
@@ -47,7 +51,7 @@ public:
     // TovaniError and runs no later call; `texts` then ends before the
     // failing call.
     virtual void generate_all(const std::vector<HookCall>& calls, std::vector<std::string>& texts) const {
-        for (const HookCall& call : calls) texts.push_back(call.record->generate(*call.brick, call.level));
+        for (const HookCall& call : calls) texts.push_back(call.record->generate(*call.bricks, *call.brick, call.level));
     }
 
     // Whether the record has an `html_template`.

@@ -16,7 +16,7 @@ namespace tovani::gen {
 // come from the built-in definitions.
 inline std::string describe(const Brick& brick) {
     const BlockDef* def = find_builtin_block(brick.btype);
-    return "积木「" + (def ? def->label : brick.btype) + "」(" + brick.btype + ")";
+    return "积木「" + (def ? def->label : brick.btype.str()) + "」(" + brick.btype + ")";
 }
 
 inline const std::string& required_prop(const Brick& brick, std::string_view key) {
@@ -24,8 +24,8 @@ inline const std::string& required_prop(const Brick& brick, std::string_view key
     throw GenerationError(describe(brick) + " 缺少属性 " + std::string(key));
 }
 
-inline const BrickList& required_slot(const Brick& brick, std::string_view name) {
-    if (const BrickList* list = brick.slot(name)) return *list;
+inline const BrickIds& required_slot(const Brick& brick, std::string_view name) {
+    if (const BrickIds* list = brick.slot(name)) return *list;
     throw GenerationError(describe(brick) + " 缺少槽 " + std::string(name));
 }
 
@@ -34,9 +34,9 @@ inline std::string_view prop_or(const Brick& brick, std::string_view key, std::s
     return value ? std::string_view(*value) : fallback;
 }
 
-inline const BrickList& slot_or_empty(const Brick& brick, std::string_view name) {
-    static const BrickList kEmpty;
-    const BrickList* list = brick.slot(name);
+inline const BrickIds& slot_or_empty(const Brick& brick, std::string_view name) {
+    static const BrickIds kEmpty;
+    const BrickIds* list = brick.slot(name);
     return list ? *list : kEmpty;
 }
 

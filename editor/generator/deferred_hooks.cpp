@@ -11,7 +11,7 @@ namespace tovani {
 void DeferredHooks::add(const ExtensionRecord& record, const Brick& brick, int level, std::size_t at) {
     const void* group = record.hook_group();
     if (ran_ < calls_.size() && calls_[ran_].call.record->hook_group() != group) run();
-    calls_.push_back({HookCall{&record, &brick, level}, at, {}});
+    calls_.push_back({HookCall{&record, &bricks_, &brick, level}, at, {}});
     if (!group) run();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/core/brick_store.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/extension_record.h"
 
@@ -18,7 +19,7 @@ namespace tovani {
 
 class DeferredHooks {
 public:
-    explicit DeferredHooks(const Catalogue& catalogue) : catalogue_(catalogue) {}
+    DeferredHooks(const Catalogue& catalogue, const BrickReader& bricks) : catalogue_(catalogue), bricks_(bricks) {}
 
     // A call whose text belongs at `at` in the output. A record of another
     // group than the waiting calls runs them first; a record of no group
@@ -42,6 +43,7 @@ private:
     };
 
     const Catalogue& catalogue_;
+    const BrickReader& bricks_;
     std::vector<Deferred> calls_;  // in document order, so by `at`
     std::size_t ran_ = 0;          // the calls before this one have their text
 };

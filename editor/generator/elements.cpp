@@ -47,16 +47,8 @@ void append_source(std::string& out, ValueKind kind, const std::string& address)
 
 }  // namespace
 
-void PageGenerator::gen_children_into(std::string& out, const BrickList& children, int indent) {
-    // The next brick is fetched while this one is written (see collect_vars_counting).
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (i + 1 < children.size()) {
-            const char* next = reinterpret_cast<const char*>(children[i + 1].get());
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + 64);
-        }
-        gen_element_into(out, *children[i], indent);
-    }
+void PageGenerator::gen_children_into(std::string& out, const BrickIds& children, int indent) {
+    for (BrickId child : children) gen_element_into(out, bricks_.at(child), indent);
 }
 
 void PageGenerator::write_with_hooks(std::string& out, const std::function<void()>& write) {
@@ -73,7 +65,7 @@ void PageGenerator::write_with_hooks(std::string& out, const std::function<void(
     hooks_.write_into(out, from);
 }
 
-std::string PageGenerator::gen_children(const BrickList& children, int indent) {
+std::string PageGenerator::gen_children(const BrickIds& children, int indent) {
     std::string out;
     write_with_hooks(out, [&] { gen_children_into(out, children, indent); });
     return gen::without_final_break(std::move(out));
@@ -120,10 +112,10 @@ void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int i
     // element's click function and before everything inside it.
     // One look at the slots instead of one scan per name: this runs for
     // every brick of the page.
-    static const BrickList kNone;
-    const BrickList* style = &kNone;
-    const BrickList* hover = &kNone;
-    const BrickList* leave = &kNone;
+    static const BrickIds kNone;
+    const BrickIds* style = &kNone;
+    const BrickIds* hover = &kNone;
+    const BrickIds* leave = &kNone;
     for (const auto& [name, children] : brick.slots) {
         // As views: the length is compared first and the bytes inline.
         const std::string_view slot = name;
@@ -134,7 +126,7 @@ void PageGenerator::gen_element_into(std::string& out, const Brick& brick, int i
 
     Attributes attrs;
     if (!style->empty()) {
-        const std::string css = gen_style(*style);
+        const std::string css = gen_style(bricks_, *style);
         if (!css.empty()) {
             attrs.style = " style=\"";
             append_escaped_html(attrs.style, css);
@@ -213,7 +205,7 @@ void PageGenerator::write_input(std::string& out, const Brick& brick, int indent
 }
 
 void PageGenerator::write_button(std::string& out, const Brick& brick, int indent, const Attributes& attrs) {
-    const BrickList& onclick = required_slot(brick, "onclick");
+    const BrickIds& onclick = required_slot(brick, "onclick");
     const std::string& text = required_prop(brick, "text");
     // Every button gets a click function, even with nothing to do.
     const std::string click = make_event_func("onclick", onclick, indent + 2);
@@ -244,7 +236,7 @@ void PageGenerator::write_a(std::string& out, const Brick& brick, int indent, co
 
 void PageGenerator::write_container(std::string& out, const Brick& brick, int indent, std::string_view tag,
                                     const std::string& style, const char* slot) {
-    const BrickList& children = required_slot(brick, slot);
+    const BrickIds& children = required_slot(brick, slot);
     gen::append_indent(out, indent);
     out += '<';
     out += tag;
@@ -288,7 +280,7 @@ void PageGenerator::write_extension(std::string& out, const Brick& brick, int in
         if (const std::optional<std::string> filled = record->fill_template(brick)) {
             out += *filled;
         } else {
-            out += "<!-- 扩展 " + brick.btype + " 模板渲染失败 -->";
+            out += "<!-- 扩展 " + brick.btype.str() + " 模板渲染失败 -->";
         }
     } else {
         out += "<!-- 扩展 " + brick.btype + " 未定义生成方式 -->";

@@ -55,21 +55,22 @@ std::string background_text(const Brick& page) {
 
 }  // namespace
 
-std::string generate_page(const Brick& root, const Catalogue& catalogue) {
+std::string generate_page(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue) {
     std::string page;
-    generate_page_into(page, root, catalogue);
+    generate_page_into(page, bricks, root, catalogue);
     return page;
 }
 
-void generate_page_into(std::string& page, const Brick& root, const Catalogue& catalogue, RunThreads threads) {
-    PageGenerator(root, catalogue).run(page, threads);
+void generate_page_into(std::string& page, const BrickReader& bricks, const Brick& root, const Catalogue& catalogue,
+                        RunThreads threads) {
+    PageGenerator(bricks, root, catalogue).run(page, threads);
 }
 
-PageGenerator::PageGenerator(const Brick& root, const Catalogue& catalogue)
-    : root_(root), catalogue_(catalogue), hooks_(catalogue) {}
+PageGenerator::PageGenerator(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue)
+    : bricks_(bricks), root_(root), catalogue_(catalogue), hooks_(catalogue, bricks) {}
 
 // One walk over the tree gives both the names and the size of the page.
-void PageGenerator::collect_vars_counting(const Brick& brick, VarCollection& acc) {
+void PageGenerator::collect_vars_counting(const BrickReader& bricks, const Brick& brick, VarCollection& acc) {
     ++acc.bricks;
     // A name declared already is not copied again. The tree outlives the
     // walk, so the names as typed can be remembered by view.
@@ -84,17 +85,8 @@ void PageGenerator::collect_vars_counting(const Brick& brick, VarCollection& acc
     } else if (brick.btype == "if") {
         declare(gen::required_prop(brick, "var"));
     }
-    // The walk waits on memory more than it computes: the next brick of a
-    // list is fetched while this one's subtree is walked.
     for (const auto& [name, children] : brick.slots)
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            if (i + 1 < children.size()) {
-                const char* next = reinterpret_cast<const char*>(children[i + 1].get());
-                __builtin_prefetch(next);
-                __builtin_prefetch(next + 64);
-            }
-            collect_vars_counting(*children[i], acc);
-        }
+        for (BrickId child : children) collect_vars_counting(bricks, bricks.at(child), acc);
 }
 
 std::string PageGenerator::ext_texts(bool css) const {
@@ -135,7 +127,7 @@ void PageGenerator::run(std::string& page, RunThreads threads) {
         try {
             walker = std::thread([&] {
                 try {
-                    collect_vars_counting(root_, collected);
+                    collect_vars_counting(bricks_, root_, collected);
                 } catch (...) {
                     walk_error = std::current_exception();
                 }
@@ -145,7 +137,7 @@ void PageGenerator::run(std::string& page, RunThreads threads) {
         }
     }
     if (!walker.joinable()) {
-        collect_vars_counting(root_, collected);
+        collect_vars_counting(bricks_, root_, collected);
         page.clear();
         page.reserve(collected.bricks * 64 + 4096);
         write_page(page, collected, [] {});
@@ -185,9 +177,9 @@ void PageGenerator::write_page(std::string& page, const VarCollection& collected
     if (page.size() == body_start) page += '\n';
 
     std::string onload;
-    if (const BrickList& actions = gen::slot_or_empty(root_, "onload"); !actions.empty()) {
+    if (const BrickIds& actions = gen::slot_or_empty(root_, "onload"); !actions.empty()) {
         onload = "window.addEventListener('load', async () => {\n";
-        gen_actions_into(onload, actions, 1);
+        gen_actions_into(onload, bricks_, actions, 1);
         onload += "});\n";
     }
 

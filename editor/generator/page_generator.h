@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 #include "editor/core/ordered_map.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/name_cache.h"
@@ -35,12 +36,12 @@ namespace tovani {
 enum class RunThreads { One, MayUseTwo };
 
 // One complete generation run. Throws GenerationError.
-std::string generate_page(const Brick& root, const Catalogue& catalogue);
+std::string generate_page(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue);
 // The same run written into `page`, which keeps its memory: an editor that
 // generates after every key does not touch megabytes of fresh memory each
 // time. A page whose capacity is a megabyte or more is taken for a large one
 // (see PageGenerator::run). On a failure `page` holds part of a page.
-void generate_page_into(std::string& page, const Brick& root, const Catalogue& catalogue,
+void generate_page_into(std::string& page, const BrickReader& bricks, const Brick& root, const Catalogue& catalogue,
                         RunThreads threads = RunThreads::One);
 
 // CSS property name -> value; a key set again keeps its first position.
@@ -50,9 +51,10 @@ using StyleMap = OrderedMap<std::string>;
 // break; the `_into` variants append the same lines, each ended by "\n".
 class PageGenerator {
 public:
-    PageGenerator(const Brick& root, const Catalogue& catalogue);
-    // The generator keeps references to both: a temporary would dangle.
-    PageGenerator(const Brick& root, Catalogue&& catalogue) = delete;
+    // `root` is a brick of `bricks` (a frozen copy, or a tree's storage).
+    PageGenerator(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue);
+    // The generator keeps references to all three: a temporary would dangle.
+    PageGenerator(const BrickReader& bricks, const Brick& root, Catalogue&& catalogue) = delete;
 
     // The whole page text.
     void run(std::string& page, RunThreads threads = RunThreads::One);
@@ -61,19 +63,19 @@ public:
     static constexpr std::size_t kLargePage = std::size_t{1} << 20;
 
     // Elements: the texts of `children` at level `indent`, joined by "\n".
-    std::string gen_children(const BrickList& children, int indent);
+    std::string gen_children(const BrickIds& children, int indent);
     std::string gen_element(const Brick& brick, int indent);
 
     // Styles.
-    static StyleMap style_dict(const BrickList& style_bricks);
-    static std::string gen_style(const BrickList& style_bricks);
+    static StyleMap style_dict(const BrickReader& bricks, const BrickIds& style_bricks);
+    static std::string gen_style(const BrickReader& bricks, const BrickIds& style_bricks);
     std::string gen_anim_css() const;
 
     // Scripts.
-    static std::string gen_actions(const BrickList& actions, int indent);
+    static std::string gen_actions(const BrickReader& bricks, const BrickIds& actions, int indent);
     // Appends a numbered event function for a non-empty list and returns its
     // name; nullopt (and no number used) for an empty list.
-    std::optional<std::string> gen_event_func(const BrickList& actions, const std::string& prefix);
+    std::optional<std::string> gen_event_func(const BrickIds& actions, const std::string& prefix);
     std::string gen_func_js() const;
 
     // Page variables and extension texts.
@@ -101,14 +103,14 @@ private:
         std::unordered_set<std::string_view> seen;    // as typed: most pages repeat a few names
         std::size_t bricks = 0;
     };
-    static void collect_vars_counting(const Brick& brick, VarCollection& acc);
+    static void collect_vars_counting(const BrickReader& bricks, const Brick& brick, VarCollection& acc);
     // Everything after the walk; `walked` waits for it where its names are needed.
     void write_page(std::string& page, const VarCollection& collected, const std::function<void()>& walked);
 
-    void gen_children_into(std::string& out, const BrickList& children, int indent);
+    void gen_children_into(std::string& out, const BrickIds& children, int indent);
     void gen_element_into(std::string& out, const Brick& brick, int indent);
-    static void gen_actions_into(std::string& out, const BrickList& actions, int indent);
-    std::string make_event_func(const std::string& prefix, const BrickList& actions, int body_level);
+    static void gen_actions_into(std::string& out, const BrickReader& bricks, const BrickIds& actions, int indent);
+    std::string make_event_func(const std::string& prefix, const BrickIds& actions, int body_level);
     std::string ext_texts(bool css) const;
 
     // One writer per built-in element type with a form of its own.
@@ -140,6 +142,7 @@ private:
     };
     const TypeForm& form_of(const std::string& btype);
 
+    const BrickReader& bricks_;
     const Brick& root_;
     const Catalogue& catalogue_;
     std::vector<std::string> js_funcs_;

@@ -61,10 +61,11 @@ std::optional<std::string> animation_value(const Brick& brick) {
 
 }  // namespace
 
-StyleMap PageGenerator::style_dict(const BrickList& style_bricks) {
+StyleMap PageGenerator::style_dict(const BrickReader& bricks, const BrickIds& style_bricks) {
     StyleMap map;
     std::string transforms;
-    for (const BrickPtr& brick : style_bricks) {
+    for (BrickId id : style_bricks) {
+        const Brick* brick = &bricks.at(id);
         const auto rule = style_rules().find(brick->btype);
         if (rule == style_rules().end()) continue;
         const StyleRule& r = rule->second;
@@ -95,9 +96,9 @@ StyleMap PageGenerator::style_dict(const BrickList& style_bricks) {
     return map;
 }
 
-std::string PageGenerator::gen_style(const BrickList& style_bricks) {
+std::string PageGenerator::gen_style(const BrickReader& bricks, const BrickIds& style_bricks) {
     std::string text;
-    for (const auto& [name, value] : style_dict(style_bricks)) {
+    for (const auto& [name, value] : style_dict(bricks, style_bricks)) {
         if (!text.empty()) text += ';';
         text += name;
         text += ':';
@@ -108,21 +109,22 @@ std::string PageGenerator::gen_style(const BrickList& style_bricks) {
 
 std::string PageGenerator::gen_anim_css() const {
     std::string out;
-    for (const BrickPtr& brick : gen::slot_or_empty(root_, "animations")) {
-        if (brick->btype != "define-anim") continue;
-        const std::string name = unicode::trim(gen::prop_or(*brick, "name", ""));
+    for (BrickId id : gen::slot_or_empty(root_, "animations")) {
+        const Brick& brick = bricks_.at(id);
+        if (brick.btype != "define-anim") continue;
+        const std::string name = unicode::trim(gen::prop_or(brick, "name", ""));
         if (name.empty()) continue;
         // A use-anim brick inside a keyframe would animate the animation.
-        const auto keyframe = [](const BrickList& slot) {
-            BrickList kept;
-            for (const BrickPtr& b : slot)
-                if (b->btype != "use-anim") kept.push_back(b);
-            return guard_style_value(gen_style(kept));
+        const auto keyframe = [this](const BrickIds& slot) {
+            BrickIds kept;
+            for (BrickId b : slot)
+                if (bricks_.at(b).btype != "use-anim") kept.push_back(b);
+            return guard_style_value(gen_style(bricks_, kept));
         };
         if (!out.empty()) out += '\n';
         out += "@keyframes " + guard_style_value(style_name(name)) + " {\n";
-        out += "  from { " + keyframe(gen::slot_or_empty(*brick, "from")) + " }\n";
-        out += "  to { " + keyframe(gen::slot_or_empty(*brick, "to")) + " }\n";
+        out += "  from { " + keyframe(gen::slot_or_empty(brick, "from")) + " }\n";
+        out += "  to { " + keyframe(gen::slot_or_empty(brick, "to")) + " }\n";
         out += "}";
     }
     return out;

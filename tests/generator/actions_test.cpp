@@ -11,20 +11,22 @@ using tovani::testing::builtin_catalogue;
 namespace tovani {
 namespace {
 
+using testing::TestBrick;
+
 using testing::add;
 using testing::builtin_catalogue;
 using testing::lines;
 using testing::make;
 
 TEST(Actions, EveryActionType) {
-    BrickPtr repeat = make("repeat", {{"times", "3"}});
+    TestBrick repeat = make("repeat", {{"times", "3"}});
     add(repeat, "body", make("add-var", {{"name", "分数"}, {"value", "1"}}));
     add(repeat, "body", make("wait", {{"seconds", "1"}}));
-    BrickPtr win = make("if", {{"var", "分数"}, {"op", ">"}, {"value", "5"}});
+    TestBrick win = make("if", {{"var", "分数"}, {"op", ">"}, {"value", "5"}});
     add(win, "then", make("alert", {{"text", "赢了"}}));
-    BrickPtr broke = make("if", {{"var", "金币"}, {"op", "=="}, {"value", "0"}});
+    TestBrick broke = make("if", {{"var", "金币"}, {"op", "=="}, {"value", "0"}});
     add(broke, "else", make("goto", {{"url", "https://"}}));
-    const BrickList actions = {
+    const BrickIds actions = {
         make("set-var", {{"name", "分数"}, {"value", "0"}}),
         repeat,
         win,
@@ -35,7 +37,7 @@ TEST(Actions, EveryActionType) {
         make("set-text", {{"text", "被点了！"}}),
         make("set-color", {{"color", "#E74C3C"}}),
     };
-    EXPECT_EQ(PageGenerator::gen_actions(actions, 1), lines({
+    EXPECT_EQ(PageGenerator::gen_actions(testing::scratch(), actions, 1), lines({
         "  分数 = 0;",
         "  for (let i = 0; i < 3; i++) {",
         "    分数 += 1;",
@@ -58,14 +60,14 @@ TEST(Actions, EveryActionType) {
 }
 
 TEST(Actions, EmptyBodiesNestingAndForeignBricks) {
-    EXPECT_EQ(PageGenerator::gen_actions({}, 3), "      // 什么也不做");
-    EXPECT_EQ(PageGenerator::gen_actions({make("h1"), make("bold")}, 0), "// 什么也不做");
+    EXPECT_EQ(PageGenerator::gen_actions(testing::scratch(), {}, 3), "      // 什么也不做");
+    EXPECT_EQ(PageGenerator::gen_actions(testing::scratch(), {make("h1"), make("bold")}, 0), "// 什么也不做");
 
-    BrickPtr outer = make("repeat", {{"times", "2"}});
-    BrickPtr inner = add(outer, "body", make("repeat", {{"times", "4"}}));
-    BrickPtr check = make("if");
+    TestBrick outer = make("repeat", {{"times", "2"}});
+    TestBrick inner = add(outer, "body", make("repeat", {{"times", "4"}}));
+    TestBrick check = make("if");
     add(check, "else", make("p"));  // a brick that gives no line
-    EXPECT_EQ(PageGenerator::gen_actions({outer, check, make("get-input", {{"name", "名字 框"}}),
+    EXPECT_EQ(PageGenerator::gen_actions(testing::scratch(), {outer, check, make("get-input", {{"name", "名字 框"}}),
                                            make("call-func", {{"name", " sayHi "}})},
                                           1),
               lines({
@@ -85,13 +87,13 @@ TEST(Actions, EmptyBodiesNestingAndForeignBricks) {
 }
 
 TEST(Actions, UserFunctions) {
-    BrickPtr page = make("page");
-    BrickPtr hi = add(page, "functions", make("define-func", {{"name", " sayHi "}}));
+    TestBrick page = make("page");
+    TestBrick hi = add(page, "functions", make("define-func", {{"name", " sayHi "}}));
     add(hi, "body", make("alert", {{"text", "你好！这是自定义函数～"}}));
     add(page, "functions", make("define-func", {{"name", "idle"}}));
     add(page, "functions", make("define-func", {{"name", ""}}));
     add(page, "functions", make("define-anim"));
-    PageGenerator generator(*page, builtin_catalogue());
+    PageGenerator generator(testing::scratch(), *page, builtin_catalogue());
     EXPECT_EQ(generator.gen_func_js(), lines({
         "async function sayHi() {",
         "  alert(\"你好！这是自定义函数～\");",
@@ -104,8 +106,8 @@ TEST(Actions, UserFunctions) {
 }
 
 TEST(Actions, HoverFunctionOfForeignBricksStillTakesANumber) {
-    BrickPtr page = make("page");
-    PageGenerator generator(*page, builtin_catalogue());
+    TestBrick page = make("page");
+    PageGenerator generator(testing::scratch(), *page, builtin_catalogue());
     EXPECT_EQ(generator.gen_event_func({}, "hover"), std::nullopt);
     EXPECT_EQ(generator.gen_event_func({make("img")}, "hover"), "hover_1");
     EXPECT_EQ(generator.gen_event_func({make("wait")}, "leave"), "leave_2");

@@ -7,28 +7,18 @@
 #include <string_view>
 #include <utility>
 
-#include "editor/core/brick.h"
 #include "editor/core/catalogue.h"
+#include "editor/generator/page_generator.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/scratch_bricks.h"
 
 namespace tovani::testing {
 
-inline BrickPtr make(const Catalogue& catalogue, const std::string& btype,
-                     std::initializer_list<std::pair<std::string, std::string>> props = {}) {
-    BrickPtr brick = Brick::create(catalogue, btype);
-    for (const auto& [key, value] : props) brick->props.set(key, value);
-    return brick;
-}
+using BrickPtr = TestBrick;
 
-inline BrickPtr make(const std::string& btype,
-                     std::initializer_list<std::pair<std::string, std::string>> props = {}) {
-    return make(builtin_catalogue(), btype, props);
-}
-
-// Appends `child` to `slot` of `parent` and returns the child.
-inline BrickPtr add(const BrickPtr& parent, const std::string& slot, BrickPtr child) {
-    parent->append_child(slot, child);
-    return child;
+// A run over a tree of the scratch storage.
+inline std::string generate_page(const TestBrick& root, const Catalogue& catalogue) {
+    return tovani::generate_page(scratch(), *root, catalogue);
 }
 
 inline std::string lines(std::initializer_list<std::string_view> rows) {

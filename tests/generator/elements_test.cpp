@@ -12,6 +12,8 @@ using tovani::testing::builtin_catalogue;
 namespace tovani {
 namespace {
 
+using testing::TestBrick;
+
 using testing::add;
 using testing::builtin_catalogue;
 using testing::lines;
@@ -22,8 +24,8 @@ struct Generated {
     std::vector<std::string> funcs;
 };
 
-Generated generate_body(const BrickPtr& page) {
-    PageGenerator generator(*page, builtin_catalogue());
+Generated generate_body(const TestBrick& page) {
+    PageGenerator generator(testing::scratch(), *page, builtin_catalogue());
     Generated out;
     out.body = generator.gen_children(page->slots.at("body"), 1);
     out.funcs = generator.js_funcs();
@@ -37,25 +39,25 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 TEST(Elements, EveryBuiltInFormAndItsEventFunctions) {
-    BrickPtr page = make("page");
-    BrickPtr div = add(page, "body", make("div"));
+    TestBrick page = make("page");
+    TestBrick div = add(page, "body", make("div"));
     add(div, "style", make("center"));
     add(div, "style", make("bg-color", {{"color", "#F1C40F"}}));
     add(div, "hover", make("alert", {{"text", "你好呀！"}}));
     add(div, "body", make("p", {{"text", "a<b & \"c\" 'd'"}}));
-    BrickPtr button = add(div, "body", make("button", {{"text", "点我"}}));
+    TestBrick button = add(div, "body", make("button", {{"text", "点我"}}));
     add(button, "hover", make("set-color", {{"color", "#E74C3C"}}));
     add(button, "leave", make("set-color", {{"color", "#2C3E50"}}));
     add(button, "onclick", make("set-text", {{"text", "被点了！"}}));
-    BrickPtr ul = add(page, "body", make("ul"));
+    TestBrick ul = add(page, "body", make("ul"));
     add(ul, "items", make("li", {{"text", "列表项"}}));
     add(ul, "items", make("li", {{"text", "列表项"}}));
-    BrickPtr table = add(page, "body", make("table"));
-    BrickPtr tr = add(table, "rows", make("tr"));
+    TestBrick table = add(page, "body", make("table"));
+    TestBrick tr = add(table, "rows", make("tr"));
     add(tr, "cells", make("td", {{"text", "单元格"}}));
     add(tr, "cells", make("td", {{"text", "单元格"}}));
     add(page, "body", make("input", {{"placeholder", "请输入..."}, {"name", "名字 框"}}));
-    BrickPtr select = add(page, "body", make("select"));
+    TestBrick select = add(page, "body", make("select"));
     add(select, "options", make("option", {{"text", "选项"}}));
     add(page, "body", make("hr"));
     add(page, "body", make("br"));
@@ -107,13 +109,13 @@ TEST(Elements, EveryBuiltInFormAndItsEventFunctions) {
 }
 
 TEST(Elements, ButtonNumbersHoverLeaveThenClickAndAttributeOrder) {
-    BrickPtr page = make("page");
-    BrickPtr button = add(page, "body", make("button", {{"text", "点我"}}));
+    TestBrick page = make("page");
+    TestBrick button = add(page, "body", make("button", {{"text", "点我"}}));
     add(button, "style", make("bold"));
     add(button, "hover", make("h1"));  // no line, still a function
     add(button, "leave", make("wait"));
     add(button, "onclick", make("wait"));
-    BrickPtr later = add(page, "body", make("button", {{"text", "二"}}));
+    TestBrick later = add(page, "body", make("button", {{"text", "二"}}));
 
     const Generated g = generate_body(page);
     EXPECT_EQ(g.body, lines({
@@ -128,11 +130,11 @@ TEST(Elements, ButtonNumbersHoverLeaveThenClickAndAttributeOrder) {
 }
 
 TEST(Elements, GenericElementsAndEmptyContainers) {
-    BrickPtr page = make("page");
+    TestBrick page = make("page");
     add(page, "body", make("div"));
-    BrickPtr section = add(page, "body", make("section"));
+    TestBrick section = add(page, "body", make("section"));
     // With children the element's own text is not shown.
-    BrickPtr inner = add(section, "body", make("span", {{"text", "x"}}));
+    TestBrick inner = add(section, "body", make("span", {{"text", "x"}}));
     add(page, "body", make("table"));
     add(page, "body", make("input", {{"name", ""}}));
     EXPECT_EQ(generate_body(page).body, lines({
@@ -151,8 +153,8 @@ TEST(Elements, EveryBuiltInTypeOfAnotherCategoryBecomesAComment) {
     int seen = 0;
     for (const auto& [btype, def] : builtin_catalogue().blocks()) {
         if (def.cat == "结构") continue;
-        const BrickPtr page = make("page");
-        PageGenerator generator(*page, builtin_catalogue());
+        const TestBrick page = make("page");
+        PageGenerator generator(testing::scratch(), *page, builtin_catalogue());
         EXPECT_EQ(generator.gen_element(*make(btype), 2), "    <!-- 积木「" + def.label + "」不属于页面结构 -->");
         ++seen;
     }
@@ -161,12 +163,12 @@ TEST(Elements, EveryBuiltInTypeOfAnotherCategoryBecomesAComment) {
 
 TEST(Elements, TypesOutsideEveryCatalogueUseTheGenericForm) {
     // A brick of an extension type that has been removed again.
-    BrickPtr page = make("page");
-    BrickPtr orphan = add(page, "body", make("p", {{"text", "<留下>"}}));
-    orphan->btype = "old-card";
+    TestBrick page = make("page");
+    TestBrick orphan = add(page, "body", make("p", {{"text", "<留下>"}}));
+    testing::retype(orphan, "old-card");
     add(orphan, "style", make("bold"));
     add(orphan, "hover", make("alert"));  // not a hover tag: no function
-    PageGenerator generator(*page, builtin_catalogue());
+    PageGenerator generator(testing::scratch(), *page, builtin_catalogue());
     EXPECT_EQ(generator.gen_element(*orphan, 3),
               "      <old-card style=\"font-weight:bold\">&lt;留下&gt;</old-card>");
     EXPECT_TRUE(generator.js_funcs().empty());

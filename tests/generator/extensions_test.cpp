@@ -14,6 +14,8 @@
 namespace tovani {
 namespace {
 
+using testing::TestBrick;
+
 using testing::add;
 using testing::make;
 
@@ -33,7 +35,7 @@ struct FakeRecord : ExtensionRecord {
     }
     std::optional<std::string> js() const override { return js_text; }
     bool has_generate() const override { return static_cast<bool>(hook); }
-    std::string generate(const Brick& brick, int level) const override { return hook(brick, level); }
+    std::string generate(const BrickReader&, const Brick& brick, int level) const override { return hook(brick, level); }
     const void* hook_group() const override { return group; }
     void generate_all(const std::vector<HookCall>& calls, std::vector<std::string>& texts) const override {
         if (handovers) handovers->push_back(calls.size());
@@ -81,7 +83,7 @@ protected:
         return r;
     }
 
-    BrickPtr make(const std::string& btype, std::initializer_list<std::pair<std::string, std::string>> props = {}) {
+    TestBrick make(const std::string& btype, std::initializer_list<std::pair<std::string, std::string>> props = {}) {
         return testing::make(records, btype, props);
     }
 
@@ -93,35 +95,35 @@ TEST_F(Extensions, HookResultIsUsedAsItComes) {
     record("card")->hook = [](const Brick& b, int level) {
         return "<card level=" + std::to_string(level) + ">" + *b.prop("title") + "</card>";
     };
-    BrickPtr page = make("page");
-    BrickPtr div = add(add(page, "body", make("div")), "body", make("div"));
-    BrickPtr card = add(div, "body", make("card"));
-    card->slots.set("style", {make("bold")});  // a hook's element gets no attributes
-    EXPECT_NE(generate_page(*page, records).find("    <div>\n<card level=3>你好</card>\n    </div>"),
+    TestBrick page = make("page");
+    TestBrick div = add(add(page, "body", make("div")), "body", make("div"));
+    TestBrick card = add(div, "body", make("card"));
+    testing::set_children(card, "style", {make("bold")});  // a hook's element gets no attributes
+    EXPECT_NE(generate_page(page, records).find("    <div>\n<card level=3>你好</card>\n    </div>"),
               std::string::npos);
 }
 
 TEST_F(Extensions, TemplateFillsAndFailsIntoAComment) {
-    BrickPtr page = make("page");
+    TestBrick page = make("page");
     add(page, "body", make("card"));
     record("card")->html_template = "<b>{{{title}}}</b>";
-    EXPECT_NE(generate_page(*page, records).find("<body>\n  <b>{你好}</b>\n<script>"), std::string::npos);
+    EXPECT_NE(generate_page(page, records).find("<body>\n  <b>{你好}</b>\n<script>"), std::string::npos);
 
     record("card")->html_template = "<b>{missing}</b>";
     add(page, "body", make("p", {{"text", "后面"}}));
-    EXPECT_NE(generate_page(*page, records).find("<body>\n  <!-- 扩展 card 模板渲染失败 -->\n  <p>后面</p>\n"),
+    EXPECT_NE(generate_page(page, records).find("<body>\n  <!-- 扩展 card 模板渲染失败 -->\n  <p>后面</p>\n"),
               std::string::npos);
 
     record("card")->html_template.reset();
-    EXPECT_NE(generate_page(*page, records).find("  <!-- 扩展 card 未定义生成方式 -->\n"), std::string::npos);
+    EXPECT_NE(generate_page(page, records).find("  <!-- 扩展 card 未定义生成方式 -->\n"), std::string::npos);
 }
 
 TEST_F(Extensions, FailingHookFailsTheRun) {
     record("card")->hook = [](const Brick&, int) -> std::string { throw TovaniError("TypeError: 返回值不是文字"); };
-    BrickPtr page = make("page");
+    TestBrick page = make("page");
     add(page, "body", make("card"));
     try {
-        generate_page(*page, records);
+        generate_page(page, records);
         FAIL() << "the run should fail";
     } catch (const GenerationError& e) {
         EXPECT_EQ(std::string(e.what()), "积木「卡片」(card) 的扩展生成失败：TypeError: 返回值不是文字");
@@ -134,21 +136,21 @@ TEST_F(Extensions, StyleAndScriptTextsAreJoinedInLoadOrder) {
     record("c-type")->js_text = "const c = 1;";
     record("d-type")->css_text = "";
     record("e-type")->js_text = "const e = 2;\n";
-    const std::string text = generate_page(*make("page"), records);
+    const std::string text = generate_page(make("page"), records);
     EXPECT_NE(text.find("border-radius: 8px; }\na\nb\n\n  </style>"), std::string::npos);
     EXPECT_NE(text.find("\n\nconst c = 1;\nconst e = 2;\n\n</script>"), std::string::npos);
 
     record("f-type")->css_fails = true;
-    EXPECT_THROW(generate_page(*make("page"), records), GenerationError);
+    EXPECT_THROW(generate_page(make("page"), records), GenerationError);
 }
 
 TEST_F(Extensions, ExtensionBricksOutsideElementSlotsAddNothing) {
     record("card")->hook = [](const Brick&, int) { return std::string("X"); };
-    BrickPtr page = make("page");
-    BrickPtr h1 = add(page, "body", make("h1", {{"text", "t"}}));
-    h1->slots.at("style").push_back(make("card"));
-    page->slots.at("onload").push_back(make("card"));
-    const std::string text = generate_page(*page, records);
+    TestBrick page = make("page");
+    TestBrick h1 = add(page, "body", make("h1", {{"text", "t"}}));
+    testing::set_children(h1, "style", {make("card")});
+    testing::set_children(page, "onload", {make("card")});
+    const std::string text = generate_page(page, records);
     EXPECT_NE(text.find("  <h1>t</h1>\n"), std::string::npos);
     EXPECT_NE(text.find("async () => {\n  // 什么也不做\n});"), std::string::npos);
 }
@@ -175,8 +177,8 @@ protected:
             };
         }
     }
-    BrickPtr card(const std::string& title) { return make("card", {{"title", title}}); }
-    std::string failure_of(const Brick& page) {
+    TestBrick card(const std::string& title) { return make("card", {{"title", title}}); }
+    std::string failure_of(const TestBrick& page) {
         try {
             generate_page(page, records);
         } catch (const GenerationError& e) {
@@ -191,14 +193,14 @@ protected:
 };
 
 TEST_F(PutOffHooks, PageIsTheSameAsWithHooksOneAtATime) {
-    BrickPtr page = make("page");
+    TestBrick page = make("page");
     add(page, "body", card("一"));
     // Alone in an element, an empty hook text leaves the element on one line.
     add(add(page, "body", make("div")), "body", make("note"));
     add(add(page, "body", make("div")), "body", card("二"));
     add(page, "body", make("solo"));
     add(add(page, "body", make("ul")), "items", card("三"));
-    const std::string put_off = generate_page(*page, records);
+    const std::string put_off = generate_page(page, records);
     const std::vector<std::string> put_off_calls = calls;
     // Where a hook's text decides an element's form, the calls so far go
     // out; "solo" goes alone, at once; the last card at the end.
@@ -206,7 +208,7 @@ TEST_F(PutOffHooks, PageIsTheSameAsWithHooksOneAtATime) {
 
     for (const char* btype : {"card", "note"}) record(btype)->group = nullptr;
     calls.clear();
-    EXPECT_EQ(generate_page(*page, records), put_off);
+    EXPECT_EQ(generate_page(page, records), put_off);
     EXPECT_EQ(calls, put_off_calls);
     EXPECT_EQ(calls, (std::vector<std::string>{"card:一", "note", "card:二", "solo", "card:三"}));
     EXPECT_NE(put_off.find("<body>\n  [一]\n  <div></div>\n  <div>\n    [二]\n  </div>\n(solo)\n  <ul>\n    [三]\n  </ul>\n"),
@@ -230,13 +232,13 @@ TEST_F(PutOffHooks, FirstFailureInDocumentOrderEndsTheRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BrickPtr page = make("page");
+        TestBrick page = make("page");
         for (const char* title : c.body) {
-            if (std::string(title) == "img") add(page, "body", make("img"))->props.erase("src");
+            if (std::string(title) == "img") testing::erase_prop(add(page, "body", make("img")), "src");
             else add(page, "body", card(title));
         }
         calls.clear();
-        EXPECT_EQ(failure_of(*page), c.failure);
+        EXPECT_EQ(failure_of(page), c.failure);
         EXPECT_EQ(calls, c.calls);
     }
 }

@@ -12,6 +12,8 @@ using tovani::testing::builtin_catalogue;
 namespace tovani {
 namespace {
 
+using testing::TestBrick;
+
 using testing::add;
 using testing::make;
 
@@ -19,12 +21,13 @@ using testing::make;
 // beside the rest (a page with a megabyte of room is taken for a large one,
 // when the run may use a second thread).
 std::string failure_of(const Brick& root) {
+    const BrickReader& bricks = testing::scratch();
     std::string messages[2];
     for (int beside = 0; beside < 2; ++beside) {
         std::string page;
         if (beside) page.reserve(PageGenerator::kLargePage);
         try {
-            generate_page_into(page, root, builtin_catalogue(), beside ? RunThreads::MayUseTwo : RunThreads::One);
+            generate_page_into(page, bricks, root, builtin_catalogue(), beside ? RunThreads::MayUseTwo : RunThreads::One);
             messages[beside] = "no failure";
         } catch (const GenerationError& e) {
             messages[beside] = e.what();
@@ -54,21 +57,21 @@ TEST(Failures, MissingReadsNameTheBrick) {
         {"set-var", "onload", "name", false, "积木「设变量」(set-var) 缺少属性 name"},
     };
     for (const Case& c : cases) {
-        BrickPtr page = make("page");
-        BrickPtr brick = add(page, c.slot, make(c.btype));
-        c.is_slot ? brick->slots.erase(c.missing) : brick->props.erase(c.missing);
+        TestBrick page = make("page");
+        TestBrick brick = add(page, c.slot, make(c.btype));
+        c.is_slot ? testing::erase_slot(brick, c.missing) : testing::erase_prop(brick, c.missing);
         EXPECT_EQ(failure_of(*page), c.message);
     }
 
-    BrickPtr page = make("page");
-    add(add(page, "body", make("p")), "style", make("text-color"))->props.erase("color");
+    TestBrick page = make("page");
+    testing::erase_prop(add(add(page, "body", make("p")), "style", make("text-color")), "color");
     EXPECT_EQ(failure_of(*page), "积木「文字颜色」(text-color) 缺少属性 color");
 
     // The walk for the variables comes first in a run: its failure wins over
     // one of an element before it.
     page = make("page");
-    add(page, "body", make("img"))->props.erase("src");
-    add(page, "onload", make("set-var"))->props.erase("name");
+    testing::erase_prop(add(page, "body", make("img")), "src");
+    testing::erase_prop(add(page, "onload", make("set-var")), "name");
     EXPECT_EQ(failure_of(*page), "积木「设变量」(set-var) 缺少属性 name");
 
     // A root without a body slot fails every run.
@@ -76,20 +79,20 @@ TEST(Failures, MissingReadsNameTheBrick) {
 }
 
 TEST(Failures, ReadsWithDefaultsDoNotFail) {
-    BrickPtr page = make("page");
-    page->props.clear();
-    page->slots.erase("onload");
-    page->slots.erase("animations");
-    page->slots.erase("functions");
-    BrickPtr p = add(page, "body", make("p"));
-    p->props.clear();
-    p->slots.clear();
-    BrickPtr input = add(page, "body", make("input"));
-    input->props.erase("name");
-    BrickPtr style_host = add(page, "body", make("h2"));
-    add(style_host, "style", make("opacity"))->props.clear();
-    add(style_host, "style", make("use-anim"))->props.erase("loop");
-    EXPECT_NO_THROW(generate_page(*page, builtin_catalogue()));
+    TestBrick page = make("page");
+    testing::drop_props(page);
+    testing::erase_slot(page, "onload");
+    testing::erase_slot(page, "animations");
+    testing::erase_slot(page, "functions");
+    TestBrick p = add(page, "body", make("p"));
+    testing::drop_props(p);
+    testing::drop_slots(p);
+    TestBrick input = add(page, "body", make("input"));
+    testing::erase_prop(input, "name");
+    TestBrick style_host = add(page, "body", make("h2"));
+    testing::drop_props(add(style_host, "style", make("opacity")));
+    testing::erase_prop(add(style_host, "style", make("use-anim")), "loop");
+    EXPECT_NO_THROW(generate_page(page, builtin_catalogue()));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ using tovani::testing::builtin_catalogue;
 namespace tovani {
 namespace {
 
+using testing::TestBrick;
+
 using testing::add;
 using testing::lines;
 using testing::make;
@@ -43,17 +45,17 @@ std::string head_with(const std::string& background) {
 }
 
 // The page of the two-brick example: a coloured heading and a button.
-BrickPtr heading_and_button_page() {
-    BrickPtr page = make("page");
-    BrickPtr h1 = add(page, "body", make("h1", {{"text", "大标题"}}));
+TestBrick heading_and_button_page() {
+    TestBrick page = make("page");
+    TestBrick h1 = add(page, "body", make("h1", {{"text", "大标题"}}));
     add(h1, "style", make("text-color", {{"color", "#3498DB"}}));
-    BrickPtr button = add(page, "body", make("button", {{"text", "点我"}}));
+    TestBrick button = add(page, "body", make("button", {{"text", "点我"}}));
     add(button, "onclick", make("alert", {{"text", "你好呀！"}}));
     return page;
 }
 
 TEST(Page, FreshPageHasThirtyLines) {
-    const std::string page = generate_page(*make("page"), builtin_catalogue());
+    const std::string page = generate_page(make("page"), builtin_catalogue());
     const std::string expected = head_with("background:#ffffff;") +
                                  "\n\n  </style>\n</head>\n<body>\n\n<script>\n\n\n\n\n\n\n</script>\n</body>\n</html>\n";
     EXPECT_EQ(page, expected);
@@ -82,21 +84,23 @@ TEST(Page, HeadingAndButtonExample) {
         "</body>",
         "</html>",
     }) + "\n";
-    const std::string page = generate_page(*heading_and_button_page(), builtin_catalogue());
+    const std::string page = generate_page(heading_and_button_page(), builtin_catalogue());
     EXPECT_EQ(page, expected);
     EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), 33);
     // Same tree, same text: nothing carries over between runs.
-    EXPECT_EQ(generate_page(*heading_and_button_page(), builtin_catalogue()), page);
+    EXPECT_EQ(generate_page(heading_and_button_page(), builtin_catalogue()), page);
 }
 
 TEST(Page, VariablesAndPageLoadHandler) {
-    BrickPtr page = heading_and_button_page();
-    BrickList& onclick = page->slots.at("body")[1]->slots.at("onclick");
-    BrickPtr add_var = make("add-var", {{"name", "分数"}, {"value", "1"}});
-    onclick.insert(onclick.begin(), add_var);
+    TestBrick page = heading_and_button_page();
+    const TestBrick button{page->slots.at("body")[1]};
+    std::vector<TestBrick> onclick;
+    for (BrickId id : button->slots.at("onclick")) onclick.push_back({id});
+    onclick.insert(onclick.begin(), make("add-var", {{"name", "分数"}, {"value", "1"}}));
+    testing::set_children(button, "onclick", onclick);
     add(page, "onload", make("set-var", {{"name", "金币"}, {"value", "0"}}));
 
-    const std::string text = generate_page(*page, builtin_catalogue());
+    const std::string text = generate_page(page, builtin_catalogue());
     const std::string tail = lines({
         "<script>",
         "  let 分数 = 0;",
@@ -122,18 +126,18 @@ TEST(Page, VariablesAndPageLoadHandler) {
 }
 
 TEST(Page, VariablesDeclaredOnceInCodePointOrder) {
-    BrickPtr page = make("page");
+    TestBrick page = make("page");
     // Every name twice, in a scrambled order, in every kind of place.
     for (const char* name : {"金币", "分数", "等级", "生命", "次数", "分数"})
         add(page, "onload", make("set-var", {{"name", name}}));
     add(page, "onload", make("random", {{"var", "金币"}}));
-    BrickPtr repeat = add(page, "onload", make("repeat"));
+    TestBrick repeat = add(page, "onload", make("repeat"));
     add(repeat, "body", make("if", {{"var", "次数"}}));
     // A nameless function yields no code but still declares its variables.
-    BrickPtr nameless = add(page, "functions", make("define-func", {{"name", ""}}));
+    TestBrick nameless = add(page, "functions", make("define-func", {{"name", ""}}));
     add(nameless, "body", make("get-input", {{"var", "Zeta"}}));
 
-    const std::string text = generate_page(*page, builtin_catalogue());
+    const std::string text = generate_page(page, builtin_catalogue());
     EXPECT_NE(text.find("<script>\n  let Zeta = 0;\n  let 分数 = 0;\n  let 次数 = 0;\n  let 生命 = 0;\n"
                         "  let 等级 = 0;\n  let 金币 = 0;\n\n\n\n"),
               std::string::npos)
@@ -141,11 +145,11 @@ TEST(Page, VariablesDeclaredOnceInCodePointOrder) {
 }
 
 TEST(Page, BackgroundImageIsTrimmedAndBlankOnesAreLeftOut) {
-    BrickPtr page = make("page", {{"bgimage", " \u3000 "}});
-    EXPECT_NE(generate_page(*page, builtin_catalogue()).find("color: #222; background:#ffffff; }\n"), std::string::npos);
+    TestBrick page = make("page", {{"bgimage", " \u3000 "}});
+    EXPECT_NE(generate_page(page, builtin_catalogue()).find("color: #222; background:#ffffff; }\n"), std::string::npos);
 
-    page->props.set("bgimage", " bg.png ");
-    EXPECT_NE(generate_page(*page, builtin_catalogue()).find(
+    testing::set_prop(page, "bgimage", " bg.png ");
+    EXPECT_NE(generate_page(page, builtin_catalogue()).find(
                   "color: #222; background:#ffffff;background-image:url('bg.png');background-size:cover;"
                   "background-attachment:fixed; }\n"),
               std::string::npos);
@@ -153,9 +157,9 @@ TEST(Page, BackgroundImageIsTrimmedAndBlankOnesAreLeftOut) {
 
 TEST(Page, PageBricksFromOtherTreesUseDefaults) {
     // A root without bgcolor, bgimage, onload and animations still generates.
-    BrickPtr root = make("div");
+    TestBrick root = make("div");
     add(root, "body", make("p", {{"text", "x"}}));
-    const std::string text = generate_page(*root, builtin_catalogue());
+    const std::string text = generate_page(root, builtin_catalogue());
     EXPECT_NE(text.find("background:#ffffff; }"), std::string::npos);
     EXPECT_NE(text.find("<body>\n  <p>x</p>\n<script>"), std::string::npos);
 }
@@ -163,17 +167,18 @@ TEST(Page, PageBricksFromOtherTreesUseDefaults) {
 // A page with a megabyte of room is taken for a large one: the variable
 // walk runs beside the rest of the run, and the page is the same.
 TEST(Page, TheWalkBesideTheRunMakesTheSamePage) {
-    const BrickPtr page = trees::mixed_page(300);
+    auto builder = testing::scratch_builder();
+    const TestBrick page{trees::mixed_page(builder, 300)};
     std::string beside;
     beside.reserve(PageGenerator::kLargePage);
-    generate_page_into(beside, *page, builtin_catalogue(), RunThreads::MayUseTwo);
-    EXPECT_EQ(beside, generate_page(*page, builtin_catalogue()));
+    generate_page_into(beside, testing::scratch(), *page, builtin_catalogue(), RunThreads::MayUseTwo);
+    EXPECT_EQ(beside, generate_page(page, builtin_catalogue()));
 }
 
 TEST(Page, PageLoadHandlerWithNothingToDo) {
-    BrickPtr page = make("page");
+    TestBrick page = make("page");
     add(page, "onload", make("h1"));  // gives no script line
-    EXPECT_NE(generate_page(*page, builtin_catalogue()).find(
+    EXPECT_NE(generate_page(page, builtin_catalogue()).find(
                   "\n\nwindow.addEventListener('load', async () => {\n  // 什么也不做\n});\n</script>\n"),
               std::string::npos);
 }

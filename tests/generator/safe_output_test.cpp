@@ -15,13 +15,15 @@ using tovani::testing::builtin_catalogue;
 namespace tovani {
 namespace {
 
+using testing::TestBrick;
+
 using testing::add;
 using testing::make;
 
 // A page with `value` in one place.
-using Placement = std::function<void(const BrickPtr& page, const std::string& value)>;
+using Placement = std::function<void(const TestBrick& page, const std::string& value)>;
 
-void in_alert(const BrickPtr& page, const std::string& v) { add(page, "onload", make("alert", {{"text", v}})); }
+void in_alert(const TestBrick& page, const std::string& v) { add(page, "onload", make("alert", {{"text", v}})); }
 
 std::string count_text(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -87,19 +89,19 @@ TEST(SafeOutput, EveryPlaceEscapesForItsContext) {
              add(add(p, "body", make("h1")), "style", make("font-size", {{"size", v}}));
          }, "1px\"><script>", "<h1>大标题</h1>"},
         // The style element.
-        {"bgimage", [](auto& p, auto& v) { p->props.set("bgimage", v); }, " a'b\\c\"d\n</style> ",
+        {"bgimage", [](auto& p, auto& v) { testing::set_prop(p, "bgimage", v); }, " a'b\\c\"d\n</style> ",
          "background-image:url('a\\'b\\\\c\\\"d\\a \\3c /style>');"},
-        {"bgcolor", [](auto& p, auto& v) { p->props.set("bgcolor", v); }, "red\"</style>",
+        {"bgcolor", [](auto& p, auto& v) { testing::set_prop(p, "bgcolor", v); }, "red\"</style>",
          "color: #222;  }"},
         {"keyframes", [](auto& p, auto& v) {
-             BrickPtr anim = add(p, "animations", make("define-anim", {{"name", v}}));
+             TestBrick anim = add(p, "animations", make("define-anim", {{"name", v}}));
              add(anim, "to", make("rotate", {{"value", v}}));
          }, "x</style>", "@keyframes x\\3c \\2f style\\3e  {\n  from {  }\n  to {  }"},
     };
     for (const Row& row : rows) {
-        BrickPtr page = make("page");
+        TestBrick page = make("page");
         row.put(page, row.value);
-        const std::string text = generate_page(*page, builtin_catalogue());
+        const std::string text = generate_page(page, builtin_catalogue());
         EXPECT_NE(text.find(row.expected), std::string::npos) << row.place << "\n" << text;
         // Nothing closes an element early.
         EXPECT_EQ(count_text(text, "</script"), "1") << row.place;

@@ -15,13 +15,15 @@
 namespace tovani {
 namespace {
 
+using testing::TestBrick;
+
 using testing::add;
 using testing::make;
 
-using Placement = std::function<void(const BrickPtr& page, const std::string& value)>;
+using Placement = std::function<void(const TestBrick& page, const std::string& value)>;
 
-void onload(const BrickPtr& page, BrickPtr brick) { add(page, "onload", std::move(brick)); }
-void styled(const BrickPtr& page, BrickPtr brick) { add(add(page, "body", make("h1")), "style", std::move(brick)); }
+void onload(const TestBrick& page, TestBrick brick) { add(page, "onload", std::move(brick)); }
+void styled(const TestBrick& page, TestBrick brick) { add(add(page, "body", make("h1")), "style", std::move(brick)); }
 
 struct Field {
     const char* name;
@@ -69,7 +71,7 @@ const Field kFields[] = {
      "#e74c3c", "<h1 style=\"color:#e74c3c\">", "red;x:y", "<h1>大标题</h1>"},
     {"bg-color", [](auto& p, auto& v) { styled(p, make("bg-color", {{"color", v}})); },
      "#FFF", "<h1 style=\"background:#FFF\">", "#FFFFF", "<h1>大标题</h1>"},
-    {"page bgcolor", [](auto& p, auto& v) { p->props.set("bgcolor", v); },
+    {"page bgcolor", [](auto& p, auto& v) { testing::set_prop(p, "bgcolor", v); },
      "#2C3E50", "color: #222; background:#2C3E50; }", "#fff;x:y", "color: #222;  }"},
     {"font-size", [](auto& p, auto& v) { styled(p, make("font-size", {{"size", v}})); },
      "32px", "<h1 style=\"font-size:32px\">", "33px", "<h1>大标题</h1>"},
@@ -96,7 +98,7 @@ const Field kFields[] = {
     {"video src", [](auto& p, auto& v) { add(p, "body", make("video", {{"src", v}})); },
      "data:video/mp4;base64,AAAAIGZ0eXA=", "<video src=\"data:video/mp4;base64,AAAAIGZ0eXA=\" controls>",
      "data:text/html,<script>alert(1)</script>", "<video controls></video>"},
-    {"page bgimage", [](auto& p, auto& v) { p->props.set("bgimage", v); },
+    {"page bgimage", [](auto& p, auto& v) { testing::set_prop(p, "bgimage", v); },
      "data:image/jpeg;base64,/9j/", "background-image:url('data:image/jpeg;base64,/9j/');", "java\tscript:alert(1)",
      "color: #222; background:#ffffff; }"},
     {"define-anim name", [](auto& p, auto& v) { add(p, "animations", make("define-anim", {{"name", v}})); },
@@ -105,9 +107,9 @@ const Field kFields[] = {
 };
 
 std::string page_with(const Field& field, const std::string& value) {
-    BrickPtr page = make("page");
+    TestBrick page = make("page");
     field.put(page, value);
-    return generate_page(*page, testing::builtin_catalogue());
+    return generate_page(page, testing::builtin_catalogue());
 }
 
 TEST(SafeValues, AFittingValueIsWrittenAsTypedAnyOtherHarmlessly) {

@@ -12,6 +12,8 @@ using tovani::testing::builtin_catalogue;
 namespace tovani {
 namespace {
 
+using testing::TestBrick;
+
 using testing::add;
 using testing::builtin_catalogue;
 using testing::lines;
@@ -45,36 +47,36 @@ TEST(Opacity, ConversionTable) {
 }
 
 TEST(Styles, LaterValuesKeepTheirPlaceAndTransformsComeLast) {
-    const BrickList mixed = {
+    const BrickIds mixed = {
         make("text-color", {{"color", "#3498DB"}}), make("font-size", {{"size", "24px"}}),
         make("rotate", {{"value", "45"}}),          make("opacity", {{"value", "50"}}),
         make("text-color", {{"color", "#E74C3C"}}), make("scale", {{"value", "1.5"}}),
         make("use-anim", {{"name", "fadeIn"}, {"duration", "1"}, {"loop", "无限"}}),
     };
-    EXPECT_EQ(PageGenerator::gen_style(mixed),
+    EXPECT_EQ(PageGenerator::gen_style(testing::scratch(), mixed),
               "color:#E74C3C;font-size:24px;opacity:0.5;animation:fadeIn 1s ease infinite;"
               "transform:rotate(45deg) scale(1.5)");
 
-    EXPECT_EQ(PageGenerator::gen_style({make("opacity", {{"value", "100"}}),
+    EXPECT_EQ(PageGenerator::gen_style(testing::scratch(), {make("opacity", {{"value", "100"}}),
                                          make("use-anim", {{"name", "fadeInUp"}, {"loop", "1次"}})}),
               "opacity:1.0;animation:fadeInUp 1s ease 1");
 
-    BrickPtr no_loop = make("use-anim", {{"name", "spin"}, {"duration", "2"}});
-    no_loop->props.erase("loop");
-    EXPECT_EQ(PageGenerator::gen_style({make("opacity", {{"value", "abc"}}), make("bold"),
+    TestBrick no_loop = make("use-anim", {{"name", "spin"}, {"duration", "2"}});
+    testing::erase_prop(no_loop, "loop");
+    EXPECT_EQ(PageGenerator::gen_style(testing::scratch(), {make("opacity", {{"value", "abc"}}), make("bold"),
                                          make("radius", {{"size", "999px"}}), no_loop,
                                          make("translateX", {{"value", "3"}}), make("translateX", {{"value", "4"}})}),
               "opacity:1;font-weight:bold;border-radius:999px;animation:spin 2s ease 1;"
               "transform:translateX(3px) translateX(4px)");
 
-    EXPECT_EQ(PageGenerator::gen_style({make("h1"), make("alert")}), "");
-    EXPECT_EQ(PageGenerator::style_dict({make("center"), make("bg-color")}).keys(),
+    EXPECT_EQ(PageGenerator::gen_style(testing::scratch(), {make("h1"), make("alert")}), "");
+    EXPECT_EQ(PageGenerator::style_dict(testing::scratch(), {make("center"), make("bg-color")}).keys(),
               (std::vector<std::string>{"text-align", "background"}));
 }
 
 TEST(Styles, KeyframesRules) {
-    BrickPtr page = make("page");
-    BrickPtr fade = add(page, "animations", make("define-anim", {{"name", "fadeInUp"}}));
+    TestBrick page = make("page");
+    TestBrick fade = add(page, "animations", make("define-anim", {{"name", "fadeInUp"}}));
     add(fade, "from", make("opacity", {{"value", "0"}}));
     add(fade, "from", make("translateY", {{"value", "-30"}}));
     add(fade, "from", make("use-anim"));  // left out of the rule
@@ -84,7 +86,7 @@ TEST(Styles, KeyframesRules) {
     add(page, "animations", make("define-func"));                         // not an animation
     add(page, "animations", make("define-anim", {{"name", " spin "}}));
 
-    EXPECT_EQ(PageGenerator(*page, builtin_catalogue()).gen_anim_css(), lines({
+    EXPECT_EQ(PageGenerator(testing::scratch(), *page, builtin_catalogue()).gen_anim_css(), lines({
         "@keyframes fadeInUp {",
         "  from { opacity:0.0;transform:translateY(-30px) }",
         "  to { opacity:1.0;transform:translateY(0px) }",
@@ -95,9 +97,9 @@ TEST(Styles, KeyframesRules) {
         "}",
     }));
 
-    BrickPtr h1 = add(page, "body", make("h1", {{"text", "t"}}));
+    TestBrick h1 = add(page, "body", make("h1", {{"text", "t"}}));
     add(h1, "style", make("use-anim", {{"name", "fadeInUp"}, {"duration", "1"}, {"loop", "1次"}}));
-    const std::string text = generate_page(*page, builtin_catalogue());
+    const std::string text = generate_page(page, builtin_catalogue());
     EXPECT_NE(text.find("\n\n@keyframes fadeInUp {\n"), std::string::npos);
     EXPECT_NE(text.find("  to {  }\n}\n  </style>\n"), std::string::npos);
     EXPECT_NE(text.find("<h1 style=\"animation:fadeInUp 1s ease 1\">t</h1>"), std::string::npos);
