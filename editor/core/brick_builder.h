@@ -27,6 +27,16 @@ public:
     // naming the type when the catalogue lacks it, or the kind when a
     // property's kind is not one of the twelve; nothing is made then.
     BrickId create(const Catalogue& catalogue, std::string_view btype) {
+        BrickProps::Map props = default_props(catalogue, btype);
+        const BrickId brick = make(btype);
+        bricks_.edit(brick).props = std::move(props);
+        for (const SlotDef& slot : catalogue.find(btype)->slots)
+            if (!bricks_.edit(brick).slots.contains(slot.name)) add_slot(brick, slot.name);
+        return brick;
+    }
+
+    // The properties a new brick of `btype` gets, with create's failures.
+    static BrickProps::Map default_props(const Catalogue& catalogue, std::string_view btype) {
         const BlockDef* def = catalogue.find(btype);
         if (!def) throw TovaniError("未知的积木类型：" + std::string(btype));
         BrickProps::Map props;
@@ -41,11 +51,7 @@ public:
                 if (const auto own = type_defaults->find(prop.key); own != type_defaults->end()) value = own->second;
             props.set(prop.key, std::move(value));
         }
-        const BrickId brick = make(btype);
-        bricks_.edit(brick).props = std::move(props);
-        for (const SlotDef& slot : def->slots)
-            if (!bricks_.edit(brick).slots.contains(slot.name)) add_slot(brick, slot.name);
-        return brick;
+        return props;
     }
 
     // A brick of `btype` with no properties or slots.

@@ -171,6 +171,20 @@ public:
         std::size_t made_ = 0;
     };
     Batch batch() const { return Batch(places_, names_); }
+    // Makes batches of this storage anywhere, for readers that may need
+    // several (a second thread, a second try). Keeps nothing of the bricks.
+    class BatchMaker {
+    public:
+        Batch batch() const { return Batch(places_, names_); }
+
+    private:
+        friend class BrickStore;
+        BatchMaker(std::shared_ptr<PagePlaces> places, std::shared_ptr<NameTable> names)
+            : places_(std::move(places)), names_(std::move(names)) {}
+        std::shared_ptr<PagePlaces> places_;
+        std::shared_ptr<NameTable> names_;
+    };
+    BatchMaker batch_maker() const { return BatchMaker(places_, names_); }
     // The batch's bricks join the storage; their ids stay.
     void adopt(Batch&& batch);
 

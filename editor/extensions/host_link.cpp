@@ -35,16 +35,12 @@ std::chrono::steady_clock::time_point as_time_point(std::int64_t deadline_ms) {
     return std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadline_ms));
 }
 
-std::uint64_t id_of(const Brick* brick) { return reinterpret_cast<std::uintptr_t>(brick); }
-
-host::Writer& write_node(host::Writer& out, const Brick& brick) {
-    return out.node(id_of(&brick), brick.btype, brick.props, brick.parent_slot, brick.parent ? id_of(brick.parent) : 0);
-}
-
-const Brick& top_of(const Brick& brick) {
-    const Brick* top = &brick;
-    while (top->parent) top = top->parent;
-    return *top;
+// A brick is named on the wire by its id: an answer about a brick that is
+// gone names nothing, never another brick.
+host::Writer& write_node(host::Writer& out, const BrickReader& bricks, const Brick& brick) {
+    std::optional<std::string> slot;
+    if (brick.parent) slot = bricks.parent_slot_name(brick);
+    return out.node(brick.id.value(), brick.btype.str(), brick.props, slot, brick.parent ? brick.parent.value() : 0);
 }
 
 // A load that outran its budget inside a call the host could not interrupt.
@@ -372,46 +368,44 @@ void HostLink::forget_type(const std::string& btype) {
     request_restart();
 }
 
-void HostLink::answer_node(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued) {
+void HostLink::answer_node(host::Reader& in, const BrickReader& bricks, Issued& issued) {
     const std::uint64_t id = in.u64();
     in.end();
     host::Writer out(host::Kind::Node);
-    auto it = issued.find(id);
-    if (it == issued.end()) {
+    const Brick* brick = issued.count(id) ? bricks.find(BrickId::from_value(id)) : nullptr;
+    if (!brick) {
         out.node(host::NodeInfo{});
     } else {
-        const Brick& brick = *it->second;
-        if (brick.parent) issued.emplace(id_of(brick.parent), brick.parent);
-        write_node(out, brick);
+        if (brick->parent) issued.insert(brick->parent.value());
+        write_node(out, bricks, *brick);
     }
     if (!host::write_frame(fd_, out.frame())) throw host::ProtocolError("host gone");
 }
 
-void HostLink::answer_slots(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued) {
+void HostLink::answer_slots(host::Reader& in, const BrickReader& bricks, Issued& issued) {
     const std::uint64_t id = in.u64();
     in.end();
     host::Writer out(host::Kind::Slots);
-    auto it = issued.find(id);
-    if (it == issued.end()) {
+    const Brick* brick = issued.count(id) ? bricks.find(BrickId::from_value(id)) : nullptr;
+    if (!brick) {
         out.u32(0);
     } else {
-        const Brick& brick = *it->second;
-        out.u32(static_cast<std::uint32_t>(brick.slots.size()));
-        for (const auto& [name, children] : brick.slots) {
+        out.u32(static_cast<std::uint32_t>(brick->slots.size()));
+        for (const auto& [name, children] : brick->slots) {
             out.text(name).u32(static_cast<std::uint32_t>(children.size()));
-            for (const BrickPtr& child : children) {
-                issued.emplace(id_of(child.get()), child.get());
-                write_node(out, *child);
+            for (BrickId child : children) {
+                issued.insert(child.value());
+                write_node(out, bricks, bricks.at(child));
             }
         }
     }
     if (!host::write_frame(fd_, out.frame())) throw host::ProtocolError("host gone");
 }
 
-std::string HostLink::generate(const std::string& btype, const Brick& brick, int level,
+std::string HostLink::generate(const std::string& btype, const BrickReader& bricks, const Brick& brick, int level,
                                const std::vector<std::string>& extensions, python::HookAllowance allowance) {
     std::vector<std::string> texts;
-    generate_all({HookCall{&btype, &brick, level}}, extensions, allowance, texts);
+    generate_all({HookCall{&btype, &bricks, &brick, level}}, extensions, allowance, texts);
     return std::move(texts.front());
 }
 
@@ -442,9 +436,10 @@ void HostLink::generate_all(const std::vector<HookCall>& calls, const std::vecto
         ask.f64(host::monotonic_seconds() + allowance.seconds).f64(allowance.reported);
         ask.u32(static_cast<std::uint32_t>(sent));
         for (std::size_t i = 0; i < sent; ++i) {
+            const BrickReader& bricks = *calls[i].bricks;
             const Brick& brick = *calls[i].brick;
             ask.u32(handles[i]).u32(static_cast<std::uint32_t>(calls[i].level));
-            write_node(ask, brick).u64(id_of(&top_of(brick)));
+            write_node(ask, bricks, brick).u64(bricks.top_of(brick).id.value());
         }
         send_or_fail(ask.frame(), crash_text(*calls.front().btype));
         read_results(calls, sent, deadline, timeout, texts);
@@ -455,13 +450,12 @@ void HostLink::generate_all(const std::vector<HookCall>& calls, const std::vecto
 void HostLink::read_results(const std::vector<HookCall>& calls, std::size_t sent, Deadline deadline,
                             const std::string& timeout, std::vector<std::string>& texts) {
     // The bricks the host may ask about during a call: those it has been told of.
-    std::map<std::uint64_t, const Brick*> issued;
-    const auto issue_for = [&issued](const Brick& brick) {
-        const Brick& root = top_of(brick);
+    Issued issued;
+    const auto issue_for = [&issued](const HookCall& call) {
         issued.clear();
-        issued.emplace(id_of(&brick), &brick);
-        issued.emplace(id_of(&root), &root);
-        if (brick.parent) issued.emplace(id_of(brick.parent), brick.parent);
+        issued.insert(call.brick->id.value());
+        issued.insert(call.bricks->top_of(*call.brick).id.value());
+        if (call.brick->parent) issued.insert(call.brick->parent.value());
     };
     std::size_t current = 0;  // the call the host is running
     bool issued_current = false;
@@ -486,12 +480,12 @@ void HostLink::read_results(const std::vector<HookCall>& calls, std::size_t sent
             }
             // Most hooks ask for nothing: the set is made at the first question.
             if (!issued_current) {
-                issue_for(*calls[current].brick);
+                issue_for(calls[current]);
                 issued_current = true;
             }
             switch (in.kind()) {
-            case host::Kind::NodeRequest: answer_node(in, issued); break;
-            case host::Kind::SlotsRequest: answer_slots(in, issued); break;
+            case host::Kind::NodeRequest: answer_node(in, *calls[current].bricks, issued); break;
+            case host::Kind::SlotsRequest: answer_slots(in, *calls[current].bricks, issued); break;
             default: throw host::ProtocolError("unexpected answer");
             }
         }

@@ -21,11 +21,13 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 #include "editor/extension_host/protocol.h"
 #include "editor/extensions/run_budget.h"
 
@@ -79,6 +81,7 @@ public:
     // One generate call: the brick's type names the hook.
     struct HookCall {
         const std::string* btype;
+        const BrickReader* bricks;  // where the brick and the bricks the hook asks for live
         const Brick* brick;
         int level;
     };
@@ -90,7 +93,7 @@ public:
     void generate_all(const std::vector<HookCall>& calls, const std::vector<std::string>& extensions,
                       python::HookAllowance allowance, std::vector<std::string>& texts);
     // The same for one call.
-    std::string generate(const std::string& btype, const Brick& brick, int level,
+    std::string generate(const std::string& btype, const BrickReader& bricks, const Brick& brick, int level,
                          const std::vector<std::string>& extensions, python::HookAllowance allowance);
     // `btype`'s template filled with the brick's properties; nullopt when it
     // cannot be filled (or the host does not answer within `seconds`).
@@ -129,8 +132,10 @@ private:
     // The answers to a Call, up to the first failure.
     void read_results(const std::vector<HookCall>& calls, std::size_t sent, Deadline deadline,
                       const std::string& timeout, std::vector<std::string>& texts);
-    void answer_node(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued);
-    void answer_slots(host::Reader& in, std::map<std::uint64_t, const Brick*>& issued);
+    // The bricks a call has handed out, by id: only those can be asked for.
+    using Issued = std::set<std::uint64_t>;
+    void answer_node(host::Reader& in, const BrickReader& bricks, Issued& issued);
+    void answer_slots(host::Reader& in, const BrickReader& bricks, Issued& issued);
     void replay_scripts();
     enum class Replay { Done, HostEnded };
     // Loads the kept scripts into a new host, up to one that ends it.

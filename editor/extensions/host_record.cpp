@@ -23,9 +23,9 @@ std::optional<std::string> HostRecord::text_item(const host::TextItem& item, con
 std::optional<std::string> HostRecord::css() const { return text_item(info_.css, "css"); }
 std::optional<std::string> HostRecord::js() const { return text_item(info_.js, "js"); }
 
-std::string HostRecord::generate(const Brick& brick, int level) const {
+std::string HostRecord::generate(const BrickReader& bricks, const Brick& brick, int level) const {
     std::vector<std::string> texts;
-    generate_all({HookCall{this, &brick, level}}, texts);
+    generate_all({HookCall{this, &bricks, &brick, level}}, texts);
     return std::move(texts.front());
 }
 
@@ -38,7 +38,7 @@ void HostRecord::generate_all(const std::vector<HookCall>& calls, std::vector<st
     for (const HookCall& call : calls) {
         // The group is the link, and only host records answer it.
         const auto& record = static_cast<const HostRecord&>(*call.record);
-        host_calls.push_back({&record.info_.btype, call.brick, call.level});
+        host_calls.push_back({&record.info_.btype, call.bricks, call.brick, call.level});
     }
     link_->generate_all(host_calls, names, allowance, texts);
 }

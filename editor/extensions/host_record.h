@@ -24,7 +24,7 @@ public:
     std::optional<std::string> css() const override;
     std::optional<std::string> js() const override;
     bool has_generate() const override { return info_.has_generate; }
-    std::string generate(const Brick& brick, int level) const override;
+    std::string generate(const BrickReader& bricks, const Brick& brick, int level) const override;
     // Hooks of one host go to it together.
     const void* hook_group() const override { return link_.get(); }
     void generate_all(const std::vector<HookCall>& calls, std::vector<std::string>& texts) const override;

@@ -4,9 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "editor/core/brick_builder.h"
 #include "editor/core/catalogue.h"
 #include "editor/core/unicode.h"
-#include "editor/projects/project_reader.h"
+#include "editor/projects/project_format.h"
 
 namespace tovani {
 namespace {
@@ -27,12 +28,15 @@ namespace {
 // Reads nodes from the JSON library's value; every message names the place.
 class NodeReader {
 public:
-    explicit NodeReader(const Catalogue& catalogue) : catalogue_(catalogue) {}
+    NodeReader(const Catalogue& catalogue, BrickStore::Batch& batch) : catalogue_(catalogue), builder_(batch) {}
 
 // Where a faulty node sits, for the message.
 std::string place_of(const Brick* parent, const std::optional<std::string>& slot) const {
     if (!parent) return "（最外层的积木）";
     return "（在" + brick_words(catalogue_, parent->btype) + "的槽 " + slot.value_or("") + " 里）";
+}
+std::string place_of(BrickId parent, const std::optional<std::string>& slot) {
+    return place_of(parent ? &builder_.bricks().at(parent) : nullptr, slot);
 }
 
 // Values are texts; numbers and booleans from hand-written files keep their
@@ -59,41 +63,42 @@ OrderedMap<std::string> read_props(const ordered_json& props, const Brick& brick
     return out;
 }
 
-BrickPtr read_node(const ordered_json& data, Brick* parent, std::optional<std::string> slot, int depth) const {
+BrickId read_node(const ordered_json& data, BrickId parent, std::optional<std::string> slot, int depth) {
     if (depth > MAX_BRICK_DEPTH) throw ProjectError(kTooDeep, ProjectError::Cause::Content);
     if (!data.is_object()) throw ProjectError("积木节点不是 JSON 对象" + place_of(parent, slot));
     const auto btype = data.find("btype");
     if (btype == data.end()) throw ProjectError("积木节点缺少 btype" + place_of(parent, slot));
     if (!btype->is_string()) throw ProjectError("积木节点的 btype 不是文字" + place_of(parent, slot));
 
-    BrickPtr brick;
+    BrickId brick;
     try {
-        brick = Brick::create(catalogue_, btype->get<std::string>());
+        brick = builder_.create(catalogue_, btype->get<std::string>());
     } catch (const TovaniError& e) {
         throw ProjectError(e.what(), ProjectError::Cause::Content);  // "未知的积木类型：<type>"
     }
+    const auto at = [this, brick]() -> const Brick& { return builder_.bricks().at(brick); };
 
-    if (const auto props = data.find("props"); props != data.end()) brick->props = read_props(*props, *brick);
-    brick->parent = parent;
-    brick->parent_slot = std::move(slot);
+    if (const auto props = data.find("props"); props != data.end()) builder_.set_props(brick, read_props(*props, at()));
 
     const auto slots = data.find("slots");
     if (slots == data.end()) return brick;
-    if (!slots->is_object()) throw ProjectError("积木" + brick_words(catalogue_, brick->btype) + "的 slots 不是 JSON 对象");
+    if (!slots->is_object()) throw ProjectError("积木" + brick_words(catalogue_, at().btype) + "的 slots 不是 JSON 对象");
     for (const auto& [name, nodes] : slots->items()) {
         if (!nodes.is_array())
-            throw ProjectError("积木" + brick_words(catalogue_, brick->btype) + "的槽 " + name + " 不是积木列表");
-        BrickList children;
+            throw ProjectError("积木" + brick_words(catalogue_, at().btype) + "的槽 " + name + " 不是积木列表");
+        BrickIds children;
         children.reserve(nodes.size());
-        for (const auto& node : nodes) children.push_back(read_node(node, brick.get(), name, depth + 1));
+        for (const auto& node : nodes) children.push_back(read_node(node, brick, name, depth + 1));
         // A declared slot keeps its place; other names follow in file order.
-        brick->slots.set(name, std::move(children));
+        const auto existing = at().slots.index_of(name);
+        builder_.set_children(brick, existing ? *existing : builder_.add_slot(brick, name), std::move(children));
     }
     return brick;
 }
 
 private:
     const Catalogue& catalogue_;
+    BrickBuilder<BrickStore::Batch> builder_;
 };
 
 // Deepest bracket nesting outside strings. The parser itself needs no stack,
@@ -138,7 +143,8 @@ bool is_blank(std::string_view text) {
 
 // The reading of every text the quick reader declines: through the JSON
 // library's value, with every check in the order the user's message depends on.
-BrickPtr careful_read_brick_text(const Catalogue& catalogue, std::string_view text) {
+ReadBricks careful_read_brick_text(const Catalogue& catalogue, std::string_view text,
+                                   const BrickStore::BatchMaker& bricks) {
     if (text.starts_with("\xEF\xBB\xBF"))
         throw ProjectError("文件开头带有字节顺序标记（BOM），工程文件必须是不带 BOM 的 UTF-8");
     if (!unicode::is_valid_utf8(text)) throw ProjectError("文件不是 UTF-8 编码的文字");
@@ -154,15 +160,19 @@ BrickPtr careful_read_brick_text(const Catalogue& catalogue, std::string_view te
         throw ProjectError("内容不是有效的 JSON（有超出范围的数字）");
     }
 
-    return NodeReader(catalogue).read_node(data, nullptr, std::nullopt, 1);
+    BrickStore::Batch batch = bricks.batch();
+    const BrickId root = NodeReader(catalogue, batch).read_node(data, {}, std::nullopt, 1);
+    return {std::move(batch), root};
 }
 
 
-BrickPtr careful_read_project_text(const Catalogue& catalogue, std::string_view text) {
-    BrickPtr root = careful_read_brick_text(catalogue, text);
-    if (root->btype != "page")
-        throw ProjectError("最外层的积木必须是「我的页面」（page），这个文件里是" + brick_words(catalogue, root->btype));
-    return root;
+ReadBricks careful_read_project_text(const Catalogue& catalogue, std::string_view text,
+                                     const BrickStore::BatchMaker& bricks) {
+    ReadBricks read = careful_read_brick_text(catalogue, text, bricks);
+    const std::string& btype = read.batch.at(read.root).btype;
+    if (btype != "page")
+        throw ProjectError("最外层的积木必须是「我的页面」（page），这个文件里是" + brick_words(catalogue, btype));
+    return read;
 }
 
 }  // namespace tovani

@@ -6,16 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "editor/core/brick.h"
 #include "editor/core/catalogue.h"
-#include "editor/projects/project_file.h"
+#include "editor/projects/project_format.h"
 
 namespace tovani {
 
 // One brick and its subtree; any known type may stand at the top. Throws ProjectError.
-BrickPtr careful_read_brick_text(const Catalogue& catalogue, std::string_view text);
+ReadBricks careful_read_brick_text(const Catalogue& catalogue, std::string_view text,
+                                   const BrickStore::BatchMaker& bricks);
 // The same with a `page` required at the top.
-BrickPtr careful_read_project_text(const Catalogue& catalogue, std::string_view text);
+ReadBricks careful_read_project_text(const Catalogue& catalogue, std::string_view text,
+                                     const BrickStore::BatchMaker& bricks);
 
 // "「图片」（img）", or "（x-star）" for a type the catalogue lacks.
 std::string brick_words(const Catalogue& catalogue, const std::string& btype);

@@ -5,16 +5,17 @@
 
 #include <string>
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_builder.h"
 #include "editor/core/catalogue.h"
 
 namespace tovani {
 
-// A new sample tree under a fresh `page` root. Every call builds new bricks.
-// The window replaces its root with it (BrickTree::replace_root) and refreshes.
-BrickPtr build_demo_tree(const Catalogue& catalogue);
+// A new sample tree under a fresh `page` root, made with `builder`: its root,
+// without a parent. The window replaces its root with it.
+template <class Bricks>
+BrickId build_demo_tree(BrickBuilder<Bricks>& builder, const Catalogue& catalogue);
 
-// Attaches `brick` at the end of the root's slot `slot` and sets its back links.
-void add_demo(Brick& root, BrickPtr brick, const std::string& slot);
+// The sample page as a project file's text.
+std::string demo_project_text(const Catalogue& catalogue);
 
 }  // namespace tovani

@@ -1,5 +1,7 @@
 #include "editor/projects/project_file.h"
 
+#include <optional>
+
 #include "editor/core/unicode.h"
 #include "editor/projects/careful_reader.h"
 #include "editor/projects/project_reader.h"
@@ -14,6 +16,7 @@ namespace {
 // costs more than the writing itself on large pages.
 class ProjectWriter {
 public:
+    explicit ProjectWriter(const BrickReader& bricks) : bricks_(bricks) {}
     std::string text(const Brick& root) {
         write_node(root, 0);
         return std::move(out_);
@@ -81,18 +84,18 @@ private:
         out_ += '}';
     }
 
-    void write_children(const BrickList& children, int depth) {
+    void write_children(const BrickIds& children, int depth) {
         if (children.empty()) {
             out_ += "[]";
             return;
         }
         out_ += '[';
         bool first = true;
-        for (const auto& child : children) {
+        for (BrickId child : children) {
             if (!first) out_ += ',';
             first = false;
             newline(depth + 1);
-            write_node(*child, depth + 1);
+            write_node(bricks_.at(child), depth + 1);
         }
         newline(depth);
         out_ += ']';
@@ -107,41 +110,42 @@ private:
         write_object(brick.props, depth + 1, [&](const std::string& value) { write_string(value); });
         out_ += ',';
         member("slots", depth + 1);
-        write_object(brick.slots, depth + 1, [&](const BrickList& children) { write_children(children, depth + 2); });
+        write_object(brick.slots, depth + 1, [&](const BrickIds& children) { write_children(children, depth + 2); });
         newline(depth);
         out_ += '}';
     }
 
+    const BrickReader& bricks_;
     std::string out_;
 };
 
 }  // namespace
 
-std::string project_text(const Brick& root) { return ProjectWriter().text(root); }
+std::string project_text(const BrickReader& bricks, const Brick& root) { return ProjectWriter(bricks).text(root); }
 
-BrickPtr parse_project_text(const Catalogue& catalogue, std::string_view text) {
-    if (BrickPtr root = quick_read_project_text(catalogue, text)) return root;
-    return careful_read_project_text(catalogue, text);
+ReadBricks parse_project_text(const Catalogue& catalogue, std::string_view text, const BrickStore::BatchMaker& bricks) {
+    if (std::optional<ReadBricks> read = quick_read_project_text(catalogue, text, bricks)) return std::move(*read);
+    return careful_read_project_text(catalogue, text, bricks);
 }
 
-BrickPtr parse_brick_text(const Catalogue& catalogue, std::string_view text) {
-    if (BrickPtr brick = quick_read_brick_text(catalogue, text)) return brick;
-    return careful_read_brick_text(catalogue, text);
+ReadBricks parse_brick_text(const Catalogue& catalogue, std::string_view text, const BrickStore::BatchMaker& bricks) {
+    if (std::optional<ReadBricks> read = quick_read_brick_text(catalogue, text, bricks)) return std::move(*read);
+    return careful_read_brick_text(catalogue, text, bricks);
 }
 
-BrickPtr read_project_file(const Catalogue& catalogue, const std::string& path) {
-    if (BrickPtr root = quick_read_project_file(catalogue, path)) return root;
+ReadBricks read_project_file(const Catalogue& catalogue, const std::string& path, const BrickStore::BatchMaker& bricks) {
+    if (std::optional<ReadBricks> read = quick_read_project_file(catalogue, path, bricks)) return std::move(*read);
     std::string text;
     try {
         text = read_text_file(path);
     } catch (const TovaniError& e) {
         throw ProjectError(e.what());
     }
-    return careful_read_project_text(catalogue, text);
+    return careful_read_project_text(catalogue, text, bricks);
 }
 
-void write_project_file(const std::string& path, const Brick& root) {
-    const std::string text = project_text(root);
+void write_project_file(const std::string& path, const BrickReader& bricks, const Brick& root) {
+    const std::string text = project_text(bricks, root);
     // What is saved must open again.
     if (text.size() > MAX_TEXT_FILE_BYTES)
         throw TovaniError("写不了文件：" + path + "（工程太大，超过 " + std::to_string(MAX_TEXT_FILE_BYTES >> 20) +

@@ -22,48 +22,31 @@
 #include <string>
 #include <string_view>
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 #include "editor/core/catalogue.h"
-#include "editor/core/errors.h"
+#include "editor/projects/project_format.h"
 
 namespace tovani {
 
-// A project text or file that cannot be read; the message says why, in the
-// user's words. The window shows it after "读不了这个工程文件：".
-class ProjectError : public TovaniError {
-public:
-    // Form: the text is not a project (no JSON, no node, a BOM, not UTF-8).
-    // Content: it is one, but holds what cannot be read (a type the
-    // catalogue lacks, a nesting too deep), which is worth naming.
-    enum class Cause { Form, Content };
-    explicit ProjectError(const std::string& what, Cause cause = Cause::Form) : TovaniError(what), cause_(cause) {}
-    Cause cause() const { return cause_; }
-
-private:
-    Cause cause_;
-};
-
-// Deepest nesting of bricks that a project may have (the root is level 1).
-inline constexpr int MAX_BRICK_DEPTH = 200;
-
 // The file's text: two-blank indentation, non-ASCII written raw, no line
 // break at the end. Throws TovaniError when a value is not valid UTF-8.
-std::string project_text(const Brick& root);
+std::string project_text(const BrickReader& bricks, const Brick& root);
 
 // The tree of a project text, with every check of the format (UTF-8 without
 // byte-order mark, JSON, nesting depth, node structure, known types, a page
-// at the root). Throws ProjectError.
-BrickPtr parse_project_text(const Catalogue& catalogue, std::string_view text);
+// at the root), in a batch of the storage `bricks` makes them for. Throws
+// ProjectError.
+ReadBricks parse_project_text(const Catalogue& catalogue, std::string_view text, const BrickStore::BatchMaker& bricks);
 
 // One brick and its subtree from a text in the same form (a copied brick):
 // the checks of parse_project_text with the same messages, but any known
 // type may stand at the top. Throws ProjectError.
-BrickPtr parse_brick_text(const Catalogue& catalogue, std::string_view text);
+ReadBricks parse_brick_text(const Catalogue& catalogue, std::string_view text, const BrickStore::BatchMaker& bricks);
 
 // File forms of project_text and parse_project_text. Reading throws ProjectError (a missing or
 // unreadable file included); writing is atomic and throws TovaniError naming
 // the path, leaving an existing file as it was.
-BrickPtr read_project_file(const Catalogue& catalogue, const std::string& path);
-void write_project_file(const std::string& path, const Brick& root);
+ReadBricks read_project_file(const Catalogue& catalogue, const std::string& path, const BrickStore::BatchMaker& bricks);
+void write_project_file(const std::string& path, const BrickReader& bricks, const Brick& root);
 
 }  // namespace tovani

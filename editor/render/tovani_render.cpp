@@ -93,8 +93,14 @@ void load_extensions(const Options& opts, ExtensionRegistry& registry) {
     for (const std::string& file : opts.extension_files) registry.load_extension_from_file(file);
 }
 
-BrickPtr load_tree(const Options& opts, const Catalogue& catalogue) {
-    return opts.demo ? build_demo_tree(catalogue) : read_project_file(catalogue, *opts.project);
+BrickId load_tree(const Options& opts, const Catalogue& catalogue, BrickStore& store) {
+    if (opts.demo) {
+        BrickBuilder<BrickStore> builder(store);
+        return build_demo_tree(builder, catalogue);
+    }
+    ReadBricks read = read_project_file(catalogue, *opts.project, store.batch_maker());
+    store.adopt(std::move(read.batch));
+    return read.root;
 }
 
 void emit(const Options& opts, const std::string& text) {
@@ -157,9 +163,12 @@ int run(const std::vector<std::string>& args) {
             return 1;
         }
 
-        BrickPtr root;
+        // The process ends with the page: the storage is never handed back
+        // to the heap, which would take longer than reading it did.
+        BrickStore& store = *new BrickStore;
+        BrickId root;
         try {
-            root = load_tree(opts, catalogue);
+            root = load_tree(opts, catalogue, store);
         } catch (const TovaniError& e) {
             std::cerr << "读不了这个工程文件：" << e.what() << "\n";
             return 1;
@@ -170,19 +179,16 @@ int run(const std::vector<std::string>& args) {
             // The hooks of the run share one budget, as in the editor.
             const python::HookRunScope hooks;
             if (opts.brick) {
-                text = project_text(*root);
+                text = project_text(store, store.at(root));
             } else {
                 text.reserve(page_size_guess(opts));
-                generate_page_into(text, *root, catalogue, RunThreads::MayUseTwo);
+                generate_page_into(text, store, store.at(root), catalogue, RunThreads::MayUseTwo);
             }
         } catch (const TovaniError& e) {
             std::cerr << (opts.brick ? "写不出工程文件：" : "生成网页失败：") << e.what() << "\n";
             return 1;
         }
         emit(opts, text);
-        // The process ends now; handing a large tree back to the heap brick
-        // by brick would take longer than reading it did.
-        (void)new BrickPtr(std::move(root));
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "tovani-render：" << e.what() << "\n";
