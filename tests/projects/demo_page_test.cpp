@@ -5,17 +5,23 @@
 #include "editor/projects/project_file.h"
 #include "tests/support/tree_picture.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/projects/read_helpers.h"
 
 using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
 
+using testing::parse_project_text;
+using testing::project_text;
+using testing::build_demo_tree;
+using testing::TestBrick;
+
 using testing::broken_links;
 using testing::picture;
 
 TEST(DemoPage, IsExactlyTheSample) {
-    BrickPtr root = build_demo_tree(builtin_catalogue());
+    TestBrick root = build_demo_tree(builtin_catalogue());
     const std::string expected =
         "page{bgcolor=#ffffff;bgimage=;"
         "body["
@@ -30,14 +36,14 @@ TEST(DemoPage, IsExactlyTheSample) {
         "functions[define-func{name=sayHi;body[alert{text=你好！这是自定义函数～;},]},]}";
     EXPECT_EQ(picture(*root), expected);
     EXPECT_EQ(broken_links(*root), "");
-    EXPECT_EQ(root->parent, nullptr);
+    EXPECT_FALSE(root->parent);
 }
 
 TEST(DemoPage, EveryCallBuildsNewBricks) {
-    BrickPtr first = build_demo_tree(builtin_catalogue());
-    BrickPtr second = build_demo_tree(builtin_catalogue());
+    TestBrick first = build_demo_tree(builtin_catalogue());
+    TestBrick second = build_demo_tree(builtin_catalogue());
     EXPECT_EQ(picture(*first), picture(*second));
-    EXPECT_FALSE(first->contains(second->slots.at("body")[0].get()));
+    EXPECT_FALSE(testing::scratch().contains(*first, second->slots.at("body")[0]));
     EXPECT_NE(first->slots.at("body")[0], second->slots.at("body")[0]);
 }
 
@@ -49,15 +55,15 @@ TEST(DemoPage, SavedFileListsPlaceholderBeforeName) {
     EXPECT_EQ(picture(*parse_project_text(builtin_catalogue(), text)), picture(*build_demo_tree(builtin_catalogue())));
 }
 
-TEST(DemoPage, AddDemoAppendsToTheRootSlot) {
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    BrickPtr first = Brick::create(builtin_catalogue(), "p"), second = Brick::create(builtin_catalogue(), "hr");
-    add_demo(*root, first, "body");
-    add_demo(*root, second, "body");
+TEST(DemoPage, BricksAppendedToTheRootSlotLinkBack) {
+    TestBrick root = testing::make("page");
+    TestBrick first = testing::make("p"), second = testing::make("hr");
+    testing::add(root, "body", first);
+    testing::add(root, "body", second);
     ASSERT_EQ(root->slots.at("body").size(), 2u);
-    EXPECT_EQ(root->slots.at("body")[1], second);
-    EXPECT_EQ(second->parent, root.get());
-    EXPECT_EQ(second->parent_slot, "body");
+    EXPECT_EQ(root->slots.at("body")[1], second.id);
+    EXPECT_EQ(second->parent, root.id);
+    EXPECT_EQ(testing::scratch().parent_slot_name(*second), "body");
 }
 
 }  // namespace

@@ -12,11 +12,20 @@
 #include "tests/support/builtin_catalogue.h"
 #include "tests/support/json_nodes.h"
 #include "editor/projects/project_reader.h"
+#include "tests/projects/read_helpers.h"
 
 using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
+
+using testing::quick_read_project_text;
+using testing::quick_read_brick_text;
+using testing::parse_project_text;
+using testing::parse_brick_text;
+using testing::project_text;
+using testing::build_demo_tree;
+using testing::TestBrick;
 
 using nlohmann::ordered_json;
 using testing::json_node;
@@ -49,19 +58,19 @@ const char* const kPageWithParagraph = R"({
   }
 })";
 
-BrickPtr page_with_paragraph() {
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    root->append_child("body", Brick::create(builtin_catalogue(), "p"));
+TestBrick page_with_paragraph() {
+    TestBrick root = testing::make("page");
+    testing::add(root, "body", testing::make("p"));
     return root;
 }
 
 void expect_round_trip(const Brick& root) {
     const std::string text = project_text(root);
-    BrickPtr again = parse_project_text(builtin_catalogue(), text);
+    TestBrick again = parse_project_text(builtin_catalogue(), text);
     EXPECT_EQ(picture(*again), picture(root));
     EXPECT_EQ(broken_links(*again), "");
-    EXPECT_EQ(again->parent, nullptr);
-    EXPECT_EQ(again->parent_slot, std::nullopt);
+    EXPECT_FALSE(again->parent);
+    EXPECT_EQ(testing::scratch().parent_slot_name(*again), "");
     EXPECT_EQ(project_text(*again), text);
 }
 
@@ -72,17 +81,17 @@ TEST(ProjectText, NewPageWithOneParagraphIsTheTwentyFiveLines) {
 }
 
 TEST(ProjectText, BrickWithoutPropsOrSlotsIsWrittenWithEmptyBraces) {
-    EXPECT_EQ(project_text(*Brick::create(builtin_catalogue(), "br")), "{\n  \"btype\": \"br\",\n  \"props\": {},\n  \"slots\": {}\n}");
+    EXPECT_EQ(project_text(*testing::make("br")), "{\n  \"btype\": \"br\",\n  \"props\": {},\n  \"slots\": {}\n}");
 }
 
 TEST(ProjectText, EscapesOnlyQuotesBackslashesAndControls) {
-    BrickPtr alert = Brick::create(builtin_catalogue(), "alert");
-    alert->props.set("text", "a\"b\\c/\b\f\n\r\t\x01\x1f\x7f中😀");
+    TestBrick alert = testing::make("alert");
+    testing::set_prop(alert, "text", "a\"b\\c/\b\f\n\r\t\x01\x1f\x7f中😀");
     const std::string text = project_text(*alert);
     EXPECT_NE(text.find(R"("text": "a\"b\\c/\b\f\n\r\t\u0001\u001f)" "\x7f" "中😀\""), std::string::npos) << text;
     expect_round_trip(*[&] {
-        BrickPtr root = Brick::create(builtin_catalogue(), "page");
-        root->append_child("onload", alert);
+        TestBrick root = testing::make("page");
+        testing::add(root, "onload", alert);
         return root;
     }());
 }
@@ -90,25 +99,25 @@ TEST(ProjectText, EscapesOnlyQuotesBackslashesAndControls) {
 // The text is written straight from the bricks; it must stay exactly what the
 // JSON library writes for the same node.
 TEST(ProjectText, WriterMatchesTheJsonLibrary) {
-    BrickPtr root = build_demo_tree(builtin_catalogue());
+    TestBrick root = build_demo_tree(builtin_catalogue());
     for (const auto& [btype, def] : builtin_catalogue().blocks())
-        if (btype != "page") root->append_child("body", Brick::create(builtin_catalogue(), btype));
-    BrickPtr odd = Brick::create(builtin_catalogue(), "p");
-    odd->props.set("text", "q\"b\\s/ \b\f\n\r\t \x01\x1f\x7f 中文 😀 </script>");
-    odd->props.set("extra", "");
-    odd->slots.set("kept", {});
-    root->append_child("body", odd);
+        if (btype != "page") testing::add(root, "body", testing::make(btype));
+    TestBrick odd = testing::make("p");
+    testing::set_prop(odd, "text", "q\"b\\s/ \b\f\n\r\t \x01\x1f\x7f 中文 😀 </script>");
+    testing::set_prop(odd, "extra", "");
+    testing::set_children(odd, "kept", {});
+    testing::add(root, "body", odd);
     EXPECT_EQ(project_text(*root), json_node(*root).dump(2, ' ', false));
 }
 
 TEST(ProjectText, InvalidUtf8ValueIsRefusedNotWritten) {
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    root->props.set("bgimage", "\xff");
+    TestBrick root = testing::make("page");
+    testing::set_prop(root, "bgimage", "\xff");
     EXPECT_THROW(project_text(*root), TovaniError);
 }
 
 TEST(ProjectRead, TheTwentyFiveLinesGiveTheTree) {
-    BrickPtr root = parse_project_text(builtin_catalogue(), kPageWithParagraph);
+    TestBrick root = parse_project_text(builtin_catalogue(), kPageWithParagraph);
     EXPECT_EQ(picture(*root), picture(*page_with_paragraph()));
     EXPECT_EQ(broken_links(*root), "");
 }
@@ -125,13 +134,13 @@ TEST(ProjectRead, AnyLineSeparatorIsAccepted) {
 
 // Every built-in type with awkward values and a child in each of its slots.
 TEST(ProjectRead, EveryBlockTypeRoundTrips) {
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
+    TestBrick root = testing::make("page");
     for (const auto& [btype, def] : builtin_catalogue().blocks()) {
         if (btype == "page") continue;
-        BrickPtr brick = Brick::create(builtin_catalogue(), btype);
-        for (auto& [key, value] : brick->props.edit()) value = key + " 值\t\"[{\\ \u3000😀";
-        for (auto& [name, children] : brick->slots) brick->append_child(name, Brick::create(builtin_catalogue(), "br"));
-        root->append_child("body", brick);
+        TestBrick brick = testing::make(btype);
+        for (auto& [key, value] : testing::scratch().edit(brick).props.edit()) value = key + " 值\t\"[{\\ \u3000😀";
+        for (const std::string& name : brick->slots.keys()) testing::add(brick, name, testing::make("br"));
+        testing::add(root, "body", brick);
     }
     expect_round_trip(*root);
 }
@@ -139,7 +148,7 @@ TEST(ProjectRead, EveryBlockTypeRoundTrips) {
 // A large page as a beginner builds it, every type in its usual place: the
 // quick reader and the writer agree with each other and with the JSON library.
 TEST(ProjectRead, ALargeMixedPageRoundTrips) {
-    const BrickPtr page = trees::mixed_page(2000);
+    const TestBrick page = trees::mixed_page(2000);
     const std::string text = project_text(*page);
     EXPECT_EQ(text, json_node(*page).dump(2, ' ', false));
     EXPECT_EQ(project_text(*parse_project_text(builtin_catalogue(), text)), text);
@@ -151,32 +160,32 @@ TEST(ProjectRead, ExtraSlotsAndPropsSurviveInTheirPlaces) {
         "body": [{"btype": "div", "props": {"x-note": "笔记"}, "slots": {"later": [], "body": [{"btype": "hr"}]}, "ignored": 1}],
         "more": []},
       "comment": "members other than the three are ignored"})";
-    BrickPtr root = parse_project_text(builtin_catalogue(), text);
+    TestBrick root = parse_project_text(builtin_catalogue(), text);
     EXPECT_EQ(root->slots.keys(), (std::vector<std::string>{"body", "onload", "animations", "functions", "extra", "more"}));
-    const Brick& div = *root->slots.at("body").at(0);
+    const Brick& div = testing::at(root->slots.at("body").at(0));
     EXPECT_EQ(div.slots.keys(), (std::vector<std::string>{"body", "style", "hover", "leave", "later"}));
     EXPECT_EQ(div.props.keys(), (std::vector<std::string>{"x-note"}));
-    EXPECT_EQ(root->slots.at("extra").at(0)->parent_slot, "extra");
+    EXPECT_EQ(testing::scratch().parent_slot_name(testing::at(root->slots.at("extra").at(0))), "extra");
     EXPECT_EQ(broken_links(*root), "");
     expect_round_trip(*root);
 }
 
 TEST(ProjectRead, NodeWithoutPropsAndSlotsGetsTheCatalogueBrick) {
-    BrickPtr root = parse_project_text(builtin_catalogue(), R"({"btype": "page", "slots": {"body": [{"btype": "div"}, {"btype": "input"}]}})");
-    EXPECT_EQ(picture(*root->slots.at("body")[0]), picture(*Brick::create(builtin_catalogue(), "div")));
-    EXPECT_EQ(picture(*root->slots.at("body")[1]), picture(*Brick::create(builtin_catalogue(), "input")));
+    TestBrick root = parse_project_text(builtin_catalogue(), R"({"btype": "page", "slots": {"body": [{"btype": "div"}, {"btype": "input"}]}})");
+    EXPECT_EQ(picture(testing::at(root->slots.at("body")[0])), picture(*testing::make("div")));
+    EXPECT_EQ(picture(testing::at(root->slots.at("body")[1])), picture(*testing::make("input")));
     EXPECT_EQ(root->props.keys(), (std::vector<std::string>{"bgcolor", "bgimage"}));
 }
 
 TEST(ProjectRead, MissingDeclaredPropsFollowTheFilesOwnInDeclarationOrder) {
-    BrickPtr root = parse_project_text(builtin_catalogue(), 
+    TestBrick root = parse_project_text(builtin_catalogue(), 
         R"({"btype": "page", "slots": {"onload": [{"btype": "random", "props": {"x": "own", "max": "9"}}]}})");
-    const Brick& random = *root->slots.at("onload")[0];
+    const Brick& random = testing::at(root->slots.at("onload")[0]);
     EXPECT_EQ(picture(random), "random{x=own;max=9;var=分数;min=1;}");
 }
 
 TEST(ProjectRead, NumbersAndBooleansBecomeTheirJsonText) {
-    BrickPtr root = parse_project_text(builtin_catalogue(), 
+    TestBrick root = parse_project_text(builtin_catalogue(), 
         R"({"btype": "page", "props": {"bgcolor": 12, "bgimage": -1.5, "a": true, "b": false, "c": 18446744073709551615}})");
     EXPECT_EQ(picture(*root).substr(0, picture(*root).find("body")),
               "page{bgcolor=12;bgimage=-1.5;a=true;b=false;c=18446744073709551615;");
@@ -184,7 +193,7 @@ TEST(ProjectRead, NumbersAndBooleansBecomeTheirJsonText) {
 }
 
 TEST(ProjectRead, DuplicateMemberTakesTheLastValue) {
-    BrickPtr root = parse_project_text(builtin_catalogue(), R"({"btype": "page", "props": {"bgcolor": "#000000", "bgcolor": "#111111"}})");
+    TestBrick root = parse_project_text(builtin_catalogue(), R"({"btype": "page", "props": {"bgcolor": "#000000", "bgcolor": "#111111"}})");
     EXPECT_EQ(*root->prop("bgcolor"), "#111111");
 }
 
@@ -247,19 +256,19 @@ TEST(ProjectRead, RefusesWithAClearMessage) {
 }
 
 TEST(BrickText, ASubtreeReadsBackByteForByte) {
-    BrickPtr button = Brick::create(builtin_catalogue(), "button");
-    button->props.set("text", "点我 \"引号\"");
-    button->append_child("onclick", Brick::create(builtin_catalogue(), "alert"));
-    button->append_child("style", Brick::create(builtin_catalogue(), "bold"));
+    TestBrick button = testing::make("button");
+    testing::set_prop(button, "text", "点我 \"引号\"");
+    testing::add(button, "onclick", testing::make("alert"));
+    testing::add(button, "style", testing::make("bold"));
     const std::string text = project_text(*button);
-    BrickPtr again = parse_brick_text(builtin_catalogue(), text);
+    TestBrick again = parse_brick_text(builtin_catalogue(), text);
     EXPECT_EQ(project_text(*again), text);
-    EXPECT_EQ(again->parent, nullptr);
+    EXPECT_FALSE(again->parent);
     EXPECT_EQ(broken_links(*again), "");
     // Nesting counts from the copied brick.
     const std::string deep = nested_divs(MAX_BRICK_DEPTH + 1);
     const std::string inner = deep.substr(deep.find("[") + 1, deep.rfind("]") - deep.find("[") - 1);
-    EXPECT_EQ(parse_brick_text(builtin_catalogue(), inner)->subtree_size(), static_cast<std::size_t>(MAX_BRICK_DEPTH));
+    EXPECT_EQ(testing::scratch().subtree_size(parse_brick_text(builtin_catalogue(), inner)), static_cast<std::size_t>(MAX_BRICK_DEPTH));
     try {
         parse_brick_text(builtin_catalogue(), R"({"btype": "div", "slots": {"body": [)" + inner + "]}}");
         ADD_FAILURE() << "accepted";
@@ -278,8 +287,8 @@ std::string nested_divs(int bricks) {
 }
 
 TEST(ProjectRead, NestingIsLimitedWithoutCrashing) {
-    BrickPtr deepest_allowed = parse_project_text(builtin_catalogue(), nested_divs(MAX_BRICK_DEPTH));
-    EXPECT_EQ(deepest_allowed->subtree_size(), static_cast<std::size_t>(MAX_BRICK_DEPTH));
+    TestBrick deepest_allowed = parse_project_text(builtin_catalogue(), nested_divs(MAX_BRICK_DEPTH));
+    EXPECT_EQ(testing::scratch().subtree_size(deepest_allowed.id), static_cast<std::size_t>(MAX_BRICK_DEPTH));
 
     const std::vector<std::string> too_deep = {
         nested_divs(MAX_BRICK_DEPTH + 1),
@@ -303,22 +312,22 @@ TEST(ProjectRead, NestingIsLimitedWithoutCrashing) {
 }
 
 TEST(ProjectRead, BracketsInsideTextDoNotCountAsNesting) {
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    root->props.set("bgimage", std::string(100000, '[') + "\\\"" + std::string(100000, '{'));
+    TestBrick root = testing::make("page");
+    testing::set_prop(root, "bgimage", std::string(100000, '[') + "\\\"" + std::string(100000, '{'));
     expect_round_trip(*root);
 }
 
 // A copied brick goes through the quick reader like a file, and a faulty one
 // gets the careful reader's words.
 TEST(ProjectRead, CopiedBricksReadLikeFiles) {
-    BrickPtr button = Brick::create(builtin_catalogue(), "button");
-    button->append_child("onclick", Brick::create(builtin_catalogue(), "alert"));
+    TestBrick button = testing::make("button");
+    testing::add(button, "onclick", testing::make("alert"));
     const std::string text = project_text(*button);
     ASSERT_NE(quick_read_brick_text(builtin_catalogue(), text), nullptr);
     EXPECT_EQ(quick_read_project_text(builtin_catalogue(), text), nullptr) << "a file needs a page at the top";
-    const BrickPtr copy = parse_brick_text(builtin_catalogue(), text);
+    const TestBrick copy = parse_brick_text(builtin_catalogue(), text);
     EXPECT_EQ(picture(*copy), picture(*button));
-    EXPECT_EQ(copy->parent, nullptr);
+    EXPECT_FALSE(copy->parent);
     EXPECT_EQ(broken_links(*copy), "");
     try {
         parse_brick_text(builtin_catalogue(), R"({"btype": "marquee"})");
@@ -331,8 +340,8 @@ TEST(ProjectRead, CopiedBricksReadLikeFiles) {
 TEST(ProjectRead, ExtensionTypesReadWhileRegisteredAndRefusedAfterwards) {
     Catalogue catalogue;
     catalogue.add_type("x-star", {EXTENSION_CAT, "星星", {{"points", "角", "number"}}, {}}, {{"points", "5"}}, nullptr);
-    BrickPtr root = Brick::create(catalogue, "page");
-    root->append_child("body", Brick::create(catalogue, "x-star"));
+    TestBrick root = testing::make(catalogue, "page");
+    testing::add(root, "body", testing::make(catalogue, "x-star"));
     const std::string text = project_text(*root);
     EXPECT_EQ(project_text(*parse_project_text(catalogue, text)), text);
     catalogue.remove_type("x-star");

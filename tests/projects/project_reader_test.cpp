@@ -22,40 +22,51 @@
 #include "tests/support/mixed_page.h"
 #include "tests/support/json_nodes.h"
 #include "editor/projects/careful_reader.h"
+#include "tests/projects/read_helpers.h"
 
 using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
 
+using testing::quick_read_project_text;
+using testing::quick_read_project_file;
+using testing::careful_read_project_text;
+using testing::parse_project_text;
+using testing::read_project_file;
+using testing::project_text;
+using testing::write_project_file;
+using testing::build_demo_tree;
+using testing::TestBrick;
+
 using testing::json_node;
 using testing::broken_links;
 using testing::picture;
 
 // The tree as the careful reader gives it.
-BrickPtr careful_tree(const std::string& text) { return careful_read_project_text(builtin_catalogue(), text); }
+TestBrick careful_tree(const std::string& text) { return careful_read_project_text(builtin_catalogue(), text); }
 
-void expect_same_tree(const BrickPtr& quick, const std::string& text) {
+void expect_same_tree(const TestBrick& quick, const std::string& text) {
     ASSERT_NE(quick, nullptr) << "declined";
-    const BrickPtr careful = careful_tree(text);
+    const TestBrick careful = careful_tree(text);
     EXPECT_EQ(picture(*quick), picture(*careful));
     EXPECT_EQ(project_text(*quick), project_text(*careful));
     EXPECT_EQ(broken_links(*quick), "");
-    EXPECT_EQ(quick->parent, nullptr);
-    EXPECT_EQ(quick->parent_slot, std::nullopt);
+    EXPECT_FALSE(quick->parent);
+    EXPECT_EQ(testing::scratch().parent_slot_name(*quick), "");
 }
 
 // A page whose body holds `node`.
 std::string page_with(const std::string& node) { return R"({"btype": "page", "slots": {"body": [)" + node + "]}}"; }
 
 TEST(QuickReader, BuildsTheSameTreeAsTheJsonLibrary) {
-    BrickPtr every = build_demo_tree(builtin_catalogue());
+    TestBrick every = build_demo_tree(builtin_catalogue());
     for (const auto& [btype, def] : builtin_catalogue().blocks()) {
         if (btype == "page") continue;
-        BrickPtr brick = Brick::create(builtin_catalogue(), btype);
-        for (auto& [key, value] : brick->props.edit()) value = key + " 值\t\"[{\\ \u3000😀\x01/";
-        for (auto& [name, children] : brick->slots) brick->append_child(name, Brick::create(builtin_catalogue(), "br"));
-        every->append_child("body", brick);
+        TestBrick brick = testing::make(btype);
+        for (auto& [key, value] : testing::scratch().edit(brick).props.edit()) value = key + " 值\t\"[{\\ \u3000😀\x01/";
+        for (const std::string& name : brick->slots.keys()) testing::add(brick, name, testing::make("br"));
+        testing::add(every, "body", brick);
     }
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"the editor's own text", project_text(*every)},
@@ -160,7 +171,7 @@ TEST(QuickReader, LeavesRareFormsToTheCarefulReader) {
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         EXPECT_EQ(quick_read_project_text(builtin_catalogue(), text), nullptr);
-        const BrickPtr read = parse_project_text(builtin_catalogue(), text);
+        const TestBrick read = parse_project_text(builtin_catalogue(), text);
         EXPECT_EQ(picture(*read), picture(*careful_tree(text)));
     }
 }
@@ -183,12 +194,12 @@ TEST(QuickReader, NestingUpToTheLimit) {
 // Small random edits of sound texts: whatever the quick reader accepts, the
 // careful reader accepts too, as the same tree.
 TEST(QuickReader, RandomEditsNeverSplitTheTwoReaders) {
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    root->props.set("bgimage", "中😀\"\\\n\x01");
-    BrickPtr button = Brick::create(builtin_catalogue(), "button");
-    button->append_child("onclick", Brick::create(builtin_catalogue(), "alert"));
-    root->append_child("body", button);
-    root->append_child("body", Brick::create(builtin_catalogue(), "br"));
+    TestBrick root = testing::make("page");
+    testing::set_prop(root, "bgimage", "中😀\"\\\n\x01");
+    TestBrick button = testing::make("button");
+    testing::add(button, "onclick", testing::make("alert"));
+    testing::add(root, "body", button);
+    testing::add(root, "body", testing::make("br"));
     const std::string texts[] = {project_text(*root), json_node(*root).dump()};
     const char bytes[] = "{}[],:\" \n\\ut0-1e.E+fnabxyz\x80\xC3\xE4\xF0\xBF";
     std::mt19937 random(7);
@@ -205,7 +216,7 @@ TEST(QuickReader, RandomEditsNeverSplitTheTwoReaders) {
                 if (at < text.size()) text[at] = byte;
             }
         }
-        const BrickPtr quick = quick_read_project_text(builtin_catalogue(), text);
+        const TestBrick quick = quick_read_project_text(builtin_catalogue(), text);
         if (!quick) continue;
         ++accepted;
         SCOPED_TRACE(text);
@@ -236,12 +247,12 @@ TEST_F(QuickFileReader, TextsAcrossWindowsReadAsInMemory) {
     while (mixed.size() < 300 * 1024) mixed += unit;
     for (int shift = 0; shift < 21; ++shift) {
         SCOPED_TRACE(shift);
-        BrickPtr root = Brick::create(builtin_catalogue(), "page");
-        BrickPtr p = Brick::create(builtin_catalogue(), "p");
-        p->props.set("text", std::string(static_cast<std::size_t>(shift), 'x') + mixed);
-        root->append_child("body", p);
+        TestBrick root = testing::make("page");
+        TestBrick p = testing::make("p");
+        testing::set_prop(p, "text", std::string(static_cast<std::size_t>(shift), 'x') + mixed);
+        testing::add(root, "body", p);
         write_project_file(path("long.brick"), *root);
-        const BrickPtr read = quick_read_project_file(builtin_catalogue(), path("long.brick"));
+        const TestBrick read = quick_read_project_file(builtin_catalogue(), path("long.brick"));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(picture(*read), picture(*root));
         EXPECT_EQ(broken_links(*read), "");
@@ -251,13 +262,13 @@ TEST_F(QuickFileReader, TextsAcrossWindowsReadAsInMemory) {
 // The same for the layout: every key, colon, bracket and indentation of a
 // page of every type crosses a window boundary at each of its bytes in turn.
 TEST_F(QuickFileReader, LayoutAcrossWindowsReadsAsInMemory) {
-    const BrickPtr page = trees::mixed_page(1000);
+    const TestBrick page = trees::mixed_page(1000);
     const std::string text = project_text(*page);
     ASSERT_GT(text.size(), 200u * 1024);
     for (std::size_t shift = 0; shift < 64; ++shift) {
         SCOPED_TRACE(shift);
         write_text_file_atomically(path("page.brick"), std::string(shift, ' ') + text);
-        const BrickPtr read = quick_read_project_file(builtin_catalogue(), path("page.brick"));
+        const TestBrick read = quick_read_project_file(builtin_catalogue(), path("page.brick"));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(project_text(*read), text);
     }
@@ -300,8 +311,8 @@ TEST_F(QuickFileReader, LargeFilesReadInTwoHalvesAsInMemory) {
     for (const auto& [name, content] : cases) {
         SCOPED_TRACE(name);
         write_text_file_atomically(path("large.brick"), content);
-        const BrickPtr in_memory = quick_read_project_text(builtin_catalogue(), content);
-        const BrickPtr from_file = quick_read_project_file(builtin_catalogue(), path("large.brick"));
+        const TestBrick in_memory = quick_read_project_text(builtin_catalogue(), content);
+        const TestBrick from_file = quick_read_project_file(builtin_catalogue(), path("large.brick"));
         ASSERT_EQ(from_file == nullptr, in_memory == nullptr);
         if (!from_file) continue;
         EXPECT_EQ(project_text(*from_file), project_text(*in_memory));

@@ -12,11 +12,18 @@
 #include "editor/projects/project_file.h"
 #include "editor/projects/text_file.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/projects/read_helpers.h"
 
 using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
+
+using testing::read_project_file;
+using testing::project_text;
+using testing::write_project_file;
+using testing::build_demo_tree;
+using testing::TestBrick;
 
 namespace fs = std::filesystem;
 
@@ -57,11 +64,11 @@ protected:
 // Larger than the old 64 MB guard: what the editor saves, it opens, and the
 // renderer renders.
 TEST_F(RenderCli, A70MegabyteProjectIsSavedOpenedAndRendered) {
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
+    TestBrick root = testing::make("page");
     for (int i = 0; i < 70; ++i) {
-        BrickPtr p = Brick::create(builtin_catalogue(), "p");
-        p->props.set("text", std::string(1 << 20, static_cast<char>('a' + i % 26)));
-        root->append_child("body", std::move(p));
+        TestBrick p = testing::make("p");
+        testing::set_prop(p, "text", std::string(1 << 20, static_cast<char>('a' + i % 26)));
+        testing::add(root, "body", std::move(p));
     }
     const std::string project = path("big.brick");
     write_project_file(project, *root);
@@ -90,8 +97,8 @@ TEST_F(RenderCli, BrickPrintsTheProjectText) {
 }
 
 TEST_F(RenderCli, RendersAFileToStandardOutputOrToAFile) {
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    root->append_child("body", Brick::create(builtin_catalogue(), "h2"));
+    TestBrick root = testing::make("page");
+    testing::add(root, "body", testing::make("h2"));
     write_project_file(path("p.brick"), *root);
     const std::string page = generate_page(*root, builtin_catalogue());
 

@@ -12,11 +12,17 @@
 #include "editor/core/errors.h"
 #include "editor/projects/project_file.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/projects/read_helpers.h"
 
 using tovani::testing::builtin_catalogue;
 
 namespace tovani {
 namespace {
+
+using testing::read_project_file;
+using testing::project_text;
+using testing::write_project_file;
+using testing::TestBrick;
 
 namespace fs = std::filesystem;
 
@@ -151,8 +157,8 @@ TEST_F(TextFileTest, AWriteRemovesTheTemporaryFilesOfKilledWrites) {
 }
 
 TEST_F(TextFileTest, ProjectFileRoundTripAndUnreadableFileIsAProjectError) {
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    root->append_child("body", Brick::create(builtin_catalogue(), "h2"));
+    TestBrick root = testing::make("page");
+    testing::add(root, "body", testing::make("h2"));
     write_project_file(path("p.brick"), *root);
     EXPECT_EQ(read_text_file(path("p.brick")), project_text(*root));
     EXPECT_EQ(project_text(*read_project_file(builtin_catalogue(), path("p.brick"))), project_text(*root));

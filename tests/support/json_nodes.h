@@ -4,22 +4,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 
 namespace tovani::testing {
 
-inline nlohmann::ordered_json json_node(const Brick& brick) {
+inline nlohmann::ordered_json json_node(const BrickReader& bricks, const Brick& brick) {
     using nlohmann::ordered_json;
     ordered_json props = ordered_json::object();
     for (const auto& [key, value] : brick.props) props[key] = value;
     ordered_json slots = ordered_json::object();
     for (const auto& [name, children] : brick.slots) {
         ordered_json nodes = ordered_json::array();
-        for (const auto& child : children) nodes.push_back(json_node(*child));
+        for (BrickId child : children) nodes.push_back(json_node(bricks, bricks.at(child)));
         slots[name] = std::move(nodes);
     }
     ordered_json node = ordered_json::object();
-    node["btype"] = brick.btype;
+    node["btype"] = brick.btype.str();
     node["props"] = std::move(props);
     node["slots"] = std::move(slots);
     return node;

@@ -9,6 +9,7 @@
 #include "editor/core/brick_builder.h"
 #include "editor/core/brick_tree.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/scratch_bricks.h"
 
 using tovani::testing::builtin_catalogue;
 
@@ -119,6 +120,12 @@ BrickId mixed_page(BrickBuilder<Bricks>& builder, std::size_t bricks) {
     std::size_t count = 2;
     for (std::size_t n = 1; count < bricks; ++n, count += bricks_per_section()) page.add_section(root, n);
     return root;
+}
+
+// The same page in the tests' scratch storage.
+inline testing::TestBrick mixed_page(std::size_t bricks) {
+    auto builder = testing::scratch_builder();
+    return {mixed_page(builder, bricks)};
 }
 
 // The same page in `tree`'s storage, out of the tree.

@@ -3,7 +3,9 @@
 // they live in one storage for the whole test program, and a handle reads
 // like a pointer to its brick. Header only.
 
+#include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "editor/core/brick_builder.h"
 #include "editor/core/brick_store.h"
 #include "editor/core/catalogue.h"
+#include "editor/projects/project_format.h"
 #include "tests/support/builtin_catalogue.h"
 
 namespace tovani::testing {
@@ -31,7 +34,19 @@ struct TestBrick {
     operator BrickId() const { return id; }
     explicit operator bool() const { return static_cast<bool>(id); }
     friend bool operator==(const TestBrick& a, const TestBrick& b) { return a.id == b.id; }
+    friend bool operator==(const TestBrick& a, std::nullptr_t) { return !a.id; }
 };
+
+// Bricks a reader made for the scratch storage, taken in; a null handle for
+// a read that gave nothing.
+inline TestBrick adopt(ReadBricks read) {
+    scratch().adopt(std::move(read.batch));
+    return {read.root};
+}
+inline TestBrick adopt(std::optional<ReadBricks> read) { return read ? adopt(std::move(*read)) : TestBrick{}; }
+
+// The scratch brick `id` names.
+inline const Brick& at(BrickId id) { return scratch().at(id); }
 
 using Props = std::initializer_list<std::pair<std::string, std::string>>;
 
