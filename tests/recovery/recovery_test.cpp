@@ -214,7 +214,7 @@ TEST_F(RecoveryTest, NoSetsTheJournalAsideAndStartTidiesTheFolder) {
     write_text_file_atomically(recent_declined.toStdString(), "{}");
     age(old_declined, 31 * 86400);
     age(recent_declined, 29 * 86400);
-    const QString temp = file(".journal-5-5.brick.tmp-1234");
+    const QString temp = file(".journal-5-5.brick.tovani-save-1234-00000000000000ab");
     write_text_file_atomically(temp.toStdString(), "half");
     age(temp, 60);
     leave_stale_lock(file("journal-6-6.brick.lock"));
