@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUndoStack>
 
@@ -131,8 +132,10 @@ void RecoveryJournal::adopt(const QString& path, std::unique_ptr<QLockFile> lock
 }
 
 void RecoveryJournal::set_project_file(const QString& path) {
-    if (project_file_ == path) return;
-    project_file_ = path;
+    // Whole, so that the next start finds it from whatever folder it runs in.
+    const QString whole = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (project_file_ == whole) return;
+    project_file_ = whole;
     if (doc_.is_modified()) write_soon();
 }
 

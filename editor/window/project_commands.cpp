@@ -96,8 +96,8 @@ void MainWindow::open_path(const QString& path) {
 }
 
 void MainWindow::resume_file(const QString& path) {
-    if (path.isEmpty()) return;
     const QFileInfo file(path);
+    if (path.isEmpty() || file.isRelative()) return;  // relative to what?
     // A save writes a new file beside the old one and renames it: the folder
     // must take new files too.
     const bool writable = file.isFile() && file.isWritable() &&

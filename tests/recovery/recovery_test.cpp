@@ -450,7 +450,11 @@ TEST_F(RecoveryTest, RestoredWorkKeepsItsProjectFile) {
     {
         RecoveryJournal journal(doc(), file("first"));
         connect_journal(win(), journal);
-        win().open_path(project);
+        // Opened as `tovani 作品.brick` from a terminal: the journal keeps the whole path.
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(file("ro"));
+        win().open_path(QStringLiteral("作品.brick"));
+        QDir::setCurrent(cwd);
         doc().add_to_selected("p");
         ASSERT_TRUE(written(journal));
         EXPECT_EQ(remembered_project_file(journal.path().toStdString()), project.toStdString());
