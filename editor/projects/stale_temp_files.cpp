@@ -53,7 +53,7 @@ bool is_mark_tail(std::string_view tail) {
 }
 
 // Removes `name` from the folder when it is a stale temporary file: a regular
-// file of this user, not changed lately and held by no writer. It is looked at
+// file of this user with no other name, not changed lately and held by no writer. It is looked at
 // through a descriptor opened without following a link, and removed only if
 // the name still leads to that same file once its lock is taken.
 void remove_if_stale(int dir_fd, const char* name, std::time_t now) {
@@ -61,6 +61,7 @@ void remove_if_stale(int dir_fd, const char* name, std::time_t now) {
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     if (st.st_uid != ::geteuid()) return;               // another user's
+    if (st.st_nlink != 1) return;                       // a name of a file that lives elsewhere too
     if (now - st.st_mtime < SETTLE_SECONDS) return;      // its writer may be about to lock it
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;  // a writer is at work
     struct stat now_named {};

@@ -31,7 +31,8 @@ bool hold_temp_file(int fd);
 // Removes the temporary files of writes of `target_name` in `dir` that no
 // writer holds and that have not changed for a couple of seconds (a writer
 // that has just created its file may not hold it yet). Only regular files of
-// this user are removed. Failures are ignored: this only tidies up.
+// this user that have no other name are removed. Failures are ignored: this
+// only tidies up.
 void remove_stale_temp_files(const std::string& dir, const std::string& target_name);
 
 // The same for the temporary files of every file in `dir`: for the editor's

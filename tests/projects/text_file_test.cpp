@@ -136,7 +136,7 @@ TEST_F(TextFileTest, ReadFailuresNameThePath) {
 // other projects and of other users, and whatever is named like ours but is
 // no file of ours (a link, a folder, a pipe).
 TEST_F(TextFileTest, AWriteRemovesOnlyItsOwnKilledTemporaryFiles) {
-    enum Kind { File, Held, Fresh, Link, Folder, Pipe, OtherUser };
+    enum Kind { File, Held, Fresh, Link, HardLink, Folder, Pipe, OtherUser };
     struct Case {
         const char* name;
         Kind kind;
@@ -153,6 +153,7 @@ TEST_F(TextFileTest, AWriteRemovesOnlyItsOwnKilledTemporaryFiles) {
         {".作品.brick.tovani-save-x-0000000000000abc", File, false},
         {".作品.brick.tovani-save-12-notours", File, false},
         {".作品.brick.tovani-save-1-0000000000000001", Link, false},
+        {".作品.brick.tovani-save-5-0000000000000005", HardLink, false},
         {".作品.brick.tovani-save-2-0000000000000002", Folder, false},
         {".作品.brick.tovani-save-3-0000000000000003", Pipe, false},
         {".作品.brick.tovani-save-4-0000000000000004", OtherUser, false},
@@ -167,6 +168,7 @@ TEST_F(TextFileTest, AWriteRemovesOnlyItsOwnKilledTemporaryFiles) {
         const std::string p = path(c.name);
         switch (c.kind) {
         case Link: fs::create_symlink(victim, p); continue;
+        case HardLink: fs::create_hard_link(victim, p); break;
         case Folder: fs::create_directory(p); put(p + "/inside", "x"); break;
         case Pipe: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
         default: put(p, "half");
