@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <string_view>
@@ -36,20 +35,22 @@ std::string_view kept_name(std::string_view target_name) {
     return target_name.substr(0, cut);
 }
 
-bool all_of_class(std::string_view text, int (*is_class)(int)) {
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_lower_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
+
+template <class Class>
+bool all_of_class(std::string_view text, Class is_class) {
     if (text.empty()) return false;
     for (const char c : text)
-        if (!is_class(static_cast<unsigned char>(c))) return false;
+        if (!is_class(c)) return false;
     return true;
 }
-
-int is_lower_hex(int c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }
 
 // "PID-RANDOM" after the mark.
 bool is_mark_tail(std::string_view tail) {
     const auto dash = tail.find('-');
     if (dash == std::string_view::npos) return false;
-    return all_of_class(tail.substr(0, dash), std::isdigit) && all_of_class(tail.substr(dash + 1), is_lower_hex);
+    return all_of_class(tail.substr(0, dash), is_digit) && all_of_class(tail.substr(dash + 1), is_lower_hex);
 }
 
 // Removes `name` from the folder when it is a stale temporary file: a regular
