@@ -28,7 +28,8 @@ namespace {
 // Reads nodes from the JSON library's value; every message names the place.
 class NodeReader {
 public:
-    NodeReader(const Catalogue& catalogue, BrickStore::Batch& batch) : catalogue_(catalogue), builder_(batch) {}
+    NodeReader(const Catalogue& catalogue, BrickStore::Batch& batch, UnknownTypes unknown)
+        : catalogue_(catalogue), builder_(batch), unknown_(unknown) {}
 
 // Where a faulty node sits, for the message.
 std::string place_of(const Brick* parent, const std::optional<std::string>& slot) const {
@@ -72,7 +73,11 @@ BrickId read_node(const ordered_json& data, BrickId parent, std::optional<std::s
 
     BrickId brick;
     try {
-        brick = builder_.create(catalogue_, btype->get<std::string>());
+        const std::string& type = btype->get_ref<const std::string&>();
+        // A brick of a type the catalogue lacks has none of its own: the
+        // node's properties and slots are all it has.
+        brick = unknown_ == UnknownTypes::Keep && !catalogue_.find(type) ? builder_.make(type)
+                                                                       : builder_.create(catalogue_, type);
     } catch (const TovaniError& e) {
         throw ProjectError(e.what(), ProjectError::Cause::Content);  // "未知的积木类型：<type>"
     }
@@ -99,6 +104,7 @@ BrickId read_node(const ordered_json& data, BrickId parent, std::optional<std::s
 private:
     const Catalogue& catalogue_;
     BrickBuilder<BrickStore::Batch> builder_;
+    UnknownTypes unknown_;
 };
 
 // Deepest bracket nesting outside strings. The parser itself needs no stack,
@@ -144,7 +150,7 @@ bool is_blank(std::string_view text) {
 // The reading of every text the quick reader declines: through the JSON
 // library's value, with every check in the order the user's message depends on.
 ReadBricks careful_read_brick_text(const Catalogue& catalogue, std::string_view text,
-                                   const BrickStore::BatchMaker& bricks) {
+                                   const BrickStore::BatchMaker& bricks, UnknownTypes unknown) {
     if (text.starts_with("\xEF\xBB\xBF"))
         throw ProjectError("文件开头带有字节顺序标记（BOM），工程文件必须是不带 BOM 的 UTF-8");
     if (!unicode::is_valid_utf8(text)) throw ProjectError("文件不是 UTF-8 编码的文字");
@@ -161,14 +167,14 @@ ReadBricks careful_read_brick_text(const Catalogue& catalogue, std::string_view 
     }
 
     BrickStore::Batch batch = bricks.batch();
-    const BrickId root = NodeReader(catalogue, batch).read_node(data, {}, std::nullopt, 1);
+    const BrickId root = NodeReader(catalogue, batch, unknown).read_node(data, {}, std::nullopt, 1);
     return {std::move(batch), root};
 }
 
 
 ReadBricks careful_read_project_text(const Catalogue& catalogue, std::string_view text,
-                                     const BrickStore::BatchMaker& bricks) {
-    ReadBricks read = careful_read_brick_text(catalogue, text, bricks);
+                                     const BrickStore::BatchMaker& bricks, UnknownTypes unknown) {
+    ReadBricks read = careful_read_brick_text(catalogue, text, bricks, unknown);
     const std::string& btype = read.batch.at(read.root).btype;
     if (btype != "page")
         throw ProjectError("最外层的积木必须是「我的页面」（page），这个文件里是" + brick_words(catalogue, btype));

@@ -133,7 +133,8 @@ ReadBricks parse_brick_text(const Catalogue& catalogue, std::string_view text, c
     return careful_read_brick_text(catalogue, text, bricks);
 }
 
-ReadBricks read_project_file(const Catalogue& catalogue, const std::string& path, const BrickStore::BatchMaker& bricks) {
+ReadBricks read_project_file(const Catalogue& catalogue, const std::string& path, const BrickStore::BatchMaker& bricks,
+                             UnknownTypes unknown) {
     if (std::optional<ReadBricks> read = quick_read_project_file(catalogue, path, bricks)) return std::move(*read);
     std::string text;
     try {
@@ -141,11 +142,14 @@ ReadBricks read_project_file(const Catalogue& catalogue, const std::string& path
     } catch (const TovaniError& e) {
         throw ProjectError(e.what());
     }
-    return careful_read_project_text(catalogue, text, bricks);
+    return careful_read_project_text(catalogue, text, bricks, unknown);
 }
 
 void write_project_file(const std::string& path, const BrickReader& bricks, const Brick& root) {
-    const std::string text = project_text(bricks, root);
+    write_project_text(path, project_text(bricks, root));
+}
+
+void write_project_text(const std::string& path, const std::string& text) {
     // What is saved must open again.
     if (text.size() > MAX_TEXT_FILE_BYTES)
         throw TovaniError("写不了文件：" + path + "（工程太大，超过 " + std::to_string(MAX_TEXT_FILE_BYTES >> 20) +

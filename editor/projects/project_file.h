@@ -46,7 +46,11 @@ ReadBricks parse_brick_text(const Catalogue& catalogue, std::string_view text, c
 // File forms of project_text and parse_project_text. Reading throws ProjectError (a missing or
 // unreadable file included); writing is atomic and throws TovaniError naming
 // the path, leaving an existing file as it was.
-ReadBricks read_project_file(const Catalogue& catalogue, const std::string& path, const BrickStore::BatchMaker& bricks);
+ReadBricks read_project_file(const Catalogue& catalogue, const std::string& path, const BrickStore::BatchMaker& bricks,
+                             UnknownTypes unknown = UnknownTypes::Refuse);
 void write_project_file(const std::string& path, const BrickReader& bricks, const Brick& root);
+// Writes a text in the project form (a project's, a journal's) atomically,
+// refusing one too large to be read again.
+void write_project_text(const std::string& path, const std::string& text);
 
 }  // namespace tovani

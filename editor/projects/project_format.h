@@ -33,6 +33,12 @@ inline constexpr int MAX_BRICK_DEPTH = 200;
 // count give the precise refusal.
 inline constexpr int MAX_JSON_DEPTH = 3 * MAX_BRICK_DEPTH + 4;
 
+// What a reader does with a type the catalogue lacks: refuses the text (a
+// project), or keeps such a brick with the properties and slots of its node
+// (left work whose extension is not loaded: the page shows it as a brick of
+// an unknown type, and loading the extension makes it an ordinary one).
+enum class UnknownTypes { Refuse, Keep };
+
 // The bricks a read made, in a batch of the storage they are for, and the
 // top of their subtree. The storage takes them in with `adopt`.
 struct ReadBricks {
