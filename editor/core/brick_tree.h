@@ -85,6 +85,7 @@ public:
     // A batch for reading bricks on another thread; `adopt` takes its
     // subtree of `root` in, out of the tree.
     BrickStore::Batch batch() const { return store_->batch(); }
+    BrickStore::BatchMaker bricks_maker() const { return store_->batch_maker(); }
     DetachedSubtree adopt(BrickStore::Batch&& batch, BrickId root);
 
     // ---- planning ----
@@ -133,6 +134,8 @@ public:
 
     // A frozen copy of the page as it is now (brick_store.h).
     FrozenPtr freeze() const { return store_->freeze(root_); }
+    // The same for a subtree of the storage, in the page or out of it.
+    FrozenPtr freeze(BrickId root) const { return store_->freeze(root); }
     // Storage pages that edits let go, for whoever can drop them off this thread.
     std::vector<std::shared_ptr<const BrickPage>> take_released() { return store_->take_released(); }
 

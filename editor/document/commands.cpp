@@ -9,100 +9,107 @@ namespace tovani {
 DocumentCommand::DocumentCommand(Document& doc, const QString& text) : QUndoCommand(text), doc_(doc) {}
 
 void DocumentCommand::redo() {
-    if (!done_once_) selection_before_ = doc_.selected().shared_from_this();
+    if (!done_once_) selection_before_ = doc_.selected_id();
     apply();
     if (!done_once_) {
-        selection_after_ = doc_.selected().shared_from_this();
+        selection_after_ = doc_.selected_id();
         done_once_ = true;
     } else {
-        doc_.set_selected(*selection_after_);
+        doc_.set_selected(selection_after_);
     }
 }
 
 void DocumentCommand::undo() {
     revert();
-    doc_.set_selected(*selection_before_);
+    doc_.set_selected(selection_before_);
 }
 
-void DocumentCommand::insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child) {
+void DocumentCommand::insert(BrickId parent, const std::string& slot, std::size_t index, DetachedSubtree child) {
     doc_.insert(parent, slot, index, std::move(child));
 }
-BrickPtr DocumentCommand::take(Brick& child) { return doc_.take(child); }
-void DocumentCommand::move_within(Brick& child, std::size_t index) { doc_.move_within(child, index); }
-void DocumentCommand::move_to_slot(Brick& child, Brick& parent, const std::string& slot, std::size_t index) {
+DetachedSubtree DocumentCommand::take(BrickId child) { return doc_.take(child); }
+void DocumentCommand::move_within(BrickId child, std::size_t index) { doc_.move_within(child, index); }
+void DocumentCommand::move_to_slot(BrickId child, BrickId parent, const std::string& slot, std::size_t index) {
     doc_.move_to_slot(child, parent, slot, index);
 }
-void DocumentCommand::write_prop(Brick& brick, const std::string& key, const std::string& value) {
+void DocumentCommand::write_prop(BrickId brick, const std::string& key, const std::string& value) {
     doc_.write_prop(brick, key, value);
 }
-void DocumentCommand::swap_root(BrickPtr root) { doc_.swap_root(std::move(root)); }
-void DocumentCommand::select(Brick& brick) { doc_.set_selected(brick); }
+DetachedSubtree DocumentCommand::swap_root(DetachedSubtree root) { return doc_.swap_root(std::move(root)); }
+void DocumentCommand::select(BrickId brick) { doc_.set_selected(brick); }
 
 // ---- InsertBrickCommand ----
 
-InsertBrickCommand::InsertBrickCommand(Document& doc, BrickPtr parent, std::string slot, std::size_t index,
-                                       BrickPtr subtree, BrickPtr select, const QString& text)
+InsertBrickCommand::InsertBrickCommand(Document& doc, BrickId parent, std::string slot, std::size_t index,
+                                       DetachedSubtree subtree, BrickId select, const QString& text)
     : DocumentCommand(doc, text),
-      parent_(std::move(parent)),
+      parent_(parent),
       slot_(std::move(slot)),
       index_(index),
+      brick_(subtree.id()),
       subtree_(std::move(subtree)),
-      select_(std::move(select)) {}
+      select_(select) {}
 
 void InsertBrickCommand::apply() {
-    insert(*parent_, slot_, index_, subtree_);
-    select(*select_);
+    insert(parent_, slot_, index_, std::move(subtree_));
+    select(select_);
 }
 
-void InsertBrickCommand::revert() { take(*subtree_); }
+void InsertBrickCommand::revert() {
+    if (DetachedSubtree taken = take(brick_)) subtree_ = std::move(taken);
+}
 
 // ---- RemoveBrickCommand ----
 
-RemoveBrickCommand::RemoveBrickCommand(Document& doc, BrickPtr brick)
-    : DocumentCommand(doc, QStringLiteral("删除积木")),
-      brick_(std::move(brick)),
-      parent_(brick_->parent ? brick_->parent->shared_from_this() : nullptr),
-      slot_(brick_->parent_slot.value_or(std::string())),
-      index_(brick_->index_in_parent()) {}
+RemoveBrickCommand::RemoveBrickCommand(Document& doc, BrickId brick)
+    : DocumentCommand(doc, QStringLiteral("删除积木")), brick_(brick), index_(0) {
+    const Brick& b = doc.bricks().at(brick);
+    parent_ = b.parent;
+    slot_ = doc.bricks().parent_slot_name(b);
+    index_ = doc.bricks().index_in_parent(b);
+}
 
-void RemoveBrickCommand::apply() { take(*brick_); }
+void RemoveBrickCommand::apply() {
+    if (DetachedSubtree taken = take(brick_)) removed_ = std::move(taken);
+}
 
-void RemoveBrickCommand::revert() { insert(*parent_, slot_, index_, brick_); }
+void RemoveBrickCommand::revert() { insert(parent_, slot_, index_, std::move(removed_)); }
 
 // ---- MoveBrickCommand ----
 
-MoveBrickCommand::MoveBrickCommand(Document& doc, BrickPtr brick, std::size_t to)
-    : DocumentCommand(doc, QStringLiteral("移动积木")), brick_(std::move(brick)), from_(brick_->index_in_parent()), to_(to) {}
+MoveBrickCommand::MoveBrickCommand(Document& doc, BrickId brick, std::size_t to)
+    : DocumentCommand(doc, QStringLiteral("移动积木")),
+      brick_(brick),
+      from_(doc.bricks().index_in_parent(doc.bricks().at(brick))),
+      to_(to) {}
 
-void MoveBrickCommand::apply() { move_within(*brick_, to_); }
-
-void MoveBrickCommand::revert() { move_within(*brick_, from_); }
+void MoveBrickCommand::apply() { move_within(brick_, to_); }
+void MoveBrickCommand::revert() { move_within(brick_, from_); }
 
 // ---- MoveToCommand ----
 
-MoveToCommand::MoveToCommand(Document& doc, BrickPtr brick, BrickPtr parent, std::string slot, std::size_t index)
+MoveToCommand::MoveToCommand(Document& doc, BrickId brick, BrickId parent, std::string slot, std::size_t index)
     : DocumentCommand(doc, QStringLiteral("移动积木")),
-      brick_(std::move(brick)),
-      from_parent_(brick_->parent->shared_from_this()),
-      from_slot_(brick_->parent_slot.value_or(std::string())),
-      from_index_(brick_->index_in_parent()),
-      to_parent_(std::move(parent)),
+      brick_(brick),
+      from_parent_(doc.bricks().at(brick).parent),
+      from_slot_(doc.bricks().parent_slot_name(doc.bricks().at(brick))),
+      from_index_(doc.bricks().index_in_parent(doc.bricks().at(brick))),
+      to_parent_(parent),
       to_slot_(std::move(slot)),
       to_index_(index) {}
 
-void MoveToCommand::apply() { move_to_slot(*brick_, *to_parent_, to_slot_, to_index_); }
-
-void MoveToCommand::revert() { move_to_slot(*brick_, *from_parent_, from_slot_, from_index_); }
+void MoveToCommand::apply() { move_to_slot(brick_, to_parent_, to_slot_, to_index_); }
+void MoveToCommand::revert() { move_to_slot(brick_, from_parent_, from_slot_, from_index_); }
 
 // ---- SetPropCommand ----
 
-SetPropCommand::SetPropCommand(Document& doc, BrickPtr brick, std::string key, std::string value, int burst)
+SetPropCommand::SetPropCommand(Document& doc, BrickId brick, std::string key, std::string value, int burst)
     : DocumentCommand(doc, QStringLiteral("修改属性")),
-      brick_(std::move(brick)),
+      brick_(brick),
       key_(std::move(key)),
       after_(std::move(value)),
       burst_(burst) {
-    const std::string* stored = brick_->prop(key_);
+    const std::string* stored = doc.bricks().at(brick).prop(key_);
     before_ = stored ? *stored : std::string();
 }
 
@@ -115,17 +122,20 @@ bool SetPropCommand::mergeWith(const QUndoCommand* other) {
     return true;
 }
 
-void SetPropCommand::apply() { write_prop(*brick_, key_, after_); }
-
-void SetPropCommand::revert() { write_prop(*brick_, key_, before_); }
+void SetPropCommand::apply() { write_prop(brick_, key_, after_); }
+void SetPropCommand::revert() { write_prop(brick_, key_, before_); }
 
 // ---- ReplaceRootCommand ----
 
-ReplaceRootCommand::ReplaceRootCommand(Document& doc, BrickPtr root, const QString& text)
-    : DocumentCommand(doc, text), new_root_(std::move(root)), old_root_(doc.root_brick()) {}
+ReplaceRootCommand::ReplaceRootCommand(Document& doc, DetachedSubtree root, const QString& text)
+    : DocumentCommand(doc, text), new_root_(std::move(root)) {}
 
-void ReplaceRootCommand::apply() { swap_root(new_root_); }
+void ReplaceRootCommand::apply() {
+    if (DetachedSubtree old = swap_root(std::move(new_root_))) old_root_ = std::move(old);
+}
 
-void ReplaceRootCommand::revert() { swap_root(old_root_); }
+void ReplaceRootCommand::revert() {
+    if (DetachedSubtree replaced = swap_root(std::move(old_root_))) new_root_ = std::move(replaced);
+}
 
 }  // namespace tovani

@@ -1,13 +1,16 @@
 #pragma once
-// The document's undo steps. Each remembers just enough to go both ways
-// (the bricks it moves are held, never copied) and the selection before and
-// after, so an undo gives back the tree and the selection exactly.
+// The document's undo steps. Each remembers just enough to go both ways: the
+// bricks it names by id, and a subtree it took out of the page held by its
+// handle (never copied), and the selection before and after, so an undo
+// gives back the tree and the selection exactly. A step whose brick is gone
+// (the history no longer leads to it) does nothing.
 
 #include <string>
 
 #include <QUndoCommand>
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_id.h"
+#include "editor/core/detached_subtree.h"
 
 namespace tovani {
 
@@ -27,51 +30,53 @@ protected:
     virtual void revert() = 0;
 
     // The document's primitives, for the steps.
-    void insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child);
-    BrickPtr take(Brick& child);
-    void move_within(Brick& child, std::size_t index);
-    void move_to_slot(Brick& child, Brick& parent, const std::string& slot, std::size_t index);
-    void write_prop(Brick& brick, const std::string& key, const std::string& value);
-    void swap_root(BrickPtr root);
-    void select(Brick& brick);
+    void insert(BrickId parent, const std::string& slot, std::size_t index, DetachedSubtree child);
+    DetachedSubtree take(BrickId child);
+    void move_within(BrickId child, std::size_t index);
+    void move_to_slot(BrickId child, BrickId parent, const std::string& slot, std::size_t index);
+    void write_prop(BrickId brick, const std::string& key, const std::string& value);
+    DetachedSubtree swap_root(DetachedSubtree root);
+    void select(BrickId brick);
 
     Document& doc_;
 
 private:
-    BrickPtr selection_before_;
-    BrickPtr selection_after_;
+    BrickId selection_before_;
+    BrickId selection_after_;
     bool done_once_ = false;
 };
 
 // A new subtree at a place in a slot, its brick selected.
 class InsertBrickCommand : public DocumentCommand {
 public:
-    InsertBrickCommand(Document& doc, BrickPtr parent, std::string slot, std::size_t index, BrickPtr subtree,
-                       BrickPtr select, const QString& text = QStringLiteral("添加积木"));
+    InsertBrickCommand(Document& doc, BrickId parent, std::string slot, std::size_t index, DetachedSubtree subtree,
+                       BrickId select, const QString& text = QStringLiteral("添加积木"));
 
 protected:
     void apply() override;
     void revert() override;
 
 private:
-    BrickPtr parent_;
+    BrickId parent_;
     std::string slot_;
     std::size_t index_;
-    BrickPtr subtree_;
-    BrickPtr select_;
+    BrickId brick_;            // the top of the subtree
+    DetachedSubtree subtree_;  // held while it is out of the page
+    BrickId select_;
 };
 
 class RemoveBrickCommand : public DocumentCommand {
 public:
-    RemoveBrickCommand(Document& doc, BrickPtr brick);
+    RemoveBrickCommand(Document& doc, BrickId brick);
 
 protected:
     void apply() override;
     void revert() override;
 
 private:
-    BrickPtr brick_;
-    BrickPtr parent_;
+    BrickId brick_;
+    DetachedSubtree removed_;  // held while it is out of the page
+    BrickId parent_;
     std::string slot_;
     std::size_t index_;
 };
@@ -79,14 +84,14 @@ private:
 // A brick to another place among its siblings.
 class MoveBrickCommand : public DocumentCommand {
 public:
-    MoveBrickCommand(Document& doc, BrickPtr brick, std::size_t to);
+    MoveBrickCommand(Document& doc, BrickId brick, std::size_t to);
 
 protected:
     void apply() override;
     void revert() override;
 
 private:
-    BrickPtr brick_;
+    BrickId brick_;
     std::size_t from_;
     std::size_t to_;
 };
@@ -95,18 +100,18 @@ private:
 class MoveToCommand : public DocumentCommand {
 public:
     // `index` counts the children of the target slot without the brick.
-    MoveToCommand(Document& doc, BrickPtr brick, BrickPtr parent, std::string slot, std::size_t index);
+    MoveToCommand(Document& doc, BrickId brick, BrickId parent, std::string slot, std::size_t index);
 
 protected:
     void apply() override;
     void revert() override;
 
 private:
-    BrickPtr brick_;
-    BrickPtr from_parent_;
+    BrickId brick_;
+    BrickId from_parent_;
     std::string from_slot_;
     std::size_t from_index_;
-    BrickPtr to_parent_;
+    BrickId to_parent_;
     std::string to_slot_;
     std::size_t to_index_;
 };
@@ -114,7 +119,7 @@ private:
 class SetPropCommand : public DocumentCommand {
 public:
     // `burst` >= 0 lets later keystrokes of the same burst merge into this step.
-    SetPropCommand(Document& doc, BrickPtr brick, std::string key, std::string value, int burst);
+    SetPropCommand(Document& doc, BrickId brick, std::string key, std::string value, int burst);
 
     int id() const override { return burst_ >= 0 ? 1 : -1; }
     bool mergeWith(const QUndoCommand* other) override;
@@ -124,7 +129,7 @@ protected:
     void revert() override;
 
 private:
-    BrickPtr brick_;
+    BrickId brick_;
     std::string key_;
     std::string before_;
     std::string after_;
@@ -134,15 +139,15 @@ private:
 // A whole new tree (clear, open, the sample page).
 class ReplaceRootCommand : public DocumentCommand {
 public:
-    ReplaceRootCommand(Document& doc, BrickPtr root, const QString& text);
+    ReplaceRootCommand(Document& doc, DetachedSubtree root, const QString& text);
 
 protected:
     void apply() override;
     void revert() override;
 
 private:
-    BrickPtr new_root_;
-    BrickPtr old_root_;
+    DetachedSubtree new_root_;  // held while it is not the page
+    DetachedSubtree old_root_;  // held while it is not the page
 };
 
 }  // namespace tovani

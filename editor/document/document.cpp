@@ -1,20 +1,20 @@
 #include "editor/document/document.h"
 
-
-
 #include "editor/core/brick_moves.h"
 #include "editor/core/errors.h"
 #include "editor/document/commands.h"
 #include "editor/projects/project_file.h"
 
 namespace tovani {
-
 namespace {
+
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
 }  // namespace
 
 Document::Document(const Catalogue& catalogue, QObject* parent)
     : QObject(parent), tree_(catalogue), undo_stack_(this) {
+    qRegisterMetaType<BrickId>();
     connect(&undo_stack_, &QUndoStack::cleanChanged, this, [this](bool clean) { Q_EMIT modifiedChanged(!clean); });
 }
 
@@ -26,13 +26,14 @@ Document::~Document() {
 // ---- edits ----
 
 void Document::push_insertion(Insertion insertion, const QString& step) {
-    Brick& parent = *insertion.parent;
-    const std::size_t index = parent.slot(insertion.slot)->size();
-    undo_stack_.push(new InsertBrickCommand(*this, parent.shared_from_this(), insertion.slot, index,
-                                            std::move(insertion.subtree), insertion.select->shared_from_this(), step));
+    const BrickId parent = insertion.parent;
+    const std::size_t index = tree_.at(parent).slot(insertion.slot)->size();
+    undo_stack_.push(new InsertBrickCommand(*this, parent, insertion.slot, index, std::move(insertion.subtree),
+                                            insertion.select, step));
 }
 
-void Document::add_to_slot(Brick& parent, const std::string& slot, const std::string& btype) {
+void Document::add_to_slot(BrickId parent, const std::string& slot, const std::string& btype) {
+    if (!in_page(parent)) return;
     std::optional<Insertion> plan;
     try {
         plan = tree_.plan_add_to_slot(parent, slot, btype);
@@ -58,23 +59,25 @@ void Document::add_to_selected(const std::string& btype) {
     push_insertion(std::get<Insertion>(std::move(*plan)));
 }
 
-void Document::remove(Brick& brick) {
-    if (!brick.parent || !tree_.contains(brick)) return;
-    undo_stack_.push(new RemoveBrickCommand(*this, brick.shared_from_this()));
+void Document::remove(BrickId brick) {
+    const Brick* b = in_page(brick);
+    if (!b || !b->parent) return;
+    undo_stack_.push(new RemoveBrickCommand(*this, brick));
 }
 
-void Document::move(Brick& brick, int delta) {
-    if (!tree_.contains(brick)) return;
-    if (const auto to = moved_index(brick, delta))
-        undo_stack_.push(new MoveBrickCommand(*this, brick.shared_from_this(), *to));
+void Document::move(BrickId brick, int delta) {
+    const Brick* b = in_page(brick);
+    if (!b) return;
+    if (const auto to = moved_index(bricks(), *b, delta)) undo_stack_.push(new MoveBrickCommand(*this, brick, *to));
 }
 
-bool Document::move_to(Brick& brick, Brick& target, const std::string& slot, std::size_t gap) {
-    if (!tree_.contains(brick) || !tree_.contains(target)) return false;
-    const std::optional<Landing> landing = plan_move(catalogue(), brick, target, slot, gap);
+bool Document::move_to(BrickId brick, BrickId target, const std::string& slot, std::size_t gap) {
+    const Brick* b = in_page(brick);
+    const Brick* t = in_page(target);
+    if (!b || !t) return false;
+    const std::optional<Landing> landing = plan_move(catalogue(), bricks(), *b, *t, slot, gap);
     if (!landing) return false;
-    undo_stack_.push(new MoveToCommand(*this, brick.shared_from_this(), landing->parent->shared_from_this(),
-                                       landing->slot, landing->index));
+    undo_stack_.push(new MoveToCommand(*this, brick, landing->parent, landing->slot, landing->index));
     return true;
 }
 
@@ -86,7 +89,7 @@ void Document::paste(const std::string& text) {
     }
     std::optional<PlacementPlan> plan;
     try {
-        plan = tree_.plan_paste(parse_brick_text(catalogue(), text));
+        plan = tree_.plan_paste(adopt(parse_brick_text(catalogue(), text, batch_maker())));
     } catch (const ProjectError& e) {
         // What a JSON reader says of text that is no brick means nothing to a pupil.
         Q_EMIT refused(title, e.cause() == ProjectError::Cause::Content
@@ -104,86 +107,101 @@ void Document::paste(const std::string& text) {
     push_insertion(std::get<Insertion>(std::move(*plan)), QStringLiteral("粘贴积木"));
 }
 
-void Document::duplicate(Brick& brick) {
-    if (!brick.parent || !brick.parent_slot || !tree_.contains(brick)) return;
-    BrickPtr copy = brick.deep_copy();
-    Brick* select = copy.get();
-    undo_stack_.push(new InsertBrickCommand(*this, brick.parent->shared_from_this(), *brick.parent_slot,
-                                            brick.index_in_parent() + 1, std::move(copy), select->shared_from_this(),
+void Document::duplicate(BrickId brick) {
+    const Brick* b = in_page(brick);
+    if (!b || !b->parent) return;
+    const BrickId parent = b->parent;
+    const std::string slot = bricks().parent_slot_name(*b);
+    const std::size_t index = bricks().index_in_parent(*b) + 1;
+    DetachedSubtree copy = tree_.detached(tree_.builder().copy(bricks(), brick));
+    const BrickId select = copy.id();
+    undo_stack_.push(new InsertBrickCommand(*this, parent, slot, index, std::move(copy), select,
                                             QStringLiteral("创建副本")));
 }
 
-void Document::set_prop(Brick& brick, const std::string& key, const std::string& value, PropEdit how) {
+void Document::set_prop(BrickId brick, const std::string& key, const std::string& value, PropEdit how) {
     // No edit reaches a brick outside the tree: the history may bring it
     // back, and then with the values it had.
-    if (!tree_.contains(brick)) return;
-    const std::string* stored = brick.prop(key);
+    const Brick* b = in_page(brick);
+    if (!b) return;
+    const std::string* stored = b->prop(key);
     if (stored && *stored == value) return;
-    undo_stack_.push(new SetPropCommand(*this, brick.shared_from_this(), key, value,
-                                        how == PropEdit::Typing ? typing_burst_ : -1));
+    undo_stack_.push(new SetPropCommand(*this, brick, key, value, how == PropEdit::Typing ? typing_burst_ : -1));
 }
 
-void Document::replace_root(BrickPtr root, const QString& step) {
+void Document::replace_root(DetachedSubtree root, const QString& step) {
     undo_stack_.push(new ReplaceRootCommand(*this, std::move(root), step));
 }
 
-void Document::select(Brick& brick) {
-    if (tree_.contains(brick)) set_selected(brick);
+void Document::select(BrickId brick) {
+    if (in_page(brick)) set_selected(brick);
 }
 
 void Document::start_fresh() {
     undo_stack_.clear();
-    swap_root(Brick::create(catalogue(), "page"));
+    swap_root(tree_.create("page"));
 }
 
 // ---- primitives ----
 
-void Document::insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child) {
+void Document::insert(BrickId parent, const std::string& slot, std::size_t index, DetachedSubtree child) {
+    if (!tree_.find(parent) || !child) return;
     tree_.insert(parent, slot, index, std::move(child));
-    Q_EMIT treeChanged(&parent, qs(slot));
+    Q_EMIT treeChanged(parent, qs(slot));
 }
 
-BrickPtr Document::take(Brick& child) {
-    Brick* parent = child.parent;
-    const std::string slot = child.parent_slot.value_or(std::string());
-    Brick* selected_before = &tree_.selected();
-    BrickPtr taken = tree_.take(child);
-    Q_EMIT brickTaken(taken.get());
+DetachedSubtree Document::take(BrickId child) {
+    const Brick* brick = tree_.find(child);
+    if (!brick || !brick->parent) return {};
+    const BrickId parent = brick->parent;
+    const std::string slot = bricks().parent_slot_name(*brick);
+    const BrickId selected_before = tree_.selected_id();
+    DetachedSubtree taken = tree_.take(child);
+    Q_EMIT brickTaken(child);
     Q_EMIT treeChanged(parent, qs(slot));
-    if (&tree_.selected() != selected_before) Q_EMIT selectionChanged(selected_before, &tree_.selected());
+    if (tree_.selected_id() != selected_before) Q_EMIT selectionChanged(selected_before, tree_.selected_id());
     return taken;
 }
 
-void Document::move_within(Brick& child, std::size_t index) {
+void Document::move_within(BrickId child, std::size_t index) {
+    const Brick* brick = tree_.find(child);
+    if (!brick || !brick->parent) return;
+    const BrickId parent = brick->parent;
+    const std::string slot = bricks().parent_slot_name(*brick);
     tree_.move_within(child, index);
-    Q_EMIT treeChanged(child.parent, qs(child.parent_slot.value_or(std::string())));
+    Q_EMIT treeChanged(parent, qs(slot));
 }
 
-void Document::move_to_slot(Brick& child, Brick& parent, const std::string& slot, std::size_t index) {
-    Brick* old_parent = child.parent;
-    const std::string old_slot = child.parent_slot.value_or(std::string());
+void Document::move_to_slot(BrickId child, BrickId parent, const std::string& slot, std::size_t index) {
+    const Brick* brick = tree_.find(child);
+    if (!brick || !tree_.find(parent)) return;
+    const BrickId old_parent = brick->parent;
+    const std::string old_slot = bricks().parent_slot_name(*brick);
     tree_.move_to(child, parent, slot, index);
     // Both slots are in their new state before anyone looks: the stage can
     // then carry the card over instead of drawing it again.
-    if (old_parent && (old_parent != &parent || old_slot != slot)) Q_EMIT treeChanged(old_parent, qs(old_slot));
-    Q_EMIT treeChanged(&parent, qs(slot));
+    if (old_parent && (old_parent != parent || old_slot != slot)) Q_EMIT treeChanged(old_parent, qs(old_slot));
+    Q_EMIT treeChanged(parent, qs(slot));
 }
 
-void Document::write_prop(Brick& brick, const std::string& key, const std::string& value) {
+void Document::write_prop(BrickId brick, const std::string& key, const std::string& value) {
+    if (!tree_.find(brick)) return;
     tree_.write_prop(brick, key, value);
-    Q_EMIT propertyChanged(&brick, qs(key));
+    Q_EMIT propertyChanged(brick, qs(key));
 }
 
-void Document::swap_root(BrickPtr root) {
-    tree_.replace_root(std::move(root));
-    Q_EMIT treeChanged(nullptr, QString());
+DetachedSubtree Document::swap_root(DetachedSubtree root) {
+    if (!root) return {};
+    DetachedSubtree old = tree_.replace_root(std::move(root));
+    Q_EMIT treeChanged(BrickId{}, QString());
+    return old;
 }
 
-void Document::set_selected(Brick& brick) {
-    Brick* before = &tree_.selected();
-    if (before == &brick) return;
+void Document::set_selected(BrickId brick) {
+    const BrickId before = tree_.selected_id();
+    if (before == brick || !in_page(brick)) return;
     tree_.set_selected(brick);
-    Q_EMIT selectionChanged(before, &brick);
+    Q_EMIT selectionChanged(before, brick);
 }
 
 }  // namespace tovani

@@ -9,13 +9,18 @@
 // changed through a signal. Views read the tree and call the edit methods,
 // nothing else.
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <QMetaType>
 
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
 
 #include "editor/core/brick_tree.h"
+#include "editor/projects/project_format.h"
 
 namespace tovani {
 
@@ -28,48 +33,61 @@ public:
     ~Document() override;
 
     const BrickTree& tree() const { return tree_; }
+    const BrickReader& bricks() const { return tree_.bricks(); }
     const Catalogue& catalogue() const { return tree_.catalogue(); }
-    // The frozen copies edits made out of date, for the page builder to release off this thread.
-    BrickList take_dropped_frozen() { return tree_.take_dropped_frozen(); }
-    const BrickPtr& root_brick() const { return tree_.root_brick(); }
-    Brick& selected() const { return tree_.selected(); }
+    // Storage pages edits let go, for the page builder to release off this thread.
+    std::vector<std::shared_ptr<const BrickPage>> take_released() { return tree_.take_released(); }
+    const Brick& root() const { return tree_.root(); }
+    BrickId root_id() const { return tree_.root_id(); }
+    const Brick& selected() const { return tree_.selected(); }
+    BrickId selected_id() const { return tree_.selected_id(); }
+    // The brick `id` names while it is part of the page, else nullptr: what a
+    // view kept of a brick that left (an undo, a new tree) names nothing.
+    const Brick* in_page(BrickId id) const { return tree_.contains(id) ? tree_.find(id) : nullptr; }
 
     QUndoStack* undo_stack() { return &undo_stack_; }
     // Whether the tree differs from what was last opened or saved (or from the fresh page).
     bool is_modified() const { return !undo_stack_.isClean(); }
 
+    // ---- making bricks for the document, out of the page ----
+    // Bricks of a read (a project, a journal) on a worker go to batches from here.
+    BrickStore::BatchMaker batch_maker() const { return tree_.bricks_maker(); }
+    // The read bricks join the storage, out of the page, for replace_root.
+    DetachedSubtree adopt(ReadBricks read) { return tree_.adopt(std::move(read.batch), read.root); }
+    BrickBuilder<BrickStore> builder() { return tree_.builder(); }
+    DetachedSubtree detached(BrickId made) { return tree_.detached(made); }
 
-    // ---- edits: each one is one undo step ----
+    // ---- edits: each one is one undo step; a brick that is not part of the page changes nothing ----
     // A failure to create the brick changes nothing and is reported through
     // editFailed; a placement that does not fit through refused.
-    void add_to_slot(Brick& parent, const std::string& slot, const std::string& btype);
+    void add_to_slot(BrickId parent, const std::string& slot, const std::string& btype);
     void add_to_selected(const std::string& btype);
-    void remove(Brick& brick);  // not the root
-    void move(Brick& brick, int delta);
+    void remove(BrickId brick);  // not the root
+    void move(BrickId brick, int delta);
     // Moves `brick` with its subtree into gap `gap` of `slot` of `target`
     // (0 before the first child). Nothing happens where it may not land
     // (brick_moves.h) or where it already is; returns whether it moved.
-    bool move_to(Brick& brick, Brick& target, const std::string& slot, std::size_t gap);
+    bool move_to(BrickId brick, BrickId target, const std::string& slot, std::size_t gap);
     // Puts the brick of a copied text (the project form of one subtree) by
     // smart placement. A text that is not a brick is refused with a notice.
     void paste(const std::string& text);
     // A copy of `brick` right after it in its slot, selected. Not the root.
-    void duplicate(Brick& brick);
+    void duplicate(BrickId brick);
 
     enum class PropEdit {
         Typing,  // consecutive keystrokes in one entry merge into one step
         Choice,  // a drop-down choice or a colour: a step of its own
     };
-    void set_prop(Brick& brick, const std::string& key, const std::string& value, PropEdit how);
+    void set_prop(BrickId brick, const std::string& key, const std::string& value, PropEdit how);
     // The next keystroke starts a new step (an entry lost the focus).
     void end_typing_burst() { ++typing_burst_; }
 
     // Replaces the whole tree (clear, open, the sample page) as one step
     // named `step`. The new root is selected.
-    void replace_root(BrickPtr root, const QString& step);
+    void replace_root(DetachedSubtree root, const QString& step);
 
     // ---- not undo steps ----
-    void select(Brick& brick);
+    void select(BrickId brick);
     // The tree is what is on disk now (after a save or an open).
     void mark_clean() { undo_stack_.setClean(); }
     // A fresh page with an empty history, clean.
@@ -78,12 +96,12 @@ public:
 Q_SIGNALS:
     // The children of `slot` of `parent` changed; a null parent means the
     // whole tree was replaced.
-    void treeChanged(Brick* parent, const QString& slot);
+    void treeChanged(tovani::BrickId parent, const QString& slot);
     // `brick` and its subtree left the tree (removed, cut, an insert undone);
     // the history may bring them back. Sent before the treeChanged of its slot.
-    void brickTaken(Brick* brick);
-    void selectionChanged(Brick* from, Brick* to);
-    void propertyChanged(Brick* brick, const QString& key);
+    void brickTaken(tovani::BrickId brick);
+    void selectionChanged(tovani::BrickId from, tovani::BrickId to);
+    void propertyChanged(tovani::BrickId brick, const QString& key);
     void modifiedChanged(bool modified);
     // An edit that found no place (an information box).
     void refused(const QString& title, const QString& text);
@@ -93,14 +111,15 @@ Q_SIGNALS:
 private:
     friend class DocumentCommand;
 
-    // The primitives the commands run; each emits what it changed.
-    void insert(Brick& parent, const std::string& slot, std::size_t index, BrickPtr child);
-    BrickPtr take(Brick& child);
-    void move_within(Brick& child, std::size_t index);
-    void move_to_slot(Brick& child, Brick& parent, const std::string& slot, std::size_t index);
-    void write_prop(Brick& brick, const std::string& key, const std::string& value);
-    void swap_root(BrickPtr root);
-    void set_selected(Brick& brick);
+    // The primitives the commands run; each emits what it changed, and does
+    // nothing for a brick that is gone.
+    void insert(BrickId parent, const std::string& slot, std::size_t index, DetachedSubtree child);
+    DetachedSubtree take(BrickId child);
+    void move_within(BrickId child, std::size_t index);
+    void move_to_slot(BrickId child, BrickId parent, const std::string& slot, std::size_t index);
+    void write_prop(BrickId brick, const std::string& key, const std::string& value);
+    DetachedSubtree swap_root(DetachedSubtree root);
+    void set_selected(BrickId brick);
 
     void push_insertion(Insertion insertion, const QString& step = QStringLiteral("添加积木"));
 
@@ -110,3 +129,5 @@ private:
 };
 
 }  // namespace tovani
+
+Q_DECLARE_METATYPE(tovani::BrickId)

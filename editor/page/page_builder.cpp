@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 
-#include "editor/core/frozen_tree.h"
 #include "editor/document/document.h"
 #include "editor/extensions/run_budget.h"
 #include "editor/generator/page_generator.h"
@@ -45,25 +44,16 @@ PageBuilder::PageBuilder(Document& doc, QObject* parent) : QObject(parent), doc_
 
 PageBuilder::~PageBuilder() { worker_.reset(); }
 
-void PageBuilder::generate(std::string& page, const Brick& root) const {
+void PageBuilder::generate(std::string& page, const BrickReader& bricks, const Brick& root) const {
     // The extension hooks of one run share one time budget, and stop a second
     // before the watchdog would take the interface for stalled.
     const double stamp = heartbeat_ ? heartbeat_->load(std::memory_order_relaxed) : 0.0;
     const python::HookRunScope hooks(stamp > 0 ? std::optional(STALL_LIMIT_SECONDS - 1.0 - (wall_clock_seconds() - stamp))
                                                : std::nullopt);
-    generate_page_into(page, root, doc_.catalogue());
+    generate_page_into(page, bricks, root, doc_.catalogue());
 }
 
-void PageBuilder::open_tree(BrickPtr root, const QString& step) {
-    // The frozen copy that later runs share is made beside the page and the
-    // stage's drawing, which only read the tree, as the copy does. It is a
-    // cache: what cannot be copied now is copied by the first run.
-    std::jthread freezer([tree = root] {
-        try {
-            freeze(*tree);
-        } catch (const std::exception&) {
-        }
-    });
+void PageBuilder::open_tree(DetachedSubtree root, const QString& step) {
     // The run has a buffer of its own: whatever the new tree's signals start
     // here uses next_page_.
     std::string page = std::move(next_page_);
@@ -74,7 +64,7 @@ void PageBuilder::open_tree(BrickPtr root, const QString& step) {
         // a failure leaves everything as it was.
         QElapsedTimer clock;
         clock.start();
-        generate(page, *root);
+        generate(page, doc_.bricks(), doc_.bricks().at(root.id()));
         took_ms = clock.elapsed();
         doc_.replace_root(std::move(root), step);
     } else {
@@ -82,11 +72,13 @@ void PageBuilder::open_tree(BrickPtr root, const QString& step) {
         // the page is made beside the stage's drawing of the new tree. Should
         // it fail all the same (memory), the tree stays open and the failure
         // is shown, as after any change.
-        std::jthread maker([this, tree = root, &page, &failure, &took_ms] {
+        // The page is made from a frozen copy: the window goes on writing
+        // the tree meanwhile.
+        std::jthread maker([this, tree = doc_.tree().freeze(root.id()), &page, &failure, &took_ms] {
             QElapsedTimer clock;
             clock.start();
             try {
-                generate_page_into(page, *tree, doc_.catalogue());
+                generate_page_into(page, *tree, tree->root(), doc_.catalogue());
             } catch (const std::exception& e) {
                 failure = e.what();
             }
@@ -94,7 +86,6 @@ void PageBuilder::open_tree(BrickPtr root, const QString& step) {
         });
         doc_.replace_root(std::move(root), step);
     }
-    freezer.join();
     if (failure.empty())
         take_page(page, tree_version_, took_ms);
     else
@@ -140,7 +131,7 @@ bool PageBuilder::regenerate() {
     QElapsedTimer clock;
     clock.start();
     try {
-        generate(next_page_, *doc_.root_brick());
+        generate(next_page_, doc_.bricks(), doc_.root());
     } catch (const std::exception& e) {
         take_failure(e.what(), version, clock.elapsed());
         return false;
@@ -153,15 +144,15 @@ void PageBuilder::start_run() {
     if (up_to_date() || running_) return;
     // Hooks talk to the extension host from this thread.
     if (!doc_.catalogue().extension_records().empty()) {
-        doc_.take_dropped_frozen();  // no worker run to take them
+        doc_.take_released();  // no worker run to take them
         regenerate();
         return;
     }
     QElapsedTimer clock;
     clock.start();
     running_ = true;
-    worker_->start({tree_version_, freeze(*doc_.root_brick()), std::make_shared<const Catalogue>(doc_.catalogue()),
-                    std::move(next_page_), page_.size() + page_.size() / 8, doc_.take_dropped_frozen()});
+    worker_->start({tree_version_, doc_.tree().freeze(), std::make_shared<const Catalogue>(doc_.catalogue()),
+                    std::move(next_page_), page_.size() + page_.size() / 8, doc_.take_released()});
     last_generation_ms_ = clock.elapsed();
 }
 

@@ -25,7 +25,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "editor/core/brick.h"
+#include "editor/core/detached_subtree.h"
 #include "editor/page/page_worker.h"
 
 namespace tovani {
@@ -65,7 +65,7 @@ public:
     // tree, the page comes first: when it fails this throws that failure and
     // changes nothing. Without them the page is made beside the stage's
     // drawing of the new tree.
-    void open_tree(BrickPtr root, const QString& step);
+    void open_tree(DetachedSubtree root, const QString& step);
 
     // Extension hooks stop a second before the watchdog would take the
     // interface for stalled, counted from this heartbeat. Without one they
@@ -78,7 +78,7 @@ Q_SIGNALS:
 
 private:
     // One run into `page` on this thread; throws its failure.
-    void generate(std::string& page, const Brick& root) const;
+    void generate(std::string& page, const BrickReader& bricks, const Brick& root) const;
     // The tree changed: the page follows on a later turn of the event loop.
     void page_out_of_date();
     void bring_page_up_to_date();

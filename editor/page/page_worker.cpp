@@ -50,12 +50,12 @@ void PageWorker::work() {
         Result result{job.version, std::move(job.buffer), {}};
         result.page.reserve(job.expected_size);
         try {
-            generate_page_into(result.page, *job.root, *job.catalogue);
+            generate_page_into(result.page, *job.tree, job.tree->root(), *job.catalogue);
         } catch (const std::exception& e) {
             result.failure = e.what();
         }
         // The frozen bricks only this run still held go here, not on the interface thread.
-        job.root.reset();
+        job.tree.reset();
         job.dropped.clear();
         done_(std::move(result));
     }

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 #include "editor/core/catalogue.h"
 
 namespace tovani {
@@ -21,11 +21,11 @@ class PageWorker {
 public:
     struct Job {
         std::uint64_t version = 0;                   // which state of the tree `root` is
-        BrickPtr root;                               // frozen: nobody writes it again
+        FrozenPtr tree;                              // frozen: nobody writes it again
         std::shared_ptr<const Catalogue> catalogue;  // a copy the interface does not change
         std::string buffer;                          // memory for the page, kept from earlier runs
         std::size_t expected_size = 0;               // room the page will likely need
-        BrickList dropped;                           // frozen copies of earlier states, released after the run
+        std::vector<std::shared_ptr<const BrickPage>> dropped;  // pages edits let go, released after the run
     };
     struct Result {
         std::uint64_t version = 0;

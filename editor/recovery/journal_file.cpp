@@ -24,8 +24,8 @@ constexpr off_t TAIL_BYTES = 64 * 1024;
 
 }  // namespace
 
-std::string journal_text(const Brick& root, const std::string& project_file) {
-    std::string text = project_text(root);
+std::string journal_text(const BrickReader& bricks, const Brick& root, const std::string& project_file) {
+    std::string text = project_text(bricks, root);
     if (project_file.empty() || !std::string_view(text).ends_with(NODE_END)) return text;
     std::string value;
     try {
@@ -40,8 +40,9 @@ std::string journal_text(const Brick& root, const std::string& project_file) {
     return text;
 }
 
-void write_journal_file(const std::string& path, const Brick& root, const std::string& project_file) {
-    write_project_text(path, journal_text(root, project_file));
+void write_journal_file(const std::string& path, const BrickReader& bricks, const Brick& root,
+                        const std::string& project_file) {
+    write_project_text(path, journal_text(bricks, root, project_file));
 }
 
 std::string remembered_project_file(const std::string& path) {

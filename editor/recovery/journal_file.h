@@ -16,16 +16,17 @@
 
 #include <string>
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 
 namespace tovani {
 
 // The journal's text; `project_file` empty for work that has no file yet.
-std::string journal_text(const Brick& root, const std::string& project_file);
+std::string journal_text(const BrickReader& bricks, const Brick& root, const std::string& project_file);
 
 // Writes it atomically (write_text_file_atomically), refusing what could not
 // be read again. Throws TovaniError naming the path.
-void write_journal_file(const std::string& path, const Brick& root, const std::string& project_file);
+void write_journal_file(const std::string& path, const BrickReader& bricks, const Brick& root,
+                        const std::string& project_file);
 
 // The project file that the journal at `path` remembers; empty when it names
 // none or cannot be read (the tree itself is read as a project).

@@ -32,11 +32,11 @@ constexpr int POLL_MS = 20;
 // The child's whole life: write, then leave without running anything of the
 // parent's (no exit handlers, no flushing of the parent's buffers). A
 // failure's reason goes back through `report`.
-[[noreturn]] void write_in_child(const std::string& path, const Brick& root, const std::string& project_file,
-                                 int report) {
+[[noreturn]] void write_in_child(const std::string& path, const BrickReader& bricks, const Brick& root,
+                                 const std::string& project_file, int report) {
     int status = 0;
     try {
-        write_journal_file(path, root, project_file);
+        write_journal_file(path, bricks, root, project_file);
     } catch (const std::exception& e) {
         const std::string why = e.what();
         if (report >= 0 && ::write(report, why.data(), why.size()) < 0) status = 1;
@@ -166,11 +166,11 @@ void RecoveryJournal::start_write() {
     timer.start();
     const std::string path = path_.toStdString();
     const std::string project_file = project_file_.toStdString();
-    const BrickPtr root = doc_.root_brick();
     int report[2] = {-1, -1};
     if (::pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
     const pid_t pid = fork();
-    if (pid == 0) write_in_child(path, *root, project_file, report[1]);
+    // The child has the tree as it is now, in a copy of the editor's memory.
+    if (pid == 0) write_in_child(path, doc_.bricks(), doc_.root(), project_file, report[1]);
     if (report[1] >= 0) ::close(report[1]);
     last_snapshot_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (pid < 0) {
@@ -228,7 +228,7 @@ void RecoveryJournal::write_now() {
     dirty_ = false;
     if (!doc_.is_modified()) return remove_file();
     try {
-        write_journal_file(path_.toStdString(), *doc_.root_brick(), project_file_.toStdString());
+        write_journal_file(path_.toStdString(), doc_.bricks(), doc_.root(), project_file_.toStdString());
         set_trouble(QString());
         tell_watchdog();
         Q_EMIT written();

@@ -32,7 +32,7 @@ struct Orphan {
     QFileInfo file;
     std::unique_ptr<QLockFile> lock;  // held while we decide; null when it cannot be written
     QString no_lock_reason;           // why there is no lock
-    BrickPtr tree;                    // once read
+    DetachedSubtree tree;             // once read, out of the page
     QString project_file;             // the file the work belongs to, empty for none
     std::vector<std::string> missing_types;  // of extensions that are not loaded
 
@@ -73,11 +73,11 @@ std::vector<Orphan> orphans(const RecoveryJournal& journal) {
         auto lock = std::make_unique<QLockFile>(file.absoluteFilePath() + QStringLiteral(".lock"));
         lock->setStaleLockTime(0);
         if (lock->tryLock(0)) {
-            found.push_back({file, std::move(lock), QString(), nullptr, QString(), {}});
+            found.push_back({file, std::move(lock), QString(), {}, QString(), {}});
             continue;
         }
         if (lock->error() == QLockFile::LockFailedError && held_by_live_editor(*lock)) continue;
-        found.push_back({file, nullptr, why_not_writable(journal.folder()), nullptr, QString(), {}});
+        found.push_back({file, nullptr, why_not_writable(journal.folder()), {}, QString(), {}});
     }
     return found;
 }
@@ -96,11 +96,12 @@ QString type_list(const std::vector<std::string>& types) {
     return names.join(QStringLiteral("、")) + (types.size() > SHOWN ? QStringLiteral(" 等") : QString());
 }
 
-QString question_for(const Orphan& orphan, const Catalogue& catalogue) {
+QString question_for(const Orphan& orphan, const Document& doc) {
+    const Catalogue& catalogue = doc.catalogue();
     QString text = QString::fromUtf8(RECOVERY_QUESTION) +
                    QStringLiteral("\n（%1 的作品：%2）")
                        .arg(when_of(orphan.file.lastModified()),
-                            QString::fromStdString(work_summary(catalogue, *orphan.tree)));
+                            QString::fromStdString(work_summary(catalogue, doc.bricks(), doc.bricks().at(orphan.tree.id()))));
     if (!orphan.project_file.isEmpty())
         text += QStringLiteral("\n工程文件：%1").arg(QDir::toNativeSeparators(orphan.project_file));
     if (!orphan.missing_types.empty())
@@ -133,32 +134,34 @@ void report_unreadable(Orphan& orphan, const std::exception& e, Dialogs& dialogs
 }
 
 // A journal of a large page takes a while to read: the heartbeat goes on meanwhile.
-BrickPtr read_journal(const Catalogue& catalogue, const std::string& path, UnknownTypes unknown) {
-    return run_off_thread([&] { return read_project_file(catalogue, path, unknown); });
+DetachedSubtree read_journal(Document& doc, const std::string& path, UnknownTypes unknown) {
+    const BrickStore::BatchMaker bricks = doc.batch_maker();
+    return doc.adopt(run_off_thread([&] { return read_project_file(doc.catalogue(), path, bricks, unknown); }));
 }
 
 // Reads the orphan's tree. Blocks of extensions that are not loaded: the
 // remembered ones are offered for loading first; what stays unknown is kept
 // as it is in the file. Throws what makes the journal unreadable.
-void read_orphan(Orphan& orphan, const Catalogue& catalogue, const LoadMissingTypes& load_missing) {
+void read_orphan(Orphan& orphan, Document& doc, const LoadMissingTypes& load_missing) {
+    const Catalogue& catalogue = doc.catalogue();
     const std::string path = orphan.file.absoluteFilePath().toStdString();
     orphan.project_file = QString::fromStdString(remembered_project_file(path));
     try {
-        orphan.tree = read_journal(catalogue, path, UnknownTypes::Refuse);
+        orphan.tree = read_journal(doc, path, UnknownTypes::Refuse);
         return;
     } catch (const std::exception&) {
         const std::vector<std::string> types = unknown_block_types_in_file(catalogue, path);
         if (types.empty()) throw;
         if (load_missing && load_missing(types).isEmpty()) {
             try {
-                orphan.tree = read_journal(catalogue, path, UnknownTypes::Refuse);
+                orphan.tree = read_journal(doc, path, UnknownTypes::Refuse);
                 return;
             } catch (const std::exception&) {
                 // Still unknown ones: kept as they are, below.
             }
         }
     }
-    orphan.tree = read_journal(catalogue, path, UnknownTypes::Keep);
+    orphan.tree = read_journal(doc, path, UnknownTypes::Keep);
     orphan.missing_types = unknown_block_types_in_file(catalogue, path);
 }
 
@@ -172,7 +175,7 @@ bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, Q
     std::vector<Orphan*> readable;
     for (Orphan& orphan : found) {
         try {
-            read_orphan(orphan, doc.catalogue(), load_missing);
+            read_orphan(orphan, doc, load_missing);
             readable.push_back(&orphan);
         } catch (const std::exception& e) {
             report_unreadable(orphan, e, dialogs, parent);
@@ -180,7 +183,7 @@ bool offer_recovery(Document& doc, RecoveryJournal& journal, Dialogs& dialogs, Q
     }
     // Then the others, newest first, one question each.
     for (Orphan* orphan : readable) {
-        if (!dialogs.question(parent, QStringLiteral("恢复作品"), question_for(*orphan, doc.catalogue()), true)) {
+        if (!dialogs.question(parent, QStringLiteral("恢复作品"), question_for(*orphan, doc), true)) {
             // Set aside, not deleted; without a lock the folder takes no change.
             if (orphan->lock && set_journal_aside(orphan->file.absoluteFilePath())) orphan->let_go();
             continue;

@@ -45,25 +45,26 @@ struct Findings {
 };
 
 // In page order: a brick, then each of its slots in order.
-void walk(const Brick& brick, Findings& found) {
+void walk(const BrickReader& bricks, const Brick& brick, Findings& found) {
     for (const auto& [name, children] : brick.slots) {
-        for (const BrickPtr& child : children) {
+        for (BrickId id : children) {
+            const Brick& child = bricks.at(id);
             ++found.bricks;
             if (!found.heading || !found.with_text) {
-                const bool has_text = !text_of(*child).empty();
-                if (has_text && !found.heading && is_heading(child->btype)) found.heading = child.get();
-                if (has_text && !found.with_text) found.with_text = child.get();
+                const bool has_text = !text_of(child).empty();
+                if (has_text && !found.heading && is_heading(child.btype)) found.heading = &child;
+                if (has_text && !found.with_text) found.with_text = &child;
             }
-            walk(*child, found);
+            walk(bricks, child, found);
         }
     }
 }
 
 }  // namespace
 
-std::string work_summary(const Catalogue& catalogue, const Brick& root) {
+std::string work_summary(const Catalogue& catalogue, const BrickReader& bricks, const Brick& root) {
     Findings found;
-    walk(root, found);
+    walk(bricks, root, found);
     if (found.bricks == 0) return "空白页面，还没有积木";
     const std::string count = std::to_string(found.bricks) + " 块积木";
     const Brick* named = found.heading ? found.heading : found.with_text;

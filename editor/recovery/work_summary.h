@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 #include "editor/core/catalogue.h"
 
 namespace tovani {
@@ -18,6 +18,6 @@ inline constexpr std::size_t SUMMARY_TEXT_CHARACTERS = 20;
 // order with a text, else the first brick of any type with a text ("text"),
 // by its label in the catalogue; white space runs count as one blank. A page
 // without bricks is "空白页面，还没有积木".
-std::string work_summary(const Catalogue& catalogue, const Brick& root);
+std::string work_summary(const Catalogue& catalogue, const BrickReader& bricks, const Brick& root);
 
 }  // namespace tovani

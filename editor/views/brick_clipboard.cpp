@@ -12,10 +12,10 @@
 
 namespace tovani {
 
-bool copy_brick(const Brick& brick) {
+bool copy_brick(const BrickReader& bricks, const Brick& brick) {
     std::string text;
     try {
-        text = project_text(brick);
+        text = project_text(bricks, brick);
     } catch (const TovaniError&) {
         return false;
     }
@@ -27,9 +27,10 @@ bool copy_brick(const Brick& brick) {
     return true;
 }
 
-void cut_brick(Document& doc, Brick& brick) {
-    if (!brick.parent) return;
-    if (copy_brick(brick)) doc.remove(brick);
+void cut_brick(Document& doc, BrickId brick) {
+    const Brick* b = doc.in_page(brick);
+    if (!b || !b->parent) return;
+    if (copy_brick(doc.bricks(), *b)) doc.remove(brick);
 }
 
 void paste_brick(Document& doc) {

@@ -3,7 +3,7 @@
 // the project file's form, under the editor's own MIME type and as plain
 // text, so another editor (or a text editor) can take them.
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 
 namespace tovani {
 
@@ -13,9 +13,9 @@ inline constexpr const char* BRICK_MIME_TYPE = "application/x-tovani-brick";
 
 // Puts `brick` and its subtree on the clipboard. False (and the clipboard
 // as it was) when the brick cannot be written.
-bool copy_brick(const Brick& brick);
+bool copy_brick(const BrickReader& bricks, const Brick& brick);
 // Copies, then removes the brick as one undo step. Not the root.
-void cut_brick(Document& doc, Brick& brick);
+void cut_brick(Document& doc, BrickId brick);
 // Places the clipboard's brick next to the selection; anything else is
 // refused with a notice.
 void paste_brick(Document& doc);

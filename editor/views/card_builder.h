@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 
 class QWidget;
 
@@ -30,21 +30,21 @@ struct BuiltCard {
 };
 
 // Where a brick's card says it belongs, or empty when it sits well.
-QString card_warning(const Brick& brick);
+QString card_warning(const BrickReader& bricks, const Brick& brick);
 
 class CardBuilder {
 public:
     // Opens the add menu of `slot` of `brick` by its frame.
-    using AddMenu = std::function<void(SlotFrame* frame, Brick& brick, const std::string& slot,
+    using AddMenu = std::function<void(SlotFrame* frame, BrickId brick, const std::string& slot,
                                        const std::vector<std::string>& allowed)>;
 
     CardBuilder(Document& doc, PropertyEditors& editors, CardGestures& gestures, AddMenu add_menu);
 
     // The card of `brick` at nesting `depth` (0 for the page's), in `parent`.
-    BuiltCard build(QWidget* parent, Brick& brick, int depth) const;
+    BuiltCard build(QWidget* parent, const Brick& brick, int depth) const;
 
 private:
-    SlotFrame* add_slot_frame(BuiltCard& built, Brick& brick, const std::string& slot_name,
+    SlotFrame* add_slot_frame(BuiltCard& built, BrickId brick, const std::string& slot_name,
                               const std::string& slot_label, bool with_add) const;
 
     Document& doc_;

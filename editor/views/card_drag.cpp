@@ -88,9 +88,10 @@ QWidget* CardDrag::mark() const { return mark_; }
 
 QRect CardDrag::mark_rect() const { return mark_->marked(); }
 
-void CardDrag::begin(Brick& brick, const QPoint& global, QWidget* source) {
-    if (!brick.parent || !doc_.tree().contains(brick)) return;
-    brick_ = brick.shared_from_this();
+void CardDrag::begin(BrickId brick, const QPoint& global, QWidget* source) {
+    const Brick* b = doc_.in_page(brick);
+    if (!b || !b->parent) return;
+    brick_ = brick;
     source_ = source;
     last_global_ = global;
     target_.reset();
@@ -119,7 +120,7 @@ void CardDrag::finish(const QPoint& global) {
     if (!active()) return;
     QString refusal;
     const std::optional<Target> target = target_at(global, refusal);
-    const BrickPtr brick = brick_;
+    const BrickId brick = brick_;
     // The drag is over before the move, so a failure there leaves no mark.
     end();
     if (!refusal.isEmpty()) {
@@ -127,7 +128,7 @@ void CardDrag::finish(const QPoint& global) {
         return;
     }
     if (!target || !target->frame) return;
-    doc_.move_to(*brick, *target->parent, target->slot, target->gap);
+    doc_.move_to(brick, target->parent, target->slot, target->gap);
 }
 
 void CardDrag::cancel() {
@@ -135,7 +136,7 @@ void CardDrag::cancel() {
 }
 
 void CardDrag::end() {
-    brick_.reset();
+    brick_ = {};
     source_.clear();
     target_.reset();
     if (!refusal_.isEmpty()) QToolTip::hideText();
@@ -198,7 +199,8 @@ std::vector<SlotItem> slot_items(SlotFrame* frame) {
 }  // namespace
 
 std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global, QString& refusal) const {
-    if (!brick_ || !doc_.tree().contains(*brick_)) return std::nullopt;
+    const Brick* brick = doc_.in_page(brick_);
+    if (!brick) return std::nullopt;
     QWidget* viewport = canvas_->viewport();
     if (!viewport->rect().contains(viewport->mapFromGlobal(global))) return std::nullopt;
     const QPoint at = stage_->mapFromGlobal(global);
@@ -209,11 +211,12 @@ std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global, QStrin
     for (QWidget* w = hit; w && w != stage_; w = w->parentWidget()) {
         // Over its own card nothing is offered: the brick cannot go inside
         // itself, and a place around it would be no move at all.
-        if (auto* card = qobject_cast<CardFrame*>(w); card && card->brick() == brick_.get()) return std::nullopt;
+        if (auto* card = qobject_cast<CardFrame*>(w); card && card->brick() == brick_) return std::nullopt;
         auto* frame = qobject_cast<SlotFrame*>(w);
-        if (!frame || !frame->brick()) continue;
+        const Brick* slot_brick = frame ? doc_.in_page(frame->brick()) : nullptr;
+        if (!slot_brick) continue;
         const bool under_pointer = std::exchange(innermost, false);
-        if (const auto why = landing_refusal(doc_.catalogue(), *brick_, *frame->brick(), frame->slot_name())) {
+        if (const auto why = landing_refusal(doc_.catalogue(), doc_.bricks(), *brick, *slot_brick, frame->slot_name())) {
             // The slot the user aims at says no: a slot around it is no answer.
             if (under_pointer) {
                 refusal = QString::fromStdString(*why);
@@ -227,7 +230,7 @@ std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global, QStrin
         for (const SlotItem& item : slot_items(frame))
             if (item.widget->geometry().center().y() < y) gap = item.first + item.bricks;
         Target target{frame, frame->brick(), frame->slot_name(), gap};
-        if (well_placed(brick_->btype, frame->brick()->btype)) return target;
+        if (well_placed(brick->btype, slot_brick->btype)) return target;
         if (!accepting) accepting = std::move(target);
     }
     return accepting;

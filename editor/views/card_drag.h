@@ -43,7 +43,7 @@ public:
     // Where the dragged brick would land.
     struct Target {
         QPointer<SlotFrame> frame;
-        Brick* parent = nullptr;
+        BrickId parent;
         std::string slot;
         std::size_t gap = 0;  // 0 before the first card, the count after the last
     };
@@ -51,12 +51,12 @@ public:
     // `source` (the pressed title) hands on the pointer's motion and release;
     // should its card leave the stage while the drag lasts (scrolled far
     // away), the drag follows the pointer by itself.
-    void begin(Brick& brick, const QPoint& global, QWidget* source);
+    void begin(BrickId brick, const QPoint& global, QWidget* source);
     void motion(const QPoint& global);
     // Moves the brick to the marked place, if any.
     void finish(const QPoint& global);
     void cancel();
-    bool active() const { return brick_ != nullptr; }
+    bool active() const { return static_cast<bool>(brick_); }
     // The pressed title that started the drag.
     QWidget* source() const { return source_; }
     const std::optional<Target>& target() const { return target_; }
@@ -88,7 +88,7 @@ private:
     StageCanvas* canvas_;
     QWidget* stage_;
     DropMark* mark_;
-    BrickPtr brick_;
+    BrickId brick_;
     QPointer<QWidget> source_;
     QPoint last_global_;
     std::optional<Target> target_;

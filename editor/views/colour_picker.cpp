@@ -13,7 +13,8 @@
 
 namespace tovani {
 
-void PropertyEditors::pick_color(Brick& brick, const std::string& key) {
+void PropertyEditors::pick_color(BrickId brick, const std::string& key) {
+    if (!doc_.in_page(brick)) return;
     // A window of its own, transient for the main window (kept above it, no
     // task-bar entry); not modal, without any grab.
     auto* picker = new QWidget(window_parent_->window(), Qt::Dialog);
@@ -25,9 +26,9 @@ void PropertyEditors::pick_color(Brick& brick, const std::string& key) {
 
     // The picker closes when its brick leaves the tree (removed, cut, its
     // insertion undone, the whole tree replaced).
-    const BrickPtr target = brick.shared_from_this();
+    const BrickId target = brick;
     const auto close_if_gone = [this, picker, target] {
-        if (!doc_.tree().contains(*target)) picker->close();
+        if (!doc_.in_page(target)) picker->close();
     };
     connect(&doc_, &Document::brickTaken, picker, close_if_gone);
     connect(&doc_, &Document::treeChanged, picker, close_if_gone);
@@ -40,7 +41,7 @@ void PropertyEditors::pick_color(Brick& brick, const std::string& key) {
         grid->addWidget(button, static_cast<int>(i / 5), static_cast<int>(i % 5));
         QPointer<QWidget> window = picker;
         connect(button, &QPushButton::clicked, this, guarded([this, target, key, value = colour, window](bool) {
-                    doc_.set_prop(*target, key, value, Document::PropEdit::Choice);
+                    doc_.set_prop(target, key, value, Document::PropEdit::Choice);
                     if (window) window->close();
                 }));
     }

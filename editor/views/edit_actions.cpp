@@ -65,7 +65,7 @@ QList<QAction*> EditActions::card_menu() const {
 }
 
 void EditActions::update_enabled() {
-    const bool has_parent = doc_.selected().parent != nullptr;
+    const bool has_parent = static_cast<bool>(doc_.selected().parent);
     for (QAction* action : need_a_parent_) action->setEnabled(has_parent);
 }
 
@@ -86,40 +86,42 @@ bool EditActions::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void EditActions::run_copy() { copy_brick(doc_.selected()); }
-void EditActions::run_cut() { cut_brick(doc_, doc_.selected()); }
+void EditActions::run_copy() { copy_brick(doc_.bricks(), doc_.selected()); }
+void EditActions::run_cut() { cut_brick(doc_, doc_.selected_id()); }
 void EditActions::run_paste() { paste_brick(doc_); }
-void EditActions::run_duplicate() { doc_.duplicate(doc_.selected()); }
-void EditActions::run_remove() { doc_.remove(doc_.selected()); }
-void EditActions::run_move_up() { doc_.move(doc_.selected(), -1); }
-void EditActions::run_move_down() { doc_.move(doc_.selected(), 1); }
+void EditActions::run_duplicate() { doc_.duplicate(doc_.selected_id()); }
+void EditActions::run_remove() { doc_.remove(doc_.selected_id()); }
+void EditActions::run_move_up() { doc_.move(doc_.selected_id(), -1); }
+void EditActions::run_move_down() { doc_.move(doc_.selected_id(), 1); }
 
 void EditActions::run_previous() {
-    if (Brick* previous = previous_drawn(doc_.catalogue(), doc_.selected())) doc_.select(*previous);
+    if (const Brick* previous = previous_drawn(doc_.catalogue(), doc_.bricks(), doc_.selected()))
+        doc_.select(previous->id);
 }
 
 void EditActions::run_next() {
-    if (Brick* next = next_drawn(doc_.catalogue(), doc_.selected())) doc_.select(*next);
+    if (const Brick* next = next_drawn(doc_.catalogue(), doc_.bricks(), doc_.selected())) doc_.select(next->id);
 }
 
 void EditActions::run_first() {
-    doc_.select(*doc_.root_brick());
+    doc_.select(doc_.root_id());
     Q_EMIT walked();
 }
 
 void EditActions::run_last() {
-    doc_.select(*last_drawn(doc_.catalogue(), *doc_.root_brick()));
+    doc_.select(last_drawn(doc_.catalogue(), doc_.bricks(), doc_.root()).id);
     Q_EMIT walked();
 }
 
 void EditActions::run_parent() {
-    if (Brick* parent = doc_.selected().parent) doc_.select(*parent);
+    if (const BrickId parent = doc_.selected().parent) doc_.select(parent);
 }
 
 void EditActions::run_first_child() {
     // The card drawn next is the first child when it lies inside this brick.
-    Brick& selected = doc_.selected();
-    if (Brick* next = next_drawn(doc_.catalogue(), selected); next && next->parent == &selected) doc_.select(*next);
+    const Brick& selected = doc_.selected();
+    if (const Brick* next = next_drawn(doc_.catalogue(), doc_.bricks(), selected); next && next->parent == selected.id)
+        doc_.select(next->id);
 }
 
 }  // namespace tovani

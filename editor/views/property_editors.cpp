@@ -85,7 +85,7 @@ void show_in_entry(PropEntry* entry, const Brick& brick, const std::string& key)
 PropertyEditors::PropertyEditors(Document& doc, Dialogs& dialogs, QWidget* window_parent)
     : QObject(window_parent), doc_(doc), dialogs_(dialogs), window_parent_(window_parent) {}
 
-QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
+QWidget* PropertyEditors::add_row(QWidget* parent, const Brick& brick, const std::string& key, const std::string& label,
                                   const std::string& kind) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -100,12 +100,14 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
     cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(cell);
 
-    const BrickPtr self = brick.shared_from_this();
+    // The editors' callbacks name their brick by id: one that outlived its
+    // brick does nothing.
+    const BrickId self = brick.id;
     const std::string* stored = brick.prop(key);
 
     if (kind == "color") {
         auto* swatch = new ColourSwatch(swatch_colour(stored), row);
-        connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key] { pick_color(*self, key); }));
+        connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key] { pick_color(self, key); }));
         layout->addWidget(swatch);
         update_value_mark(swatch, brick, key);
         layout->addStretch(1);
@@ -117,12 +119,15 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
         if (choice->shown_first) shown_first = qs(choice->shown_first(doc_.tree(), stored));
         auto* combo = new ChoiceBox(
             row,
-            [this, self, key, choice](ChoiceBox* box) { fill_choices(box, choice->make(doc_.tree(), self->prop(key))); },
+            [this, self, key, choice](ChoiceBox* box) {
+                const Brick* b = doc_.in_page(self);
+                fill_choices(box, choice->make(doc_.tree(), b ? b->prop(key) : nullptr));
+            },
             shown_first);
         combo->setFixedWidth(char_width(combo, choice->width_chars) + 28);
         // `activated` also fires when the entry already shown is chosen again.
         connect(combo, &QComboBox::activated, this, guarded([this, self, key, combo](int index) {
-                    doc_.set_prop(*self, key, combo->itemData(index).toString().toStdString(),
+                    doc_.set_prop(self, key, combo->itemData(index).toString().toStdString(),
                                   Document::PropEdit::Choice);
                 }));
         layout->addWidget(combo);
@@ -134,7 +139,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
     auto* entry = new PropEntry(
         QString(), row,
         [this, self, key](const QString& text) {
-            doc_.set_prop(*self, key, text.toStdString(), Document::PropEdit::Typing);
+            doc_.set_prop(self, key, text.toStdString(), Document::PropEdit::Typing);
         },
         [this] { doc_.end_typing_burst(); });
     entry->setFont(row_font());
@@ -148,13 +153,13 @@ QWidget* PropertyEditors::add_row(QWidget* parent, Brick& brick, const std::stri
         choose->setToolTip(*media == MediaKind::Picture ? QStringLiteral("从电脑里选一张图片，放进工程")
                                                         : QStringLiteral("从电脑里选一个视频，放进工程"));
         connect(choose, &QPushButton::clicked, this,
-                guarded([this, self, key, kind = *media](bool) { pick_local_media(*self, key, kind); }));
+                guarded([this, self, key, kind = *media](bool) { pick_local_media(self, key, kind); }));
         layout->addWidget(choose);
     }
     return entry;
 }
 
-void PropertyEditors::pick_local_media(Brick& brick, const std::string& key, MediaKind kind) {
+void PropertyEditors::pick_local_media(BrickId brick, const std::string& key, MediaKind kind) {
     const QString path = dialogs_.getOpenFileName(window_parent_, local_media_filters(kind));
     if (path.isEmpty()) return;
     const bool picture = kind == MediaKind::Picture;
@@ -174,7 +179,7 @@ void PropertyEditors::pick_local_media(Brick& brick, const std::string& key, Med
     doc_.set_prop(brick, key, media.address, Document::PropEdit::Choice);
 }
 
-void PropertyEditors::show_value(QWidget* editor, const Brick& brick, const std::string& key) {
+void PropertyEditors::show_value(QWidget* editor, const Brick& brick, const std::string& key) const {
     const std::string* stored = brick.prop(key);
     update_value_mark(editor, brick, key);
     if (auto* entry = qobject_cast<PropEntry*>(editor)) {

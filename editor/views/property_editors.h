@@ -10,13 +10,13 @@
 
 #include <QObject>
 
+#include "editor/core/brick.h"
 #include "editor/core/media_address.h"
 
 class QWidget;
 
 namespace tovani {
 
-struct Brick;
 class Dialogs;
 class Document;
 
@@ -29,18 +29,18 @@ public:
 
     // Adds the row of property `key` of `brick` to `parent`'s layout and
     // returns its editor.
-    QWidget* add_row(QWidget* parent, Brick& brick, const std::string& key, const std::string& label,
+    QWidget* add_row(QWidget* parent, const Brick& brick, const std::string& key, const std::string& label,
                      const std::string& kind);
     // Shows the value `brick` now holds for `key` in `editor` (one add_row made).
-    static void show_value(QWidget* editor, const Brick& brick, const std::string& key);
+    void show_value(QWidget* editor, const Brick& brick, const std::string& key) const;
 
     // Opens the colour picker of property `key` of `brick`; it closes when
     // the brick leaves the tree.
-    void pick_color(Brick& brick, const std::string& key);
+    void pick_color(BrickId brick, const std::string& key);
 
     // Asks for a file of the computer and makes it the value of property
     // `key` of `brick` (one undo step), or says why it cannot.
-    void pick_local_media(Brick& brick, const std::string& key, MediaKind kind);
+    void pick_local_media(BrickId brick, const std::string& key, MediaKind kind);
 
 private:
     Document& doc_;

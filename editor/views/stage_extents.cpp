@@ -34,14 +34,14 @@ const StageExtents::Entry& StageExtents::entry(const Brick& brick) {
 }
 
 StageExtents::Entry& StageExtents::parent_entry(const Brick& brick) {
-    auto it = entries_.find(&brick);
+    auto it = entries_.find(brick.id);
     if (it != entries_.end() && it->second.parent == brick.parent) {
         if (it->second.stale) measure_slots(it->second, brick);
         return it->second;
     }
     // Elements of the map keep their place when it grows: `e` stays valid
     // while the children are measured.
-    Entry& e = it != entries_.end() ? it->second : entries_[&brick];
+    Entry& e = it != entries_.end() ? it->second : entries_[brick.id];
     e = Entry{};
     e.parent = brick.parent;
     measure_slots(e, brick);
@@ -59,23 +59,23 @@ void StageExtents::measure_slots(Entry& e, const Brick& brick) {
     });
     if (!any_children) e.runs.clear();
     else e.runs.resize(slots.size());
-    const auto changed = [&e](const Brick* child) {
+    const auto changed = [&e](BrickId child) {
         return std::find(e.changed.begin(), e.changed.end(), child) != e.changed.end();
     };
     for (std::size_t s = 0; s < e.runs.size(); ++s) {
         SlotRun& run = e.runs[s];
-        static const BrickList NONE;
-        const BrickList& now = slots[s].children ? *slots[s].children : NONE;
+        static const BrickIds NONE;
+        const BrickIds& now = slots[s].children ? *slots[s].children : NONE;
         if (run.tops.empty()) run.tops.push_back(0);
         // The children that are the same bricks, unchanged, at both ends keep
         // their measures; those in between are measured again.
         const std::size_t before = run.bricks.size(), after = now.size();
         std::size_t head = 0;
-        while (head < before && head < after && run.bricks[head] == now[head].get() && !changed(now[head].get()))
+        while (head < before && head < after && run.bricks[head] == now[head] && !changed(now[head]))
             ++head;
         std::size_t tail = 0;
-        while (tail < before - head && tail < after - head && run.bricks[before - 1 - tail] == now[after - 1 - tail].get() &&
-               !changed(now[after - 1 - tail].get()))
+        while (tail < before - head && tail < after - head && run.bricks[before - 1 - tail] == now[after - 1 - tail] &&
+               !changed(now[after - 1 - tail]))
             ++tail;
         // The old middle makes room for the new one, measured in place (the
         // entries of the children are others than `e`: `run` stays put).
@@ -89,9 +89,9 @@ void StageExtents::measure_slots(Entry& e, const Brick& brick) {
         resize_middle(run.tops, from + 1, old_count, new_count);
         qint64 top = run.tops[head];
         for (std::size_t i = head; i < after - tail; ++i) {
-            const Entry& measured = entry(*now[i]);
+            const Entry& measured = entry(bricks_.at(now[i]));
             run.tops[i + 1] = top += measured.height;
-            run.bricks[i] = now[i].get();
+            run.bricks[i] = now[i];
             run.widths[i] = measured.width;
         }
         if (const qint64 shift = top - old_end)
@@ -123,20 +123,22 @@ qint64 StageExtents::slot_top(const Brick& brick, std::size_t slot) {
 
 qint64 StageExtents::top_of(const Brick& brick) {
     qint64 top = 0;
-    for (const Brick* at = &brick; at->parent; at = at->parent) {
-        const auto slots = drawn_slots(catalogue_, *at->parent);
+    for (const Brick* at = &brick; at->parent; at = bricks_.parent_of(*at)) {
+        const Brick& parent = bricks_.at(at->parent);
+        const auto slots = drawn_slots(catalogue_, parent);
+        const std::string& slot_name = bricks_.parent_slot_name(*at);
         std::size_t s = 0;
-        while (s < slots.size() && *slots[s].name != at->parent_slot.value_or(std::string())) ++s;
+        while (s < slots.size() && *slots[s].name != slot_name) ++s;
         if (s == slots.size()) return top;  // not drawn
-        top += slot_top(*at->parent, s) + run(*at->parent, s).tops.at(at->index_in_parent());
+        top += slot_top(parent, s) + run(parent, s).tops.at(bricks_.index_in_parent(*at));
     }
     return top;
 }
 
-void StageExtents::changed(const Brick* parent) {
-    const Brick* child = nullptr;
-    for (const Brick* at = parent; at; child = at, at = at->parent) {
-        const auto it = entries_.find(at);
+void StageExtents::changed(BrickId parent) {
+    BrickId child;
+    for (const Brick* at = bricks_.find(parent); at; child = at->id, at = bricks_.parent_of(*at)) {
+        const auto it = entries_.find(at->id);
         if (it == entries_.end()) continue;
         it->second.stale = true;
         if (child) it->second.changed.push_back(child);
@@ -148,9 +150,9 @@ void StageExtents::forget(const Brick& brick) {
     while (!stack.empty()) {
         const Brick* at = stack.back();
         stack.pop_back();
-        entries_.erase(at);
+        entries_.erase(at->id);
         for (const auto& [name, children] : at->slots)
-            for (const BrickPtr& child : children) stack.push_back(child.get());
+            for (BrickId child : children) stack.push_back(&bricks_.at(child));
     }
 }
 

@@ -22,7 +22,7 @@
 
 #include <QtGlobal>
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 #include "editor/core/catalogue.h"
 
 namespace tovani {
@@ -43,7 +43,7 @@ struct SlotRun {
     std::vector<qint64> tops;
     // Which brick each child was and its natural width, so that a change
     // measures again only the children that changed.
-    std::vector<const Brick*> bricks;
+    std::vector<BrickId> bricks;
     std::vector<int> widths;
     int widest = 0;  // the natural width of the widest child
 
@@ -55,7 +55,8 @@ class StageExtents {
 public:
     // The shape of the brick's card; the reference must stay valid until clear().
     using Measure = std::function<const CardShape&(const Brick&)>;
-    StageExtents(const Catalogue& catalogue, Measure measure) : catalogue_(catalogue), measure_(std::move(measure)) {}
+    StageExtents(const Catalogue& catalogue, const BrickReader& bricks, Measure measure)
+        : catalogue_(catalogue), bricks_(bricks), measure_(std::move(measure)) {}
 
     qint64 height(const Brick& brick) { return entry(brick).height; }
     int width(const Brick& brick) { return entry(brick).width; }
@@ -69,7 +70,7 @@ public:
 
     // The children of `parent` changed: it and the bricks above it are measured
     // again, each for what changed in its slots.
-    void changed(const Brick* parent);
+    void changed(BrickId parent);
     // `brick` and its subtree left the tree: what is known of them goes.
     void forget(const Brick& brick);
     // Everything is measured again (a new tree, a changed catalogue).
@@ -77,7 +78,7 @@ public:
 
 private:
     struct Entry {
-        const Brick* parent = nullptr;  // where the brick was measured: its warning depends on it
+        BrickId parent;  // where the brick was measured: its warning depends on it
         qint64 height = 0;
         int width = 0;
         const CardShape* shape = nullptr;
@@ -87,7 +88,7 @@ private:
         // Out of date since a change below it; `changed` names the children
         // on the path of that change (their place stays, their size may not).
         bool stale = false;
-        std::vector<const Brick*> changed;
+        std::vector<BrickId> changed;
     };
     // The entry of a brick without children is `leaf_`, filled for the
     // asking and valid until the next call.
@@ -98,8 +99,9 @@ private:
     static const SlotRun& run_of(const Entry& entry, std::size_t slot);
 
     const Catalogue& catalogue_;
+    const BrickReader& bricks_;
     Measure measure_;
-    std::unordered_map<const Brick*, Entry> entries_;
+    std::unordered_map<BrickId, Entry> entries_;
     Entry leaf_;
 };
 

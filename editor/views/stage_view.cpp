@@ -35,7 +35,9 @@ constexpr std::size_t RESTING_CARDS = 600;
 }  // namespace
 
 StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), doc_(doc), extents_(doc.catalogue(), [this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
+    : QWidget(parent),
+      doc_(doc),
+      extents_(doc.catalogue(), doc.bricks(), [this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
     auto* layout = column(this);
     canvas_ = new StageCanvas(this);
     paint_viewport(canvas_, QColor(QStringLiteral("#ececec")));
@@ -62,7 +64,7 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     property_editors_ = new PropertyEditors(doc_, dialogs, this);
     builder_ = std::make_unique<CardBuilder>(
         doc_, *property_editors_, static_cast<CardGestures&>(*this),
-        [this](SlotFrame* frame, Brick& brick, const std::string& slot, const std::vector<std::string>& allowed) {
+        [this](SlotFrame* frame, BrickId brick, const std::string& slot, const std::vector<std::string>& allowed) {
             show_add_menu(frame, brick, slot, allowed);
         });
     fill_timer_ = new QTimer(this);
@@ -80,9 +82,9 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     });
 
     connect(&doc_, &Document::treeChanged, this,
-            [this](Brick* parent, const QString& slot) { on_tree_changed(parent, slot.toStdString()); });
-    connect(&doc_, &Document::brickTaken, this, [this](Brick* brick) {
-        extents_.forget(*brick);
+            [this](BrickId parent, const QString& slot) { on_tree_changed(parent, slot.toStdString()); });
+    connect(&doc_, &Document::brickTaken, this, [this](BrickId brick) {
+        if (const Brick* taken = doc_.bricks().find(brick)) extents_.forget(*taken);
         // The selection moves to the parent of what was taken; the stage keeps its place.
         keep_place_ = true;
         QTimer::singleShot(0, this, [this] { keep_place_ = false; });
@@ -99,12 +101,12 @@ bool StageView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-CardFrame* StageView::known_card(const Brick* brick) const {
+CardFrame* StageView::known_card(BrickId brick) const {
     const auto it = cards_.find(brick);
     return it == cards_.end() ? nullptr : it->second;
 }
 
-CardFrame* StageView::card_of(const Brick* brick) const {
+CardFrame* StageView::card_of(BrickId brick) const {
     CardFrame* card = known_card(brick);
     return card && !resting_.count(card) ? card : nullptr;
 }
@@ -130,18 +132,16 @@ void StageView::draw_anew() {
     resting_.clear();
     resting_order_.clear();
     cards_.clear();
-    editors_.clear();
-    slot_frames_.clear();
+    parts_.clear();
     extents_.clear();
 
-    Brick& root = *doc_.root_brick();
-    CardFrame* card = draw_card(stage_, root, 0);
+    CardFrame* card = draw_card(stage_, doc_.root(), 0);
     stage_->layout()->addWidget(card);
     card->show();
     realise();
 }
 
-void StageView::on_tree_changed(Brick* parent, const std::string& slot) {
+void StageView::on_tree_changed(BrickId parent, const std::string& slot) {
     if (!parent) {
         draw_anew();
         // A new tree (clear, open, the sample page) starts at the top.
@@ -172,8 +172,8 @@ void StageView::realise() {
     try {
         do {
             realise_again_ = false;
-            Brick& root = *doc_.root_brick();
-            CardFrame* card = card_of(&root);
+            const Brick& root = doc_.root();
+            CardFrame* card = card_of(root.id);
             if (!card) break;
             // A shorter page may move the view up, which asks for another pass.
             canvas_->set_page_height(extents_.height(root));
@@ -202,10 +202,10 @@ void StageView::realise() {
 }
 
 void StageView::realise_card(CardFrame* card, qint64 top, const Window& need, const Window& keep) {
-    Brick& brick = *card->brick();
+    const Brick& brick = doc_.bricks().at(card->brick());
     const auto slots = drawn_slots(doc_.catalogue(), brick);
     for (std::size_t s = 0; s < slots.size(); ++s) {
-        auto* frame = qobject_cast<SlotFrame*>(slot_frames_.value({&brick, QString::fromStdString(*slots[s].name)}).data());
+        SlotFrame* frame = slot_frame_of(brick.id, *slots[s].name);
         if (!frame) continue;
         const qint64 area = top + extents_.slot_top(brick, s);
         const SlotRun& run = extents_.run(brick, s);
@@ -220,9 +220,9 @@ void StageView::realise_card(CardFrame* card, qint64 top, const Window& need, co
         const auto [keep_first, keep_last] = children_in(keep);
         auto [first, last] = children_in(need);
         // Cards already drawn next to those that must show stay while in reach.
-        const BrickList* children = slots[s].children;
-        while (first > keep_first && known_card((*children)[first - 1].get())) --first;
-        while (last < keep_last && known_card((*children)[last].get())) ++last;
+        const BrickIds* children = slots[s].children;
+        while (first > keep_first && known_card((*children)[first - 1])) --first;
+        while (last < keep_last && known_card((*children)[last])) ++last;
         if (first > keep_first || last < keep_last) fill_due_ = true;
 
         realise_slot(frame, brick, children, run, first, last);
@@ -230,13 +230,12 @@ void StageView::realise_card(CardFrame* card, qint64 top, const Window& need, co
         // gaps standing for it move the whole drawing up by their height.
         hidden_above_ += run.tops[first];
         for (std::size_t i = first; i < last; ++i) {
-            const Brick* child = (*slots[s].children)[i].get();
-            if (CardFrame* inner = known_card(child)) realise_card(inner, area + run.tops[i], need, keep);
+            if (CardFrame* inner = known_card((*children)[i])) realise_card(inner, area + run.tops[i], need, keep);
         }
     }
 }
 
-void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* children, const SlotRun& run,
+void StageView::realise_slot(SlotFrame* frame, const Brick& parent, const BrickIds* children, const SlotRun& run,
                              std::size_t first, std::size_t last) {
     auto* layout = static_cast<QBoxLayout*>(frame->layout());
     std::vector<QWidget*> wanted;
@@ -265,14 +264,14 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
 
     bool changed = false;
     for (std::size_t i = first; i < last; ++i) {
-        Brick& child = *(*children)[i];
-        CardFrame* card = known_card(&child);
+        const Brick& child = doc_.bricks().at((*children)[i]);
+        CardFrame* card = known_card(child.id);
         if (card && card->parentWidget() != frame) {
             // A card that moved here from another slot, or rested, comes along.
             if (QWidget* old = card->parentWidget()) {
                 if (old->layout()) old->layout()->removeWidget(card);
             }
-            parked_.erase(&child);
+            parked_.erase(child.id);
             wake(card);
             card->setParent(frame);
             changed = true;
@@ -281,7 +280,7 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
             bind_wheel(card);
             changed = true;
         }
-        if (CardHead* head = card->head()) head->set_warning(card_warning(child));
+        if (CardHead* head = card->head()) head->set_warning(card_warning(doc_.bricks(), child));
         wanted.push_back(card);
     }
     gap(1, run.count() - last);
@@ -294,13 +293,14 @@ void StageView::realise_slot(SlotFrame* frame, Brick& parent, const BrickList* c
         card->hide();
         card->setParent(resting_holder_);
         changed = true;
-        Brick* brick = card->brick();
         // A brick that moved to another slot takes its card along, if that
         // slot is drawn; otherwise it goes at the end of this pass.
-        if (doc_.tree().contains(*brick) && !(brick->parent == &parent && first <= brick->index_in_parent() &&
-                                             brick->index_in_parent() < last)) {
-            parked_[brick] = card;
-            continue;
+        if (const Brick* brick = doc_.in_page(card->brick())) {
+            const std::size_t index = doc_.bricks().index_in_parent(*brick);
+            if (!(brick->parent == parent.id && first <= index && index < last)) {
+                parked_[brick->id] = card;
+                continue;
+            }
         }
         retire(card);
     }
@@ -337,16 +337,13 @@ void StageView::forget(CardFrame* card) {
     gone.prepend(card);
     for (CardFrame* c : gone) {
         resting_.erase(c);
-        const Brick* brick = c->brick();
         // A brick's slot frames and editors live in its card: they go with it,
-        // unless the brick has been drawn again elsewhere meanwhile.
-        const auto it = cards_.find(brick);
+        // unless the brick has been drawn again elsewhere meanwhile. The keys
+        // are the card's own, whatever became of its brick.
+        const auto it = cards_.find(c->brick());
         if (it == cards_.end() || it->second != c) continue;
         cards_.erase(it);
-        for (const auto& [name, children] : brick->slots) slot_frames_.remove({brick, QString::fromStdString(name)});
-        for (const auto& [key, value] : brick->props) editors_.remove({brick, QString::fromStdString(key)});
-        if (const BlockDef* def = doc_.catalogue().find(brick->btype))
-            for (const SlotDef& slot : def->slots) slot_frames_.remove({brick, QString::fromStdString(slot.name)});
+        parts_.erase(c->brick());
     }
 }
 
@@ -396,20 +393,20 @@ void StageView::trim_resting() {
         std::erase_if(resting_order_, [this](CardFrame* card) { return !resting_.count(card); });
 }
 
-void StageView::on_selection_changed(Brick* from, Brick* to) {
+void StageView::on_selection_changed(BrickId from, BrickId to) {
     if (CardFrame* card = known_card(from)) card->set_selected(false);
     if (CardFrame* card = known_card(to)) card->set_selected(true);
     if (!keep_place_) scroll_to_selected();
 }
 
-StageView::CardPlace StageView::card_place(const Brick& brick) {
+StageView::CardPlace StageView::card_place(BrickId id) {
+    const Brick& brick = doc_.bricks().at(id);
     return {extents_.top_of(brick), extents_.width(brick), extents_.height(brick)};
 }
 
 void StageView::scroll_to_selected() {
-    Brick& selected = doc_.selected();
-    if (!doc_.tree().contains(selected)) return;
-    const CardPlace card = card_place(selected);
+    if (!doc_.in_page(doc_.selected_id())) return;
+    const CardPlace card = card_place(doc_.selected_id());
     const qint64 offset = canvas_->offset();
     const qint64 view = canvas_->viewport()->height();
     if (card.top < offset)
@@ -418,41 +415,39 @@ void StageView::scroll_to_selected() {
         canvas_->set_offset(std::min(card.top, card.top + card.height - view));
 }
 
-CardFrame* StageView::reveal(const Brick& brick) {
-    if (!doc_.tree().contains(brick)) return nullptr;
-    const qint64 top = extents_.top_of(brick);
+CardFrame* StageView::reveal(BrickId id) {
+    const Brick* brick = doc_.in_page(id);
+    if (!brick) return nullptr;
+    const qint64 top = extents_.top_of(*brick);
     const qint64 offset = canvas_->offset();
     if (top < offset || top >= offset + canvas_->viewport()->height()) canvas_->set_offset(top);
     realise();
-    return card_of(&brick);
+    return card_of(id);
 }
 
 const CardShape& StageView::measure(const Brick& brick) {
     // What a card looks like depends on its type, whether it is the page's,
     // its warning and, for a type that left the catalogue, its slots.
-    const std::string_view parent_btype = brick.parent ? std::string_view(brick.parent->btype) : std::string_view();
+    const Brick* parent = doc_.bricks().parent_of(brick);
+    const std::string_view parent_btype = parent ? std::string_view(parent->btype) : std::string_view();
     RememberedShape& remembered_shape = remembered_shapes_[remembered_slot(brick.btype, parent_btype)];
     if (remembered_shape.shape && brick.btype == remembered_shape.btype && parent_btype == remembered_shape.parent_btype)
         return *remembered_shape.shape;
     const BlockDef* def = doc_.catalogue().find(brick.btype);
     std::string key = brick.btype;
     key += brick.parent ? '\1' : '\2';
-    if (const auto note = misplacement(brick)) key += *note;
+    if (const auto note = misplacement(doc_.bricks(), brick)) key += *note;
     if (!def)
-        for (const auto& [name, children] : brick.slots) key += '\3' + name;
+        for (const auto& [name, children] : brick.slots) key += '\3' + name.str();
     const auto remembered = [&](const CardShape& shape) -> const CardShape& {
-        if (def) remembered_shape = {brick.btype, std::string(parent_btype), &shape};
+        if (def) remembered_shape = {brick.btype.str(), std::string(parent_btype), &shape};
         return shape;
     };
     if (const auto it = shapes_.find(key); it != shapes_.end()) return remembered(it->second);
 
-    // A sample card, drawn hidden on the stage (its fonts and style), for a
-    // stand-in with the brick's type, properties, slot names and place; what
-    // it registers is dropped with it.
-    const BrickPtr stand_in = brick.shallow_copy();
-    stand_in->parent = brick.parent;
-    stand_in->parent_slot = brick.parent_slot;
-    CardFrame* sample = builder_->build(stage_, *stand_in, brick.parent ? 1 : 0).card;
+    // A sample card of the brick, drawn hidden on the stage (its fonts and
+    // style) with its slots empty; what it registers is dropped with it.
+    CardFrame* sample = builder_->build(stage_, brick, brick.parent ? 1 : 0).card;
     sample->hide();
     CardShape shape;
     shape.height = sample->sizeHint().height();
@@ -487,39 +482,58 @@ void StageView::bind_wheel(QWidget* widget) {
         if (child->isWidgetType()) bind_wheel(static_cast<QWidget*>(child));
 }
 
-CardFrame* StageView::draw_card(QWidget* parent, Brick& brick, int depth) {
+CardFrame* StageView::draw_card(QWidget* parent, const Brick& brick, int depth) {
     BuiltCard built = builder_->build(parent, brick, depth);
-    cards_[&brick] = built.card;
-    for (const auto& [name, frame] : built.slot_frames) slot_frames_.insert({&brick, QString::fromStdString(name)}, frame);
-    for (const auto& [key, editor] : built.editors) editors_.insert({&brick, QString::fromStdString(key)}, editor);
+    cards_[brick.id] = built.card;
+    CardParts& parts = parts_[brick.id];
+    parts = CardParts{};
+    for (auto& [name, frame] : built.slot_frames) parts.slot_frames.emplace_back(std::move(name), frame);
+    for (auto& [key, editor] : built.editors) parts.editors.emplace_back(std::move(key), editor);
     return built.card;
 }
 
-void StageView::on_property_changed(Brick* brick, const QString& key) {
-    if (QWidget* editor = editors_.value({brick, key})) PropertyEditors::show_value(editor, *brick, key.toStdString());
+SlotFrame* StageView::slot_frame_of(BrickId brick, std::string_view slot) const {
+    const auto it = parts_.find(brick);
+    if (it == parts_.end()) return nullptr;
+    for (const auto& [name, frame] : it->second.slot_frames)
+        if (name == slot) return frame;
+    return nullptr;
 }
 
-void StageView::show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,
+QWidget* StageView::editor_of(BrickId brick, std::string_view key) const {
+    const auto it = parts_.find(brick);
+    if (it == parts_.end()) return nullptr;
+    for (const auto& [name, editor] : it->second.editors)
+        if (name == key) return editor;
+    return nullptr;
+}
+
+void StageView::on_property_changed(BrickId brick, const QString& key) {
+    if (QWidget* editor = editor_of(brick, key.toStdString()))
+        if (const Brick* b = doc_.bricks().find(brick)) property_editors_->show_value(editor, *b, key.toStdString());
+}
+
+void StageView::show_add_menu(QWidget* widget, BrickId brick, const std::string& slot_name,
                               const std::vector<std::string>& allowed) {
     auto* menu = new QMenu(window());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setTearOffEnabled(false);
-    const BrickPtr target = brick.shared_from_this();
+    const BrickId target = brick;
     // The catalogue as it is now, extension types included.
     for (const auto& [btype, def] : doc_.catalogue().blocks()) {
         if (btype == "page") continue;
         if (std::find(allowed.begin(), allowed.end(), def.cat) == allowed.end()) continue;
         QAction* action = menu->addAction(QString::fromStdString(def.label));
         connect(action, &QAction::triggered, this,
-                guarded([this, target, slot_name, type = btype](bool) { doc_.add_to_slot(*target, slot_name, type); }));
+                guarded([this, target, slot_name, type = btype](bool) { doc_.add_to_slot(target, slot_name, type); }));
     }
     QPoint origin = widget->mapToGlobal(QPoint(0, 0));
     if (auto* frame = qobject_cast<SlotFrame*>(widget)) origin = widget->mapToGlobal(frame->frame_rect().topLeft());
     menu->popup(QPoint(origin.x(), origin.y() + 20));
 }
 
-void StageView::show_card_menu(Brick& brick, const QPoint& global) {
-    if (!doc_.tree().contains(brick)) return;
+void StageView::show_card_menu(BrickId brick, const QPoint& global) {
+    if (!doc_.in_page(brick)) return;
     // The menu's commands act on the selection, so the brick is selected first.
     doc_.select(brick);
     auto* menu = new QMenu(window());
@@ -528,11 +542,13 @@ void StageView::show_card_menu(Brick& brick, const QPoint& global) {
     menu->popup(global);
 }
 
-void StageView::drag_begin(Brick& brick, const QPoint& press, QWidget* source) { drag_->begin(brick, press, source); }
+void StageView::drag_begin(BrickId brick, const QPoint& press, QWidget* source) { drag_->begin(brick, press, source); }
 void StageView::drag_motion(const QPoint& global) { drag_->motion(global); }
 void StageView::drag_end(const QPoint& global) { drag_->finish(global); }
 bool StageView::dragging() const { return drag_->active(); }
 
-std::vector<Brick*> StageView::stage_order() const { return tovani::stage_order(doc_.catalogue(), *doc_.root_brick()); }
+std::vector<BrickId> StageView::stage_order() const {
+    return tovani::stage_order(doc_.catalogue(), doc_.bricks(), doc_.root());
+}
 
 }  // namespace tovani

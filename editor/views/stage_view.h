@@ -27,7 +27,7 @@
 
 class QTimer;
 
-#include "editor/core/brick.h"
+#include "editor/core/brick_store.h"
 #include "editor/views/stage_extents.h"
 #include "editor/views/stage_widgets.h"
 
@@ -61,27 +61,27 @@ public:
     StageCanvas* canvas() const { return canvas_; }
     QWidget* stage() const { return stage_; }
     // The card of `brick`, or null when it is not drawn (far from the viewport).
-    CardFrame* card_of(const Brick* brick) const;
+    CardFrame* card_of(BrickId brick) const;
     // The card of `brick`, scrolled into view and drawn first if need be.
-    CardFrame* reveal(const Brick& brick);
+    CardFrame* reveal(BrickId brick);
     // Where the card of `brick` lies on the page, drawn or not.
     struct CardPlace {
         qint64 top = 0;
         int width = 0;
         qint64 height = 0;
     };
-    CardPlace card_place(const Brick& brick);
+    CardPlace card_place(BrickId brick);
 
     // Opens the add menu of `slot_name` of `brick` by `widget` (its slot frame).
-    void show_add_menu(QWidget* widget, Brick& brick, const std::string& slot_name,
+    void show_add_menu(QWidget* widget, BrickId brick, const std::string& slot_name,
                        const std::vector<std::string>& allowed);
 
     // Bricks in the order their cards are drawn, for keyboard selection.
-    std::vector<Brick*> stage_order() const;
+    std::vector<BrickId> stage_order() const;
 
     // The card menu (复制, 剪切, 粘贴, 创建副本, 删除; the page only 粘贴) at
     // `global`; it selects the brick first, so a paste lands next to it.
-    void show_card_menu(Brick& brick, const QPoint& global) override;
+    void show_card_menu(BrickId brick, const QPoint& global) override;
     // The drag of a card, while one is under way.
     CardDrag* card_drag() const { return drag_; }
     // The commands on the selected card, for the window's keys and the card menu.
@@ -94,7 +94,7 @@ protected:
 
 private:
     // CardGestures: the drag of a card.
-    void drag_begin(Brick& brick, const QPoint& press, QWidget* source) override;
+    void drag_begin(BrickId brick, const QPoint& press, QWidget* source) override;
     void drag_motion(const QPoint& global) override;
     void drag_end(const QPoint& global) override;
     bool dragging() const override;
@@ -104,13 +104,13 @@ private:
     void draw_anew();
     // The card of `brick` with its slot frames empty, known to the stage with
     // its slot frames and editors; `realise` fills the slots.
-    CardFrame* draw_card(QWidget* parent, Brick& brick, int depth);
+    CardFrame* draw_card(QWidget* parent, const Brick& brick, int depth);
     void bind_wheel(QWidget* widget);
     // The parts of the card of `brick` with its slots empty, measured on a
     // sample card once per kind of card.
     const CardShape& measure(const Brick& brick);
 
-    void on_tree_changed(Brick* parent, const std::string& slot);
+    void on_tree_changed(BrickId parent, const std::string& slot);
     // Brings the drawn cards in line with the tree and the viewport: cards
     // that come into view are drawn, cards that leave the reach around it
     // go, the rest stay. The cards in reach but out of view follow a moment
@@ -123,7 +123,7 @@ private:
     };
     void realise_card(CardFrame* card, qint64 top, const Window& need, const Window& keep);
     // Brings one slot frame in line with children [first, last) of its slot.
-    void realise_slot(SlotFrame* frame, Brick& parent, const BrickList* children, const SlotRun& run,
+    void realise_slot(SlotFrame* frame, const Brick& parent, const BrickIds* children, const SlotRun& run,
                       std::size_t first, std::size_t last);
     // Drops a card and the cards inside it from the maps.
     void forget(CardFrame* card);
@@ -140,9 +140,9 @@ private:
     // Takes a card that nothing will show again off the widget tree and deletes it.
     void discard(CardFrame* card);
     // The card of `brick` on the stage or resting.
-    CardFrame* known_card(const Brick* brick) const;
-    void on_selection_changed(Brick* from, Brick* to);
-    void on_property_changed(Brick* brick, const QString& key);
+    CardFrame* known_card(BrickId brick) const;
+    void on_selection_changed(BrickId from, BrickId to);
+    void on_property_changed(BrickId brick, const QString& key);
 
     Document& doc_;
     StageCanvas* canvas_ = nullptr;
@@ -175,19 +175,25 @@ private:
     // widget's top lies that far down the page.
     qint64 hidden_above_ = 0;
     // Cards whose brick moved to another slot, until that slot takes them.
-    std::unordered_map<const Brick*, CardFrame*> parked_;
+    std::unordered_map<BrickId, CardFrame*> parked_;
     // Cards that left the stage during a drag and hold its pressed title.
     std::vector<CardFrame*> kept_for_drag_;
-    std::unordered_map<const Brick*, CardFrame*> cards_;
+    std::unordered_map<BrickId, CardFrame*> cards_;
     // Hidden holder of the resting cards, the resting cards with the cards
     // inside them, and the order they came to rest in (oldest first; a card
     // that woke meanwhile is skipped).
     QWidget* resting_holder_ = nullptr;
     std::unordered_set<const CardFrame*> resting_;
     std::deque<CardFrame*> resting_order_;
-    QHash<QPair<const Brick*, QString>, QPointer<QWidget>> slot_frames_;
-    // The editor of each drawn property, to show a value the history put back.
-    QHash<QPair<const Brick*, QString>, QPointer<QWidget>> editors_;
+    // The slot frames of each drawn card, and its property editors, to show
+    // a value the history put back; by brick, then by slot name or key.
+    struct CardParts {
+        std::vector<std::pair<std::string, QPointer<SlotFrame>>> slot_frames;
+        std::vector<std::pair<std::string, QPointer<QWidget>>> editors;
+    };
+    std::unordered_map<BrickId, CardParts> parts_;
+    SlotFrame* slot_frame_of(BrickId brick, std::string_view slot) const;
+    QWidget* editor_of(BrickId brick, std::string_view key) const;
 };
 
 }  // namespace tovani

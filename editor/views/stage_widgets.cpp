@@ -110,7 +110,7 @@ void CardFrame::paintEvent(QPaintEvent*) {
 void CardFrame::contextMenuEvent(QContextMenuEvent* event) {
     if (!gestures_ || !brick_) return QWidget::contextMenuEvent(event);
     event->accept();
-    run_guarded([&] { gestures_->show_card_menu(*brick_, event->globalPos()); });
+    run_guarded([&] { gestures_->show_card_menu(brick_, event->globalPos()); });
 }
 
 // ---- CardHead ----
@@ -250,7 +250,7 @@ void CardHead::mouseMoveEvent(QMouseEvent* event) {
         // A short wobble of the hand is still a click.
         if ((global - press_global_).manhattanLength() < QApplication::startDragDistance()) return;
         drag_started_ = true;
-        run_guarded([&] { gestures->drag_begin(*frame->brick(), press_global_, this); });
+        run_guarded([&] { gestures->drag_begin(frame->brick(), press_global_, this); });
     }
     // After Esc the rest of the gesture does nothing.
     if (gestures->dragging()) run_guarded([&] { gestures->drag_motion(global); });

@@ -13,9 +13,10 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "editor/core/brick_id.h"
+
 namespace tovani {
 
-struct Brick;
 class CardHead;
 
 // What the gestures on the cards ask of the stage: one object serves every
@@ -24,11 +25,11 @@ class CardGestures {
 public:
     virtual ~CardGestures() = default;
     // A right click on the card of `brick`.
-    virtual void show_card_menu(Brick& brick, const QPoint& global) = 0;
+    virtual void show_card_menu(BrickId brick, const QPoint& global) = 0;
     // A card's title (`source`) was pressed at `press` and dragged; the
     // gesture goes on with motion and ends with drag_end, or with the stage's
     // own cancel.
-    virtual void drag_begin(Brick& brick, const QPoint& press, QWidget* source) = 0;
+    virtual void drag_begin(BrickId brick, const QPoint& press, QWidget* source) = 0;
     virtual void drag_motion(const QPoint& global) = 0;
     virtual void drag_end(const QPoint& global) = 0;
     virtual bool dragging() const = 0;
@@ -46,8 +47,8 @@ public:
     void set_selected(bool selected);
     bool selected() const { return selected_; }
     // The brick the card shows, and who handles the card's gestures.
-    Brick* brick() const { return brick_; }
-    void set_brick(Brick* brick, CardGestures* gestures) {
+    BrickId brick() const { return brick_; }
+    void set_brick(BrickId brick, CardGestures* gestures) {
         brick_ = brick;
         gestures_ = gestures;
     }
@@ -62,7 +63,7 @@ protected:
 private:
     QColor colour_;
     bool selected_;
-    Brick* brick_ = nullptr;
+    BrickId brick_;
     CardGestures* gestures_ = nullptr;
     CardHead* head_ = nullptr;
     int margin_x_;
@@ -142,9 +143,9 @@ public:
     void set_add_command(std::function<void()> on_add) { on_add_ = std::move(on_add); }
     QString title() const { return title_; }
     // The slot the frame shows: its brick and name.
-    Brick* brick() const { return brick_; }
+    BrickId brick() const { return brick_; }
     const std::string& slot_name() const { return slot_name_; }
-    void set_slot(Brick* brick, std::string name) {
+    void set_slot(BrickId brick, std::string name) {
         brick_ = brick;
         slot_name_ = std::move(name);
     }
@@ -163,7 +164,7 @@ private:
     int margin_x_;
     int margin_y_;
     bool has_add_button_;
-    Brick* brick_ = nullptr;
+    BrickId brick_;
     std::string slot_name_;
     std::function<void()> on_add_;
     bool add_pressed_ = false;

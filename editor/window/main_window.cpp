@@ -229,7 +229,7 @@ void MainWindow::clear_failure() {
 void MainWindow::clear() {
     if (!dialogs_->question(this, QStringLiteral("清空"), QStringLiteral("确定把页面清空吗？"))) return;
     Q_EMIT replacingWork();
-    doc_->replace_root(Brick::create(doc_->catalogue(), "page"), QStringLiteral("清空"));
+    doc_->replace_root(doc_->detached(doc_->builder().create(doc_->catalogue(), "page")), QStringLiteral("清空"));
     // A new page is a new project: Ctrl+S asks for its name.
     set_current_file(QString());
 }

@@ -24,17 +24,18 @@ const QStringList PROJECT_FILTERS = {QStringLiteral("Tovani 工程 (*.brick)"), 
 
 // The project at `path` as a tree, read on a worker thread (the heartbeat
 // goes on for a large file); throws why not.
-BrickPtr read_behind_busy_window(QWidget* parent, const Catalogue& catalogue, const QString& path) {
+DetachedSubtree read_behind_busy_window(QWidget* parent, Document& doc, const QString& path) {
     const BusyScope busy(parent, QStringLiteral("正在打开工程…"));
     const std::string file = path.toStdString();
-    return run_off_thread([&] { return read_project_file(catalogue, file); });
+    const BrickStore::BatchMaker bricks = doc.batch_maker();
+    return doc.adopt(run_off_thread([&] { return read_project_file(doc.catalogue(), file, bricks); }));
 }
 
 }  // namespace
 
 bool MainWindow::write_project(const QString& path) {
     try {
-        write_project_file(path.toStdString(), *doc_->root_brick());
+        write_project_file(path.toStdString(), doc_->bricks(), doc_->root());
     } catch (const std::exception& e) {
         // The user must learn that nothing was saved.
         dialogs_->error(this, QStringLiteral("保存失败"), QStringLiteral("工程没有保存：\n") + QString::fromUtf8(e.what()));
@@ -71,7 +72,7 @@ void MainWindow::open_path(const QString& path) {
         try {
             // The whole file becomes a tree before anything of the current one
             // is touched; a large file is read behind a busy window.
-            BrickPtr opened = read_behind_busy_window(this, doc_->catalogue(), path);
+            DetachedSubtree opened = read_behind_busy_window(this, *doc_, path);
             Q_EMIT replacingWork();
             // A tree whose page cannot be made is refused like an unreadable file.
             pages_->open_tree(std::move(opened), QStringLiteral("打开工程"));
@@ -108,7 +109,8 @@ void MainWindow::resume_file(const QString& path) {
 // The built-in sample page replaces the tree, without asking (undo brings the work back).
 void MainWindow::load_demo() {
     Q_EMIT replacingWork();
-    doc_->replace_root(build_demo_tree(doc_->catalogue()), QStringLiteral("示例"));
+    auto builder = doc_->builder();
+    doc_->replace_root(doc_->detached(build_demo_tree(builder, doc_->catalogue())), QStringLiteral("示例"));
     set_current_file(QString());
 }
 
