@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editor/core/unicode.h"
+
 namespace tovani {
 namespace {
 
@@ -91,14 +93,55 @@ bool is_media_type_of(std::string_view media_type, std::string_view top) {
 
 std::string_view top_type(MediaKind kind) { return kind == MediaKind::Picture ? "image" : "video"; }
 
+// U+0000..U+001F, U+007F and U+0080..U+009F (as UTF-8: C2 80..C2 9F). A
+// picture's address can be megabytes long: the bytes are looked at in
+// chunks without a branch each, and a chunk closely only when it may hold one.
+bool has_control_character(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    constexpr std::size_t kChunk = 64;
+    for (std::size_t i = 0; i < n; i += kChunk) {
+        const std::size_t end = std::min(n, i + kChunk);
+        bool maybe = false;
+        for (std::size_t j = i; j < end; ++j) {
+            const unsigned char c = bytes[j];
+            maybe |= (c < 0x20) | (c == 0x7F) | (c == 0xC2);
+        }
+        if (!maybe) continue;
+        for (std::size_t j = i; j < end; ++j) {
+            const unsigned char c = bytes[j];
+            if (c < 0x20 || c == 0x7F) return true;
+            if (c == 0xC2 && j + 1 < n && bytes[j + 1] >= 0x80 && bytes[j + 1] <= 0x9F) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-bool is_media_address(MediaKind kind, std::string_view address) {
-    const SchemeAndRest read = read_scheme(address);
-    if (read.scheme.empty() || read.scheme == "http" || read.scheme == "https" || read.scheme == "file") return true;
-    if (read.scheme != "data") return false;
+AddressRefusal address_refusal(AddressUse use, std::string_view address) {
+    // The page writes the background picture trimmed, and a browser reads no
+    // scheme behind other white space: the trimmed address decides.
+    const SchemeAndRest read = read_scheme(unicode::trim_view(address));
+    const std::string& scheme = read.scheme;
+    if (scheme == "javascript" || scheme == "vbscript") return AddressRefusal::Script;
+    if (has_control_character(address)) return AddressRefusal::ControlCharacter;
+    if (scheme.empty() || scheme == "http" || scheme == "https") return AddressRefusal::None;
+    if (use == AddressUse::Link) {
+        if (scheme == "mailto" || scheme == "tel") return AddressRefusal::None;
+        if (scheme == "file") return AddressRefusal::File;
+        if (scheme == "data") return AddressRefusal::Data;
+        return AddressRefusal::OtherScheme;
+    }
+    if (scheme == "file") return AddressRefusal::None;
+    if (scheme != "data") return AddressRefusal::OtherScheme;
     const std::optional<DataAddress> data = read_data_part(read.rest);
-    return data && is_media_type_of(data->media_type, top_type(kind));
+    const MediaKind kind = use == AddressUse::Picture ? MediaKind::Picture : MediaKind::Video;
+    return data && is_media_type_of(data->media_type, top_type(kind)) ? AddressRefusal::None : AddressRefusal::Data;
+}
+
+bool is_media_address(MediaKind kind, std::string_view address) {
+    return is_allowed_address(kind == MediaKind::Picture ? AddressUse::Picture : AddressUse::Video, address);
 }
 
 std::optional<DataAddress> read_data_address(std::string_view address) {
