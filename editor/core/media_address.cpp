@@ -140,10 +140,6 @@ AddressRefusal address_refusal(AddressUse use, std::string_view address) {
     return data && is_media_type_of(data->media_type, top_type(kind)) ? AddressRefusal::None : AddressRefusal::Data;
 }
 
-bool is_media_address(MediaKind kind, std::string_view address) {
-    return is_allowed_address(kind == MediaKind::Picture ? AddressUse::Picture : AddressUse::Video, address);
-}
-
 std::optional<DataAddress> read_data_address(std::string_view address) {
     const SchemeAndRest read = read_scheme(address);
     if (read.scheme != "data") return std::nullopt;

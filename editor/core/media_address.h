@@ -41,9 +41,6 @@ inline bool is_allowed_address(AddressUse use, std::string_view address) {
 
 enum class MediaKind { Picture, Video };
 
-// Whether the page may load `address` as a picture (a video).
-bool is_media_address(MediaKind kind, std::string_view address);
-
 struct DataAddress {
     std::string media_type;   // in lower case, "image/png"
     std::uint64_t bytes = 0;  // of the content once decoded

@@ -72,8 +72,8 @@ TEST(MediaAddress, EveryAddressFieldFollowsOneRuleReadAsABrowserReadsIt) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_allowed_address(AddressUse::Link, c.address), c.link) << c.address;
-        EXPECT_EQ(is_media_address(MediaKind::Picture, c.address), c.picture) << c.address;
-        EXPECT_EQ(is_media_address(MediaKind::Video, c.address), c.video) << c.address;
+        EXPECT_EQ(is_allowed_address(AddressUse::Picture, c.address), c.picture) << c.address;
+        EXPECT_EQ(is_allowed_address(AddressUse::Video, c.address), c.video) << c.address;
         // The fields ask the same rule.
         EXPECT_EQ(value_fits(value_kind("a", "href"), c.address), c.link) << c.address;
         EXPECT_EQ(value_fits(value_kind("goto", "url"), c.address), c.link) << c.address;
@@ -87,7 +87,7 @@ TEST(MediaAddress, EveryAddressFieldFollowsOneRuleReadAsABrowserReadsIt) {
 TEST(MediaAddress, AControlCharacterIsFoundAnywhereInAMegabyteAddress) {
     const std::string head = "data:image/png;base64,";
     const std::string body(2 << 20, 'A');
-    EXPECT_TRUE(is_media_address(MediaKind::Picture, head + body));
+    EXPECT_TRUE(is_allowed_address(AddressUse::Picture, head + body));
     // Around the chunks the check reads, and a character that shares the
     // first byte of the control characters beyond ASCII (U+00A0, U+00B7).
     for (std::size_t at : {std::size_t{0}, std::size_t{62}, std::size_t{63}, std::size_t{64}, body.size() - 2}) {
@@ -95,11 +95,11 @@ TEST(MediaAddress, AControlCharacterIsFoundAnywhereInAMegabyteAddress) {
         address.replace(head.size() + at, 2, "\u0085");
         EXPECT_EQ(address_refusal(AddressUse::Picture, address), AddressRefusal::ControlCharacter) << at;
         address.replace(head.size() + at, 2, "\u00a0");
-        EXPECT_TRUE(is_media_address(MediaKind::Picture, address)) << at;
+        EXPECT_TRUE(is_allowed_address(AddressUse::Picture, address)) << at;
         address.replace(head.size() + at, 2, "\u00b7");
-        EXPECT_TRUE(is_media_address(MediaKind::Picture, address)) << at;
+        EXPECT_TRUE(is_allowed_address(AddressUse::Picture, address)) << at;
     }
-    EXPECT_TRUE(is_media_address(MediaKind::Picture, head + body + "\xc2"));  // a broken end is no control
+    EXPECT_TRUE(is_allowed_address(AddressUse::Picture, head + body + "\xc2"));  // a broken end is no control
 }
 
 TEST(MediaAddress, ARefusedAddressSaysWhyInPlainWords) {
