@@ -1,7 +1,9 @@
 #include "editor/core/media_address.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "editor/core/unicode.h"
 
@@ -94,27 +96,34 @@ bool is_media_type_of(std::string_view media_type, std::string_view top) {
 std::string_view top_type(MediaKind kind) { return kind == MediaKind::Picture ? "image" : "video"; }
 
 // U+0000..U+001F, U+007F and U+0080..U+009F (as UTF-8: C2 80..C2 9F). A
-// picture's address can be megabytes long: the bytes are looked at in
-// chunks without a branch each, and a chunk closely only when it may hold one.
+// picture's or video's address can be megabytes long, and the page is made
+// after every key: eight bytes are looked at together, and closely only when
+// one of them may be such a character.
 bool has_control_character(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    constexpr std::size_t kChunk = 64;
-    for (std::size_t i = 0; i < n; i += kChunk) {
-        const std::size_t end = std::min(n, i + kChunk);
-        bool maybe = false;
-        for (std::size_t j = i; j < end; ++j) {
-            const unsigned char c = bytes[j];
-            maybe |= (c < 0x20) | (c == 0x7F) | (c == 0xC2);
-        }
-        if (!maybe) continue;
-        for (std::size_t j = i; j < end; ++j) {
+    const auto exact = [&](std::size_t from, std::size_t to) {
+        for (std::size_t j = from; j < to; ++j) {
             const unsigned char c = bytes[j];
             if (c < 0x20 || c == 0x7F) return true;
             if (c == 0xC2 && j + 1 < n && bytes[j + 1] >= 0x80 && bytes[j + 1] <= 0x9F) return true;
         }
-    }
-    return false;
+        return false;
+    };
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    // Whether some byte of `w` is below `limit` (at most 0x80) / is zero.
+    const auto any_below = [](std::uint64_t w, std::uint64_t limit) { return (w - kOnes * limit) & ~w & kHighs; };
+    const auto any_zero = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    const auto suspect = [&](std::size_t at) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + at, 8);
+        return any_below(w, 0x20) | any_zero(w ^ (kOnes * 0x7F)) | any_zero(w ^ (kOnes * 0xC2));
+    };
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        if ((suspect(i) | suspect(i + 8) | suspect(i + 16) | suspect(i + 24)) && exact(i, i + 32)) return true;
+    return exact(i, n);
 }
 
 }  // namespace
