@@ -97,7 +97,7 @@ std::string_view top_type(MediaKind kind) { return kind == MediaKind::Picture ? 
 
 // U+0000..U+001F, U+007F and U+0080..U+009F (as UTF-8: C2 80..C2 9F). A
 // picture's or video's address can be megabytes long, and the page is made
-// after every key: eight bytes are looked at together, and closely only when
+// after every key: 64 bytes are looked at together, and closely only when
 // one of them may be such a character.
 bool has_control_character(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -110,19 +110,20 @@ bool has_control_character(std::string_view text) {
         }
         return false;
     };
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    // Whether some byte of `w` is below `limit` (at most 0x80) / is zero.
-    const auto any_below = [](std::uint64_t w, std::uint64_t limit) { return (w - kOnes * limit) & ~w & kHighs; };
-    const auto any_zero = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    // Sixteen bytes at a time in the vector registers, four such at once.
+    using Bytes = unsigned char __attribute__((vector_size(16)));
     const auto suspect = [&](std::size_t at) {
-        std::uint64_t w;
-        std::memcpy(&w, bytes + at, 8);
-        return any_below(w, 0x20) | any_zero(w ^ (kOnes * 0x7F)) | any_zero(w ^ (kOnes * 0xC2));
+        Bytes v;
+        std::memcpy(&v, bytes + at, sizeof v);
+        return (v < 0x20) | (v == 0x7F) | (v == 0xC2);
     };
     std::size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        if ((suspect(i) | suspect(i + 8) | suspect(i + 16) | suspect(i + 24)) && exact(i, i + 32)) return true;
+    for (; i + 64 <= n; i += 64) {
+        const auto marks = suspect(i) | suspect(i + 16) | suspect(i + 32) | suspect(i + 48);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &marks, sizeof halves);
+        if ((halves[0] | halves[1]) && exact(i, i + 64)) return true;
+    }
     return exact(i, n);
 }
 
