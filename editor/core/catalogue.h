@@ -100,8 +100,8 @@ public:
     const ExtensionRecord* extension_record(std::string_view btype) const;
 
     // Appends an extension type at the end of the catalogue order and a new
-    // category to the categories; `record` may be null (a type without one
-    // is written as a plain element). Throws TovaniError "积木类型已存在：<btype>"
+    // category to the categories; `record` may be null (a brick of a type
+    // without one is written as a comment, like one of a removed type). Throws TovaniError "积木类型已存在：<btype>"
     // when the type exists, changing nothing.
     void add_type(const std::string& btype, BlockDef def, TypeDefaults defaults,
                   std::shared_ptr<const ExtensionRecord> record);

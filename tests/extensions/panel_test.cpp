@@ -194,8 +194,10 @@ TEST_F(PanelTest, RemovedTypeLeavesItsBricksAndComesBack) {
     doc().add_to_slot(*doc().tree().root_brick(), "body", "badge");
     panel().uninstall_ext_by_type("badge");
     panel().uninstall_ext_by_type("card");
-    // The generic branch writes the orphan as a plain element; the page still generates.
-    EXPECT_NE(pages().page().find("<badge>文字</badge>"), std::string::npos) << pages().page();
+    // The orphan writes the comment of a type without a way of generating,
+    // nothing of its extension; the page still generates.
+    EXPECT_NE(pages().page().find("  <!-- 扩展 badge 未定义生成方式 -->\n"), std::string::npos) << pages().page();
+    EXPECT_EQ(pages().page().find("badge\">"), std::string::npos) << pages().page();
     dialogs().boxes.clear();
     import_good_file();
     ASSERT_EQ(dialogs().boxes.back().text, "扩展加载成功！");
