@@ -34,23 +34,25 @@ const std::string kScript = std::string("def register():\n    return [{'btype': 
 // The tree read directly, as the views did when they lived in the editor.
 class LiveTree : public python::TreeSource {
 public:
-    static std::uint64_t id(const Brick* b) { return reinterpret_cast<std::uintptr_t>(b); }
-    static const Brick* brick(std::uint64_t id) { return reinterpret_cast<const Brick*>(id); }
+    const BrickReader* bricks = nullptr;  // of the call running
+    const Brick& brick(std::uint64_t id) const { return bricks->at(BrickId::from_value(id)); }
     host::NodeInfo node(std::uint64_t id) override {
-        const Brick& b = *brick(id);
-        host::NodeInfo n{id, b.btype, {}, b.parent_slot, b.parent ? LiveTree::id(b.parent) : 0};
+        const Brick& b = brick(id);
+        std::optional<std::string> slot;
+        if (b.parent) slot = bricks->parent_slot_name(b);
+        host::NodeInfo n{id, b.btype.str(), {}, slot, b.parent ? b.parent.value() : 0};
         for (const auto& [k, v] : b.props) n.props.emplace_back(k, v);
         return n;
     }
     python::SlotIds slots(std::uint64_t id, std::vector<host::NodeInfo>& nodes) override {
         python::SlotIds out;
-        for (const auto& [name, children] : brick(id)->slots) {
+        for (const auto& [name, children] : brick(id).slots) {
             std::vector<std::uint64_t> ids;
-            for (const BrickPtr& c : children) {
-                ids.push_back(LiveTree::id(c.get()));
+            for (BrickId c : children) {
+                ids.push_back(c.value());
                 nodes.push_back(node(ids.back()));
             }
-            out.emplace_back(name, std::move(ids));
+            out.emplace_back(name.str(), std::move(ids));
         }
         return out;
     }
@@ -69,14 +71,13 @@ public:
 class InProcessRecord : public HookOnlyRecord {
 public:
     explicit InProcessRecord(py::handle hook) : hook_(hook) {}  // the caller holds the GIL
-    std::string generate(const Brick& brick, int level) const override {
+    std::string generate(const BrickReader& bricks, const Brick& brick, int level) const override {
         python::PythonLock gil;
+        tree_.bricks = &bricks;
         auto session = std::make_shared<python::ViewSession>(tree_);
-        const Brick* root = &brick;
-        while (root->parent) root = root->parent;
         py::object result = py::reinterpret_borrow<py::object>(hook_.get())(
-            python::BrickView(LiveTree::id(&brick), session), level,
-            python::AppView(python::BrickView(LiveTree::id(root), session), {"ext"}));
+            python::BrickView(brick.id.value(), session), level,
+            python::AppView(python::BrickView(bricks.top_of(brick).id.value(), session), {"ext"}));
         session->open = false;
         return result.cast<std::string>();
     }
@@ -88,17 +89,18 @@ private:
 
 class CppRecord : public HookOnlyRecord {
 public:
-    std::string generate(const Brick& brick, int level) const override {
+    std::string generate(const BrickReader&, const Brick& brick, int level) const override {
         return std::string(2 * level, ' ') + "<p>" + *brick.prop("text") + "</p>";
     }
 };
 
-BrickPtr page_with_extension_bricks(const Catalogue& catalogue) {
-    BrickPtr page = trees::mixed_page(99'000);
+BrickId page_with_extension_bricks(BrickStore& store, const Catalogue& catalogue) {
+    BrickBuilder builder(store);
+    const BrickId page = trees::mixed_page(builder, 99'000);
     for (int i = 0; i < 1000; ++i) {
-        BrickPtr b = Brick::create(catalogue, "ext");
-        b->props.set("text", "第 " + std::to_string(i) + " 个");
-        page->append_child("body", b);
+        const BrickId b = builder.create(catalogue, "ext");
+        builder.set_prop(b, "text", "第 " + std::to_string(i) + " 个");
+        builder.append_child(page, "body", b);
     }
     return page;
 }
@@ -106,15 +108,16 @@ BrickPtr page_with_extension_bricks(const Catalogue& catalogue) {
 BlockDef ext_def() { return BlockDef{EXTENSION_CAT, "ext", {PropDef{"text", "文字", "text"}}, {}}; }
 
 void run(benchmark::State& state, const Catalogue& catalogue) {
-    const BrickPtr page = page_with_extension_bricks(catalogue);
+    BrickStore store;
+    const BrickId page = page_with_extension_bricks(store, catalogue);
     std::size_t size = 0;
     for (auto _ : state) {
         const python::HookRunScope hooks;
-        std::string text = generate_page(*page, catalogue);
+        std::string text = generate_page(store, store.at(page), catalogue);
         size = text.size();
         benchmark::DoNotOptimize(text);
     }
-    state.counters["bricks"] = static_cast<double>(page->subtree_size());
+    state.counters["bricks"] = static_cast<double>(store.subtree_size(page));
     state.counters["page_bytes"] = static_cast<double>(size);
 }
 

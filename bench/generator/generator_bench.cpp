@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <chrono>
 #include <new>
 
 #include "tests/support/mixed_page.h"
-#include "editor/core/frozen_tree.h"
+#include "editor/core/brick_tree.h"
+#include "editor/core/stage_order.h"
 #include "editor/generator/page_generator.h"
 
 namespace {
@@ -36,14 +38,16 @@ namespace {
 
 void BM_GeneratePage(benchmark::State& state) {
     const long long before = g_live_bytes.load();
-    const tovani::BrickPtr page = tovani::trees::mixed_page(static_cast<std::size_t>(state.range(0)));
+    tovani::BrickStore store;
+    tovani::BrickBuilder builder(store);
+    const tovani::BrickId page = tovani::trees::mixed_page(builder, static_cast<std::size_t>(state.range(0)));
     const long long tree_bytes = g_live_bytes.load() - before;
-    const std::size_t bricks = page->subtree_size();
+    const std::size_t bricks = store.subtree_size(page);
     const tovani::Catalogue catalogue;
 
     std::size_t page_bytes = 0;
     for (auto _ : state) {
-        std::string text = tovani::generate_page(*page, catalogue);
+        std::string text = tovani::generate_page(store, store.at(page), catalogue);
         page_bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
@@ -56,27 +60,20 @@ void BM_GeneratePage(benchmark::State& state) {
 }
 BENCHMARK(BM_GeneratePage)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// Forgets every frozen copy in the subtree: the tree as a project just read.
-void forget_all(tovani::Brick& brick) {
-    brick.frozen.reset();
-    for (auto& [name, children] : brick.slots)
-        for (const auto& child : children) forget_all(*child);
-}
-
 // Freezing a whole tree, as opening a project does, and the memory the
-// frozen copy adds per brick.
+// frozen copy adds per brick: its pages are shared, not copied.
 void BM_FreezeWholeTree(benchmark::State& state) {
-    const tovani::BrickPtr page = tovani::trees::mixed_page(static_cast<std::size_t>(state.range(0)));
-    const std::size_t bricks = page->subtree_size();
+    tovani::BrickTree tree(tovani::testing::builtin_catalogue());
+    tree.replace_root(tovani::trees::mixed_page(tree, static_cast<std::size_t>(state.range(0))));
+    const std::size_t bricks = tree.bricks().subtree_size(tree.root_id());
     long long frozen_bytes = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        forget_all(*page);
         const long long before = g_live_bytes.load();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(tovani::freeze(*page));
+        tovani::FrozenPtr frozen = tree.freeze();
+        benchmark::DoNotOptimize(frozen);
         state.PauseTiming();
         frozen_bytes = g_live_bytes.load() - before;
+        frozen.reset();
         state.ResumeTiming();
     }
     state.counters["bricks"] = static_cast<double>(bricks);
@@ -84,29 +81,27 @@ void BM_FreezeWholeTree(benchmark::State& state) {
 }
 BENCHMARK(BM_FreezeWholeTree)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// Freezing again after a change to the last brick, as each run of the page
-// does: the copy costs the changed path, not the tree.
+// A change to the last brick while the page's run still holds the last
+// frozen copy, then freezing again, as each run of the page does: the change
+// copies the pages it writes, the freeze copies the table of pages.
 void BM_FreezeAfterAChange(benchmark::State& state) {
-    const tovani::BrickPtr page = tovani::trees::mixed_page(static_cast<std::size_t>(state.range(0)));
-    tovani::freeze(*page);
-    tovani::Brick* last = page.get();
-    for (bool deeper = true; deeper;) {
-        deeper = false;
-        for (auto slot = last->slots.end(); slot != last->slots.begin();) {
-            if (!(--slot)->second.empty()) {
-                last = slot->second.back().get();
-                deeper = true;
-                break;
-            }
-        }
-    }
+    tovani::BrickTree tree(tovani::testing::builtin_catalogue());
+    tree.replace_root(tovani::trees::mixed_page(tree, static_cast<std::size_t>(state.range(0))));
+    const tovani::BrickReader& bricks = tree.bricks();
+    const tovani::BrickId last = tovani::last_drawn(tree.catalogue(), bricks, tree.root()).id;
+    tovani::FrozenPtr held = tree.freeze();
     int i = 0;
+    double freeze_seconds = 0;
     for (auto _ : state) {
-        last->props.set("text", std::to_string(++i));
-        tovani::forget_frozen(last);
-        benchmark::DoNotOptimize(tovani::freeze(*page));
+        tree.write_prop(last, "text", std::to_string(++i));
+        const auto start = std::chrono::steady_clock::now();
+        held = tree.freeze();
+        freeze_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(held);
     }
-    state.counters["bricks"] = static_cast<double>(page->subtree_size());
+    state.counters["bricks"] = static_cast<double>(bricks.subtree_size(tree.root_id()));
+    state.counters["freeze_us"] =
+        benchmark::Counter(freeze_seconds * 1e6, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FreezeAfterAChange)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 

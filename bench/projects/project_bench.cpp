@@ -25,14 +25,16 @@ namespace tovani {
 namespace {
 
 void BM_SerializeToText(benchmark::State& state) {
-    const BrickPtr page = trees::mixed_page(static_cast<std::size_t>(state.range(0)));
+    BrickStore store;
+    BrickBuilder builder(store);
+    const BrickId page = trees::mixed_page(builder, static_cast<std::size_t>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string text = project_text(*page);
+        std::string text = project_text(store, store.at(page));
         bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
-    state.counters["bricks"] = static_cast<double>(page->subtree_size());
+    state.counters["bricks"] = static_cast<double>(store.subtree_size(page));
     state.counters["KiB"] = static_cast<double>(bytes) / 1024;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
@@ -40,17 +42,22 @@ void BM_SerializeToText(benchmark::State& state) {
 // Each iteration also hands the previous tree back to the heap, as opening
 // another project does.
 void BM_ParseText(benchmark::State& state) {
-    const BrickPtr page = trees::mixed_page(static_cast<std::size_t>(state.range(0)));
-    const std::string text = project_text(*page);
+    BrickStore source;
+    BrickBuilder builder(source);
+    const BrickId page = trees::mixed_page(builder, static_cast<std::size_t>(state.range(0)));
+    const std::string text = project_text(source, source.at(page));
+    const auto bricks = static_cast<double>(source.subtree_size(page));
     std::size_t tree_bytes = 0;
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks;
-        BrickPtr tree = parse_project_text(builtin_catalogue(), text);
+        auto store = std::make_unique<BrickStore>();
+        ReadBricks tree = parse_project_text(builtin_catalogue(), text, store->batch_maker());
+        store->adopt(std::move(tree.batch));
         tree_bytes = mallinfo2().uordblks - before;
-        benchmark::DoNotOptimize(tree);
+        benchmark::DoNotOptimize(store);
     }
-    state.counters["bricks"] = static_cast<double>(page->subtree_size());
-    state.counters["heap_bytes_per_brick"] = static_cast<double>(tree_bytes) / static_cast<double>(page->subtree_size());
+    state.counters["bricks"] = bricks;
+    state.counters["heap_bytes_per_brick"] = static_cast<double>(tree_bytes) / bricks;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
@@ -69,8 +76,10 @@ void BM_RenderProcess(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("tovani-render-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string project = (dir / "large.brick").string(), page = (dir / "large.html").string();
-    const BrickPtr tree = trees::mixed_page(static_cast<std::size_t>(state.range(0)));
-    write_project_file(project, *tree);
+    BrickStore store;
+    BrickBuilder builder(store);
+    const BrickId tree = trees::mixed_page(builder, static_cast<std::size_t>(state.range(0)));
+    write_project_file(project, store, store.at(tree));
 
     std::string program = TOVANI_RENDER, out_flag = "-o";
     char* argv[] = {program.data(), const_cast<char*>(project.c_str()), out_flag.data(), const_cast<char*>(page.c_str()),
@@ -93,7 +102,7 @@ void BM_RenderProcess(benchmark::State& state) {
         cpu_ms += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
-    state.counters["bricks"] = static_cast<double>(tree->subtree_size());
+    state.counters["bricks"] = static_cast<double>(store.subtree_size(tree));
     state.counters["project_MiB"] = static_cast<double>(fs::file_size(project)) / (1 << 20);
     state.counters["child_cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
     fs::remove_all(dir);

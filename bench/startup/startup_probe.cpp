@@ -127,7 +127,7 @@ struct Latency {
             delete connection;
         });
         clock->start();
-        app->document().set_prop(*app->document().root_brick()->slot("body")->at(0), "text", text.toStdString(), tovani::Document::PropEdit::Typing);
+        app->document().set_prop(app->document().root().slot("body")->at(0), "text", text.toStdString(), tovani::Document::PropEdit::Typing);
         edit.push_back(clock->nsecsElapsed() / 1e6);
         poll_page(view, QStringLiteral("document.querySelector('h1') && document.querySelector('h1').textContent"),
                   text, [this, clock, view] {

@@ -28,7 +28,9 @@ PageBuilder& pages() { return window->pages(); }
 
 void open_tree(int count) {
     doc().start_fresh();
-    pages().open_tree(trees::mixed_page(static_cast<std::size_t>(count)), QStringLiteral("打开工程"));
+    auto builder = doc().builder();
+    const BrickId page = trees::mixed_page(builder, static_cast<std::size_t>(count));
+    pages().open_tree(doc().detached(page), QStringLiteral("打开工程"));
     doc().undo_stack()->clear();
     // The code pane shows the page before anything is timed.
     while (!pages().up_to_date()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "editor/core/brick_builder.h"
 #include "editor/core/media_address.h"
 #include "editor/generator/page_generator.h"
 #include "editor/views/local_media.h"
@@ -79,13 +80,15 @@ BENCHMARK(BM_LabelOfAVideoAddress)->Unit(benchmark::kMicrosecond);
 
 // Every change regenerates the page, the video's address with it.
 void BM_PageWithA20MBVideo(benchmark::State& state) {
-    BrickPtr page = Brick::create(builtin_catalogue(), "page");
-    BrickPtr clip = Brick::create(builtin_catalogue(), "video");
-    clip->props.set("src", "data:video/mp4;base64," + std::string((20 << 20) / 3 * 4, 'A'));
-    page->append_child("body", std::move(clip));
+    BrickStore store;
+    BrickBuilder builder(store);
+    const BrickId page = builder.create(builtin_catalogue(), "page");
+    const BrickId clip = builder.create(builtin_catalogue(), "video");
+    builder.set_prop(clip, "src", "data:video/mp4;base64," + std::string((20 << 20) / 3 * 4, 'A'));
+    builder.append_child(page, "body", clip);
     std::string out;
     for (auto _ : state) {
-        generate_page_into(out, *page, builtin_catalogue());
+        generate_page_into(out, store, store.at(page), builtin_catalogue());
         benchmark::DoNotOptimize(out.size());
     }
 }

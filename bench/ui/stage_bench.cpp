@@ -31,15 +31,14 @@ void BM_StageSelectionClick(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
     StageView* stage = editor().stage_view();
-    Brick& root = *doc().root_brick();
-    Brick* pair[2] = {&root, root.slot("body")->front().get()};
+    const BrickId pair[2] = {doc().root_id(), doc().root().slot("body")->front()};
     int i = 0;
     for (auto _ : state) {
         CardHead* head = stage->card_of(pair[++i % 2])->head();
         QTest::mouseClick(head, Qt::LeftButton, {}, head->title_rect().center());
         settle();
     }
-    state.counters["bricks"] = static_cast<double>(root.subtree_size());
+    state.counters["bricks"] = static_cast<double>(doc().bricks().subtree_size(doc().root_id()));
 }
 BENCHMARK(BM_StageSelectionClick)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -49,13 +48,13 @@ BENCHMARK(BM_StageSelectionClick)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(be
 void BM_StageAddRemove(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
-    Brick& root = *doc().root_brick();
+    const BrickId root = doc().root_id();
     for (auto _ : state) {
         const double add = timed_step([&] { doc().add_to_slot(root, "body", "p"); });
-        const double remove = timed_step([] { doc().remove(doc().selected()); });
+        const double remove = timed_step([] { doc().remove(doc().selected_id()); });
         state.SetIterationTime(add + remove);
     }
-    state.counters["bricks"] = static_cast<double>(root.subtree_size());
+    state.counters["bricks"] = static_cast<double>(doc().bricks().subtree_size(root));
     state.counters["steps_per_iteration"] = 2;
 }
 BENCHMARK(BM_StageAddRemove)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -64,7 +63,7 @@ BENCHMARK(BM_StageAddRemove)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchma
 void BM_StageMove(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
-    Brick& first = *doc().root_brick()->slot("body")->front();
+    const BrickId first = doc().root().slot("body")->front();
     for (auto _ : state) {
         const double down = timed_step([&] { doc().move(first, 1); });
         const double up = timed_step([&] { doc().move(first, -1); });
@@ -94,9 +93,9 @@ BENCHMARK(BM_StageScroll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilliseco
 void BM_StagePasteUndoRedo(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
-    Brick& body = *doc().root_brick();
-    Brick& paragraph = *body.slot("body")->back()->slot("body")->back();
-    copy_brick(paragraph);
+    const BrickId section = doc().root().slot("body")->back();
+    const BrickId paragraph = doc().bricks().at(section).slot("body")->back();
+    copy_brick(doc().bricks(), doc().bricks().at(paragraph));
     for (auto _ : state) {
         doc().select(paragraph);
         settle();
@@ -120,7 +119,7 @@ void BM_StageSelectLast(benchmark::State& state) {
     canvas->setFocus();
     for (auto _ : state) {
         const double end = timed_step([&] { QTest::keyClick(canvas, Qt::Key_End, Qt::ControlModifier); });
-        if (!editor().stage_view()->card_of(&doc().selected())) state.SkipWithError("the last card is not drawn");
+        if (!editor().stage_view()->card_of(doc().selected_id())) state.SkipWithError("the last card is not drawn");
         const double home = timed_step([&] { QTest::keyClick(canvas, Qt::Key_Home, Qt::ControlModifier); });
         state.SetIterationTime(end + home);
     }
@@ -140,7 +139,10 @@ void BM_OpenProject(benchmark::State& state) {
     // A child process writes the file: the memory of the tree it builds
     // would otherwise be reused by the open and hide from the count.
     if (const pid_t writer = fork(); writer == 0) {
-        write_project_file(path.toStdString(), *trees::mixed_page(static_cast<std::size_t>(state.range(0))));
+        BrickStore store;
+        BrickBuilder builder(store);
+        const BrickId page = trees::mixed_page(builder, static_cast<std::size_t>(state.range(0)));
+        write_project_file(path.toStdString(), store, store.at(page));
         std::_Exit(0);
     } else {
         int status = 0;
@@ -164,7 +166,7 @@ void BM_OpenProject(benchmark::State& state) {
         held_ms = std::max(held_ms, probe.longest_ms());
         if (!after) {
             after = resident_kb();
-            bricks = static_cast<double>(doc().root_brick()->subtree_size());
+            bricks = static_cast<double>(doc().bricks().subtree_size(doc().root_id()));
         }
         doc().start_fresh();
         settle();

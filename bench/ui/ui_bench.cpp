@@ -41,7 +41,7 @@ void BM_Refresh(benchmark::State& state) {
         editor().stage_view()->refresh();
         settle();  // the old drawing's deletion is part of the cost
     }
-    state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
+    state.counters["bricks"] = static_cast<double>(doc().bricks().subtree_size(doc().root_id()));
 }
 BENCHMARK(BM_Refresh)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
@@ -53,7 +53,7 @@ void BM_KeyReleaseInEntry(benchmark::State& state) {
     QLineEdit* entry = editor().stage_view()->stage()->findChild<QLineEdit*>();
     int i = 0;
     for (auto _ : state) state.SetIterationTime(timed_step([&] { type_into(entry, ++i); }));
-    state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
+    state.counters["bricks"] = static_cast<double>(doc().bricks().subtree_size(doc().root_id()));
     state.counters["page_bytes"] = static_cast<double>(pages().page().size());
 }
 BENCHMARK(BM_KeyReleaseInEntry)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -84,7 +84,7 @@ void BM_CodePaneCatchesUp(benchmark::State& state) {
     }
     QObject::disconnect(connection);
     if (editor().code_pane()->text() != pages().page()) state.SkipWithError("the pane is behind");
-    state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
+    state.counters["bricks"] = static_cast<double>(doc().bricks().subtree_size(doc().root_id()));
     state.counters["held_ms"] = probe.longest_ms();
 }
 BENCHMARK(BM_CodePaneCatchesUp)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
@@ -95,15 +95,14 @@ BENCHMARK(BM_CodePaneCatchesUp)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benc
 void BM_UndoRedoRemove(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     settle();
-    Brick& victim = *doc().root_brick()->slot("body")->back();
-    doc().remove(victim);
+    doc().remove(doc().root().slot("body")->back());
     settle();
     for (auto _ : state) {
         const double undo = timed_step([] { doc().undo_stack()->undo(); });
         const double redo = timed_step([] { doc().undo_stack()->redo(); });
         state.SetIterationTime(undo + redo);
     }
-    state.counters["bricks"] = static_cast<double>(doc().root_brick()->subtree_size());
+    state.counters["bricks"] = static_cast<double>(doc().bricks().subtree_size(doc().root_id()));
     state.counters["steps_per_iteration"] = 2;
 }
 BENCHMARK(BM_UndoRedoRemove)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -115,16 +114,16 @@ void BM_HistoryMemory(benchmark::State& state) {
     open_tree(2000);
     settle();
     // Every brick that has a property, in the order the stage draws them.
-    std::vector<Brick*> editable;
-    for (Brick* brick : editor().stage_view()->stage_order())
-        if (!brick->props.empty()) editable.push_back(brick);
+    std::vector<BrickId> editable;
+    for (BrickId brick : editor().stage_view()->stage_order())
+        if (!doc().bricks().at(brick).props.empty()) editable.push_back(brick);
     for (auto _ : state) {
         doc().undo_stack()->clear();
         const std::size_t before = static_cast<std::size_t>(resident_kb()) * 1024;
         for (int step = 0; step < 500; ++step) {
-            Brick& brick = *editable[static_cast<std::size_t>(step) % editable.size()];
-            doc().set_prop(brick, brick.props.begin()->first, "第" + std::to_string(step) + "步",
-                           Document::PropEdit::Choice);
+            const BrickId brick = editable[static_cast<std::size_t>(step) % editable.size()];
+            const std::string key = doc().bricks().at(brick).props.begin()->first;
+            doc().set_prop(brick, key, "第" + std::to_string(step) + "步", Document::PropEdit::Choice);
         }
         const std::size_t after = static_cast<std::size_t>(resident_kb()) * 1024;
         state.counters["steps"] = doc().undo_stack()->count();
@@ -141,10 +140,15 @@ BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_JournalWrite(benchmark::State& state) {
     const Catalogue catalogue;
     Document document(catalogue);
-    document.replace_root(trees::mixed_page(static_cast<std::size_t>(state.range(0))), QStringLiteral("打开工程"));
+    {
+        auto builder = document.builder();
+        const BrickId page = trees::mixed_page(builder, static_cast<std::size_t>(state.range(0)));
+        document.replace_root(document.detached(page), QStringLiteral("打开工程"));
+    }
     QTemporaryDir folder;
     RecoveryJournal journal(document, folder.path());
-    Brick& brick = *document.root_brick()->slot("body")->back()->slot("body")->front();
+    const BrickId section = document.root().slot("body")->back();
+    const BrickId brick = document.bricks().at(section).slot("body")->front();
     double snapshot_ms = 0, complete_ms = 0;
     int i = 0;
     for (auto _ : state) {
@@ -159,7 +163,7 @@ void BM_JournalWrite(benchmark::State& state) {
         snapshot_ms += journal.last_snapshot_ms();
         complete_ms += static_cast<double>(clock.elapsed()) - 500.0;
     }
-    state.counters["bricks"] = static_cast<double>(document.root_brick()->subtree_size());
+    state.counters["bricks"] = static_cast<double>(document.bricks().subtree_size(document.root_id()));
     state.counters["interface_ms"] = snapshot_ms / static_cast<double>(state.iterations());
     state.counters["complete_after_ms"] = complete_ms / static_cast<double>(state.iterations());
 }
