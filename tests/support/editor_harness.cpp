@@ -66,6 +66,9 @@ PageBuilder& pages() { return the_window->pages(); }
 ScriptedDialogs& dialogs() { return *the_dialogs; }
 PaletteView* palette_view() { return the_window->left_pane()->palette_view(); }
 
+const Brick& doc_at(BrickId id) { return doc().bricks().at(id); }
+const BrickIds& doc_slot(BrickId id, std::string_view slot) { return doc_at(id).slots.at(slot); }
+
 void settle() {
     for (int i = 0; i < 3; ++i) {
         QApplication::processEvents();

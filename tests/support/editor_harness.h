@@ -3,6 +3,8 @@
 // reads the heartbeat for the life of the process, so the window is never
 // torn down and the program ends with _Exit.
 
+#include <string_view>
+
 #include "editor/core/catalogue.h"
 #include "editor/document/document.h"
 #include "editor/page/page_builder.h"
@@ -24,6 +26,12 @@ PageBuilder& pages();
 Catalogue& catalogue();
 ScriptedDialogs& dialogs();
 PaletteView* palette_view();
+
+// The brick `id` names in the document's storage. Look bricks up again after
+// every edit: a `const Brick&` is good only until the tree next changes.
+const Brick& doc_at(BrickId id);
+// The children of slot `slot` of brick `id`, as they are now.
+const BrickIds& doc_slot(BrickId id, std::string_view slot);
 
 // Lets queued calls, shows and deferred deletions happen.
 void settle();

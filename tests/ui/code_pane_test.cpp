@@ -391,7 +391,8 @@ protected:
 };
 
 TEST_F(SlowPageTest, ABurstOfEditsIsOneRunAndReadingThePageCatchesUp) {
-    Brick& p = *body_child(0);
+    const BrickId p = body_child(0);
+
     QSignalSpy runs(&pages(), &PageBuilder::pageGenerated);
     for (const char* text : {"一", "一二", "一二三"}) {
         doc().set_prop(p, "text", text, Document::PropEdit::Typing);

@@ -14,6 +14,7 @@
 #include "editor/projects/project_file.h"
 #include "editor/window/editor_main.h"
 #include "editor/projects/text_file.h"
+#include "tests/support/scratch_bricks.h"
 #include "ui_support.h"
 #include "editor/generator/page_generator.h"
 #include "tests/support/builtin_catalogue.h"
@@ -34,20 +35,20 @@ protected:
 
     // A small tree with nesting in several slots.
     void build_sample() {
-        Brick& page = *doc().tree().root_brick();
+        const BrickId page = doc().root_id();
         doc().add_to_slot(page, "body", "div");
-        doc().add_to_slot(*body_child(0), "style", "bold");
+        doc().add_to_slot(body_child(0), "style", "bold");
         doc().add_to_slot(page, "body", "button");
-        doc().add_to_slot(*body_child(1), "onclick", "alert");
+        doc().add_to_slot(body_child(1), "onclick", "alert");
         doc().add_to_slot(page, "animations", "define-anim");
-        body_child(1)->props.set("text", "按我");
-        doc().select(*body_child(1));
+        doc().set_prop(body_child(1), "text", "按我", Document::PropEdit::Choice);
+        doc().select(body_child(1));
     }
 };
 
 TEST_F(CommandsTest, ClearAsksAndOnlyYesEmptiesThePage) {
     build_sample();
-    const BrickPtr old_root = doc().tree().root_brick();
+    const BrickId old_root = doc().root_id();
     const std::string old_page = pages().page();
     QPointer<CardFrame> drawn = card_titled(QStringLiteral("我的页面"));
 
@@ -57,16 +58,16 @@ TEST_F(CommandsTest, ClearAsksAndOnlyYesEmptiesThePage) {
     EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("清空"));
     EXPECT_EQ(dialogs().boxes[0].text, QStringLiteral("确定把页面清空吗？"));
     settle();
-    EXPECT_EQ(doc().tree().root_brick(), old_root);
-    EXPECT_EQ(&doc().tree().selected(), body_child(1).get());
+    EXPECT_EQ(doc().root_id(), old_root);
+    EXPECT_EQ(doc().selected_id(), body_child(1));
     EXPECT_EQ(pages().page(), old_page);
     EXPECT_FALSE(drawn.isNull());
 
     dialogs().answers = {true};
     win().clear();
-    const Brick& fresh = *doc().tree().root_brick();
-    EXPECT_NE(&fresh, old_root.get());
-    EXPECT_EQ(&doc().tree().selected(), &fresh);
+    const Brick& fresh = doc().root();
+    EXPECT_NE(fresh.id, old_root);
+    EXPECT_EQ(doc().selected_id(), fresh.id);
     EXPECT_EQ(*fresh.prop("bgcolor"), "#ffffff");
     EXPECT_EQ(*fresh.prop("bgimage"), "");
     EXPECT_TRUE(fresh.slot("body")->empty());
@@ -75,7 +76,7 @@ TEST_F(CommandsTest, ClearAsksAndOnlyYesEmptiesThePage) {
 
 TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
     build_sample();
-    const std::string saved_form = project_text(*doc().tree().root_brick());
+    const std::string saved_form = project_text(doc().bricks(), doc().root());
     dialogs().save_paths = {path("工程.brick")};
     win().save_project();
     EXPECT_EQ(dialogs().last_filters, QStringList({QStringLiteral("Tovani 工程 (*.brick)"), QStringLiteral("所有文件 (*)")}));
@@ -89,11 +90,11 @@ TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
     win().clear();
     dialogs().open_paths = {path("工程.brick")};
     win().open_project();
-    EXPECT_EQ(project_text(*doc().tree().root_brick()), saved_form);
-    EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
+    EXPECT_EQ(project_text(doc().bricks(), doc().root()), saved_form);
+    EXPECT_EQ(doc().selected_id(), doc().root_id());
     EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
     // The page made with the opening is the opened tree's, in the pane too.
-    EXPECT_EQ(pages().page(), generate_page(*doc().tree().root_brick(), catalogue()));
+    EXPECT_EQ(pages().page(), generate_page(doc().bricks(), doc().root(), catalogue()));
     EXPECT_EQ(page_html(), pages().page());
     EXPECT_NE(pages().page().find("按我"), std::string::npos);
 }
@@ -125,7 +126,7 @@ TEST_F(CommandsTest, CtrlSSavesToTheOpenedFile) {
     ctrl_s();
     EXPECT_TRUE(dialogs().boxes.empty()) << "no chooser, no box";
     EXPECT_FALSE(win().isWindowModified());
-    EXPECT_EQ(read_text_file(path("作品.brick").toStdString()), project_text(*doc().root_brick()));
+    EXPECT_EQ(read_text_file(path("作品.brick").toStdString()), project_text(doc().bricks(), doc().root()));
     EXPECT_TRUE(win().hint()->text().startsWith(QStringLiteral("已保存 ")));
 
     // The button keeps the chooser and its box.
@@ -145,14 +146,15 @@ TEST_F(CommandsTest, ASaveThatCannotWriteSaysSoAndClaimsNoSuccess) {
 
 TEST_F(CommandsTest, AnOpenThatFailsLeavesEverythingAsItWas) {
     build_sample();
-    write_text_file_atomically(path("bom.brick").toStdString(), "\xEF\xBB\xBF" + project_text(*doc().tree().root_brick()));
+    write_text_file_atomically(path("bom.brick").toStdString(),
+                               "\xEF\xBB\xBF" + project_text(doc().bricks(), doc().root()));
     write_text_file_atomically(path("unknown.brick").toStdString(),
                                R"({"btype": "page", "props": {}, "slots": {"body": [{"btype": "x-gone"}]}})");
     write_text_file_atomically(path("broken.brick").toStdString(), "{ not json");
     const QString cases[] = {path("bom.brick"), path("unknown.brick"), path("broken.brick"), path("missing.brick")};
 
-    const BrickPtr root = doc().tree().root_brick();
-    Brick* selected = &doc().tree().selected();
+    const BrickId root = doc().root_id();
+    const BrickId selected = doc().selected_id();
     const std::string page = pages().page();
     QPointer<CardFrame> drawn = card_titled(QStringLiteral("我的页面"));
     for (const QString& file : cases) {
@@ -169,8 +171,8 @@ TEST_F(CommandsTest, AnOpenThatFailsLeavesEverythingAsItWas) {
         else
             EXPECT_TRUE(dialogs().boxes[0].text.startsWith(QStringLiteral("读不了这个工程文件：\n")));
         settle();
-        EXPECT_EQ(doc().tree().root_brick(), root);
-        EXPECT_EQ(&doc().tree().selected(), selected);
+        EXPECT_EQ(doc().root_id(), root);
+        EXPECT_EQ(doc().selected_id(), selected);
         EXPECT_EQ(pages().page(), page);
         EXPECT_EQ(page_html(), page);
         EXPECT_FALSE(drawn.isNull()) << "the stage must not be redrawn";
@@ -183,7 +185,7 @@ TEST_F(CommandsTest, AnOpenThatFailsLeavesEverythingAsItWas) {
 class FailingRecord : public PlainRecord {
 public:
     bool has_generate() const override { return true; }
-    std::string generate(const Brick&, int) const override { throw TovaniError("钩子坏了"); }
+    std::string generate(const BrickReader&, const Brick&, int) const override { throw TovaniError("钩子坏了"); }
 };
 
 TEST_F(CommandsTest, AnOpenedTreeThatCannotBeShownGivesWayToThePreviousOne) {
@@ -191,16 +193,16 @@ TEST_F(CommandsTest, AnOpenedTreeThatCannotBeShownGivesWayToThePreviousOne) {
     write_text_file_atomically(path("bad.brick").toStdString(),
                                R"({"btype": "page", "props": {}, "slots": {"body": [{"btype": "x-bad"}]}})");
     build_sample();
-    const BrickPtr root = doc().tree().root_brick();
-    Brick* selected = &doc().tree().selected();
+    const BrickId root = doc().root_id();
+    const BrickId selected = doc().selected_id();
     const std::string page = pages().page();
 
     dialogs().open_paths = {path("bad.brick")};
     win().open_project();
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("打开失败"));
-    EXPECT_EQ(doc().tree().root_brick(), root);
-    EXPECT_EQ(&doc().tree().selected(), selected);
+    EXPECT_EQ(doc().root_id(), root);
+    EXPECT_EQ(doc().selected_id(), selected);
     EXPECT_EQ(pages().page(), page);
     EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
     EXPECT_EQ(card_titled(QStringLiteral("坏积木")), nullptr);
@@ -257,22 +259,22 @@ TEST_F(CommandsTest, ExportWritesTheLastPageAndCancelWritesNothing) {
 TEST_F(CommandsTest, TheSamplePageReplacesTheTreeWithNewBricks) {
     build_sample();
     win().load_demo();
-    const BrickPtr first = doc().tree().root_brick();
-    EXPECT_EQ(&doc().tree().selected(), first.get());
+    const BrickId first = doc().root_id();
+    EXPECT_EQ(doc().selected_id(), first);
     std::vector<std::string> body;
-    for (const auto& b : *first->slot("body")) body.push_back(b->btype);
+    for (BrickId b : doc_slot(first, "body")) body.push_back(doc_at(b).btype);
     EXPECT_EQ(body, (std::vector<std::string>{"h1", "p", "input", "button"}));
     // The definitions below the body, shown when the stage scrolls to them.
     for (const char* slot : {"animations", "functions"}) {
-        ASSERT_FALSE(first->slot(slot)->empty()) << slot;
-        win().stage_view()->reveal(*first->slot(slot)->front());
+        ASSERT_FALSE(doc_slot(first, slot).empty()) << slot;
+        win().stage_view()->reveal(doc_slot(first, slot).front());
     }
     EXPECT_NE(card_titled(QStringLiteral("定义动画")), nullptr);
     EXPECT_NE(card_titled(QStringLiteral("定义函数")), nullptr);
-    const std::string once = project_text(*first);
+    const std::string once = project_text(doc().bricks(), doc_at(first));
     win().load_demo();
-    EXPECT_NE(doc().tree().root_brick(), first);
-    EXPECT_EQ(project_text(*doc().tree().root_brick()), once);
+    EXPECT_NE(doc().root_id(), first);
+    EXPECT_EQ(project_text(doc().bricks(), doc().root()), once);
 }
 
 }  // namespace
@@ -290,9 +292,11 @@ TEST_F(CommandsTest, AProjectNamedOnTheCommandLineOpens) {
 
     QTemporaryDir dir;
     const QString good = dir.filePath("good.brick");
-    write_project_file(good.toStdString(), *build_demo_tree(builtin_catalogue()));
+    auto builder = scratch_builder();
+    const BrickId demo = build_demo_tree(builder, builtin_catalogue());
+    write_project_file(good.toStdString(), scratch(), scratch().at(demo));
     win().open_path(good);
-    EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree(builtin_catalogue())));
+    EXPECT_EQ(project_text(doc().bricks(), doc().root()), project_text(scratch(), scratch().at(demo)));
     EXPECT_FALSE(doc().is_modified());
 
     doc().start_fresh();
@@ -301,7 +305,8 @@ TEST_F(CommandsTest, AProjectNamedOnTheCommandLineOpens) {
     win().open_path(bad);
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_EQ(dialogs().boxes[0].title, "打开失败");
-    EXPECT_TRUE(doc().root_brick()->slot("body")->empty());
+    EXPECT_TRUE(doc().root().slot("body")->empty());
+
 }
 
 }  // namespace

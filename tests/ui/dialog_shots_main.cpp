@@ -186,7 +186,7 @@ void shoot_all(MainWindow& app) {
     app.show_ext_manager();
 
     expect(QStringLiteral("选一个颜色"), QStringLiteral("colour_picker"), reject);
-    app.stage_view()->property_editors()->pick_color(*app.document().root_brick(), "bgcolor");
+    app.stage_view()->property_editors()->pick_color(app.document().root_id(), "bgcolor");
     wait_for_all();
 
     expect(QStringLiteral("无法打开浏览器"), QStringLiteral("preview_without_browser"), reject);

@@ -324,7 +324,7 @@ TEST_F(DialogsTest, AMountThatNeverAnswersStallsNeitherTypingNorClosing) {
 }
 
 TEST_F(DialogsTest, TheColourPickerIsTransientForTheMainWindow) {
-    win().stage_view()->property_editors()->pick_color(*doc().root_brick(), "bgcolor");
+    win().stage_view()->property_editors()->pick_color(doc().root_id(), "bgcolor");
     settle();
     QWidget* picker = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -30,20 +30,20 @@ protected:
 
     // The brick of `btype` on a fresh page (the page itself for "page"), and
     // its card, with a clean history.
-    Brick& fresh(const std::string& btype) {
+    BrickId fresh(const std::string& btype) {
         doc().start_fresh();
         if (btype != "page") doc().add_to_selected(btype);
-        Brick& brick = doc().selected();
-        doc().select(*doc().tree().root_brick());
+        const BrickId brick = doc().selected_id();
+        doc().select(doc().root_id());
         doc().undo_stack()->clear();
         settle();
         return brick;
     }
-    static PropEntry* entry_of(const Brick& brick, const std::string& key) {
-        CardFrame* card = win().stage_view()->card_of(&brick);
+    static PropEntry* entry_of(BrickId brick, const std::string& key) {
+        CardFrame* card = win().stage_view()->card_of(brick);
         if (!card) return nullptr;
         const PropDef* prop = nullptr;
-        for (const PropDef& p : catalogue().blocks().at(brick.btype).props)
+        for (const PropDef& p : catalogue().blocks().at(doc_at(brick).btype).props)
             if (p.key == key) prop = &p;
         return qobject_cast<PropEntry*>(prop_editor(card, QString::fromStdString(prop->label)));
     }
@@ -53,7 +53,8 @@ protected:
         return nullptr;
     }
     // Clicks "选择文件…" beside `key` of `brick`; the chooser answers `file`.
-    static void choose(const Brick& brick, const std::string& key, const QString& file) {
+    static void choose(BrickId brick, const std::string& key, const QString& file) {
+
         PropEntry* entry = entry_of(brick, key);
         ASSERT_NE(entry, nullptr);
         QPushButton* button = choose_button(entry);
@@ -138,14 +139,14 @@ TEST_F(LocalMediaTest, PicturesBecomeDataAddressesNoLargerThanTheLimit) {
         SCOPED_TRACE(c.name);
         const QString file = path(QString::fromLatin1(c.name));
         ASSERT_TRUE(c.make(file));
-        Brick& brick = fresh(c.btype);
-        const std::string before = *brick.prop(c.key);
+        const BrickId brick = fresh(c.btype);
+        const std::string before = *doc_at(brick).prop(c.key);
 
         choose(brick, c.key, file);
         EXPECT_TRUE(dialogs().boxes.empty()) << dialogs().boxes.front().text.toStdString();
         EXPECT_TRUE(dialogs().last_filters.front().startsWith(QStringLiteral("图片 (")));
         EXPECT_TRUE(dialogs().last_filters.front().contains(QStringLiteral("*.png")));
-        const std::string address = *brick.prop(c.key);
+        const std::string address = *doc_at(brick).prop(c.key);
         ASSERT_EQ(address.rfind(c.starts, 0), 0u) << address.substr(0, 40);
         const QImage picture = decoded(address);
         EXPECT_EQ(picture.size(), c.size);
@@ -163,7 +164,7 @@ TEST_F(LocalMediaTest, PicturesBecomeDataAddressesNoLargerThanTheLimit) {
         // One step, and undo brings the address back.
         ASSERT_EQ(doc().undo_stack()->count(), 1);
         doc().undo_stack()->undo();
-        EXPECT_EQ(*brick.prop(c.key), before);
+        EXPECT_EQ(*doc_at(brick).prop(c.key), before);
         EXPECT_FALSE(entry_of(brick, c.key)->stand_in());
         EXPECT_EQ(entry_of(brick, c.key)->text(), QString::fromStdString(before));
     }
@@ -176,12 +177,12 @@ TEST_F(LocalMediaTest, ASmallVideoIsKeptWholeAndNamed) {
     const QByteArray bytes = QByteArray("\0\0\0\x20" "ftypisom", 12) + QByteArray(3000, 'v');
     out.write(bytes);
     out.close();
-    Brick& video = fresh("video");
+    const BrickId video = fresh("video");
 
     choose(video, "src", file);
     EXPECT_TRUE(dialogs().boxes.empty());
     EXPECT_TRUE(dialogs().last_filters.front().contains(QStringLiteral("*.mp4")));
-    EXPECT_EQ(*video.prop("src"), "data:video/mp4;base64," + bytes.toBase64().toStdString());
+    EXPECT_EQ(*doc_at(video).prop("src"), "data:video/mp4;base64," + bytes.toBase64().toStdString());
     EXPECT_EQ(entry_of(video, "src")->text(), QStringLiteral("本地视频 · 3 KB"));
     EXPECT_NE(pages().page().find("<video src=\"data:video/mp4;base64,"), std::string::npos);
 }
@@ -212,8 +213,8 @@ TEST_F(LocalMediaTest, FilesThatCannotBeUsedAreRefusedAndChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Brick& brick = fresh(c.btype);
-        const std::string before = *brick.prop("src");
+        const BrickId brick = fresh(c.btype);
+        const std::string before = *doc_at(brick).prop("src");
         dialogs().boxes.clear();
         choose(brick, "src", c.file);
         ASSERT_EQ(dialogs().boxes.size(), 1u);
@@ -221,24 +222,24 @@ TEST_F(LocalMediaTest, FilesThatCannotBeUsedAreRefusedAndChangeNothing) {
         EXPECT_EQ(dialogs().boxes[0].title, QString::fromUtf8(c.title));
         for (const QString& words : c.says)
             EXPECT_TRUE(dialogs().boxes[0].text.contains(words)) << dialogs().boxes[0].text.toStdString();
-        EXPECT_EQ(*brick.prop("src"), before);
+        EXPECT_EQ(*doc_at(brick).prop("src"), before);
         EXPECT_EQ(doc().undo_stack()->count(), 0);
         EXPECT_FALSE(entry_of(brick, "src")->stand_in());
     }
     // A cancelled chooser neither.
-    Brick& img = fresh("img");
-    const std::string before = *img.prop("src");
+    const BrickId img = fresh("img");
+    const std::string before = *doc_at(img).prop("src");
     dialogs().boxes.clear();
     choose(img, "src", QString());
     EXPECT_TRUE(dialogs().boxes.empty());
-    EXPECT_EQ(*img.prop("src"), before);
+    EXPECT_EQ(*doc_at(img).prop("src"), before);
     EXPECT_EQ(doc().undo_stack()->count(), 0);
 }
 
 // The label is never part of the value: a key that edits starts a new value,
 // keys that only move or copy leave the picture as it is.
 TEST_F(LocalMediaTest, TypingOverTheLabelReplacesTheValue) {
-    Brick& img = fresh("img");
+    const BrickId img = fresh("img");
     // Far beyond what an entry edits, yet named, not shown read only.
     const std::string kept = "data:image/png;base64," + std::string(1'500'000, 'A');
     doc().set_prop(img, "src", kept, Document::PropEdit::Choice);
@@ -254,24 +255,24 @@ TEST_F(LocalMediaTest, TypingOverTheLabelReplacesTheValue) {
                                          {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
                                          {Qt::Key_Shift, Qt::NoModifier}}) {
         QTest::keyClick(entry, key, modifiers);
-        EXPECT_EQ(*img.prop("src"), kept) << key;
+        EXPECT_EQ(*doc_at(img).prop("src"), kept) << key;
         EXPECT_TRUE(entry->stand_in()) << key;
     }
     QTest::keyClicks(entry, QStringLiteral("cat.png"));
-    EXPECT_EQ(*img.prop("src"), "cat.png");
+    EXPECT_EQ(*doc_at(img).prop("src"), "cat.png");
     EXPECT_FALSE(entry->stand_in());
     EXPECT_EQ(entry->text(), QStringLiteral("cat.png"));
 
     // The typing is one step; undoing it names the picture again.
     doc().undo_stack()->undo();
-    EXPECT_EQ(*img.prop("src"), kept);
+    EXPECT_EQ(*doc_at(img).prop("src"), kept);
     EXPECT_TRUE(entry_of(img, "src")->stand_in());
 
     // Backspace clears it.
     entry = entry_of(img, "src");
     entry->setFocus();
     QTest::keyClick(entry, Qt::Key_Backspace);
-    EXPECT_EQ(*img.prop("src"), "");
+    EXPECT_EQ(*doc_at(img).prop("src"), "");
 }
 
 }  // namespace

@@ -43,23 +43,26 @@ protected:
 };
 
 // Types only: "div(body:[br]) hr" for the page's body.
-std::string shape(const BrickList& list) {
+std::string shape(const BrickIds& list) {
     std::string out;
-    for (const BrickPtr& b : list) {
+    for (BrickId id : list) {
+        const Brick& b = doc_at(id);
         if (!out.empty()) out += " ";
-        out += b->btype;
+        out += b.btype;
         std::string inner;
-        for (const auto& [name, children] : b->slots)
+        for (const auto& [name, children] : b.slots)
             if (!children.empty()) inner += (inner.empty() ? "" : ",") + name + ":[" + shape(children) + "]";
         if (!inner.empty()) out += "(" + inner + ")";
     }
     return out;
 }
-std::string body_shape() { return shape(*doc().root_brick()->slot("body")); }
-std::string tree_picture() { return picture(*doc().root_brick()); }
+std::string body_shape() { return shape(*doc().root().slot("body")); }
+std::string tree_picture() { return picture(doc().bricks(), doc().root()); }
+// The project form of a brick of the document.
+std::string text_of(BrickId b) { return project_text(doc().bricks(), doc_at(b)); }
 
-CardFrame* card_of(const Brick& b) { return win().stage_view()->card_of(&b); }
-SlotFrame* slot_frame(const Brick& b, const char* title) {
+CardFrame* card_of(BrickId b) { return win().stage_view()->card_of(b); }
+SlotFrame* slot_frame(BrickId b, const char* title) {
     for (SlotFrame* frame : slot_frames(card_of(b)))
         if (frame->title() == QStringLiteral(" ") + QString::fromUtf8(title)) return frame;
     return nullptr;
@@ -89,25 +92,25 @@ void drag_card(CardFrame* card, QWidget* over, QPoint to, bool release = true) {
 
 // page.body: [div{body: [br]}, hr, section{}], page.onload: [alert]
 struct Page {
-    Brick* div;
-    Brick* br;
-    Brick* hr;
-    Brick* section;
-    Brick* alert;
+    BrickId div;
+    BrickId br;
+    BrickId hr;
+    BrickId section;
+    BrickId alert;
 };
 Page build_page() {
-    Brick& page = *doc().root_brick();
+    const BrickId page = doc().root_id();
     doc().add_to_slot(page, "body", "div");
     Page p{};
-    p.div = &doc().selected();
-    doc().add_to_slot(*p.div, "body", "br");
-    p.br = &doc().selected();
+    p.div = doc().selected_id();
+    doc().add_to_slot(p.div, "body", "br");
+    p.br = doc().selected_id();
     doc().add_to_slot(page, "body", "hr");
-    p.hr = &doc().selected();
+    p.hr = doc().selected_id();
     doc().add_to_slot(page, "body", "section");
-    p.section = &doc().selected();
+    p.section = doc().selected_id();
     doc().add_to_slot(page, "onload", "alert");
-    p.alert = &doc().selected();
+    p.alert = doc().selected_id();
     doc().undo_stack()->clear();
     settle();
     return p;
@@ -123,38 +126,38 @@ struct DragCase {
 const DragCase DRAGS[] = {
     {"into another slot",
      [](const Page& p) {
-         SlotFrame* body = slot_frame(*p.div, "里面放");
-         drag_card(card_of(*p.hr), body, body->add_button_rect().center());
+         SlotFrame* body = slot_frame(p.div, "里面放");
+         drag_card(card_of(p.hr), body, body->add_button_rect().center());
      },
      "div(body:[br hr]) section"},
     {"before a sibling",
      [](const Page& p) {
-         CardHead* head = card_head(card_of(*p.div));
-         drag_card(card_of(*p.section), head, head->title_rect().center());
+         CardHead* head = card_head(card_of(p.div));
+         drag_card(card_of(p.section), head, head->title_rect().center());
      },
      "section div(body:[br]) hr"},
     {"after a sibling",
      [](const Page& p) {
-         CardFrame* hr = card_of(*p.hr);
-         drag_card(card_of(*p.div), hr, QPoint(hr->width() / 2, hr->height() - 6));
+         CardFrame* hr = card_of(p.hr);
+         drag_card(card_of(p.div), hr, QPoint(hr->width() / 2, hr->height() - 6));
      },
      "hr div(body:[br]) section"},
     {"into an empty slot",
      [](const Page& p) {
-         SlotFrame* body = slot_frame(*p.section, "里面放");
-         drag_card(card_of(*p.hr), body, body->frame_rect().center());
+         SlotFrame* body = slot_frame(p.section, "里面放");
+         drag_card(card_of(p.hr), body, body->frame_rect().center());
      },
      "div(body:[br]) section(body:[hr])"},
     {"out of a box to the end of the page",
      [](const Page& p) {
-         SlotFrame* body = slot_frame(*doc().root_brick(), "页面里放");
-         drag_card(card_of(*p.br), body, body->add_button_rect().center());
+         SlotFrame* body = slot_frame(doc().root_id(), "页面里放");
+         drag_card(card_of(p.br), body, body->add_button_rect().center());
      },
      "div hr section br"},
     {"refused: into its own subtree",
      [](const Page& p) {
-         SlotFrame* body = slot_frame(*p.div, "里面放");
-         drag_card(card_of(*p.div), body, body->add_button_rect().center(), false);
+         SlotFrame* body = slot_frame(p.div, "里面放");
+         drag_card(card_of(p.div), body, body->add_button_rect().center(), false);
          EXPECT_FALSE(win().stage_view()->card_drag()->target().has_value()) << "nothing offered";
          EXPECT_FALSE(win().stage_view()->card_drag()->mark()->isVisible());
          release_at(body, body->add_button_rect().center());
@@ -162,15 +165,15 @@ const DragCase DRAGS[] = {
      ""},
     {"refused: a slot of another category",
      [](const Page& p) {
-         SlotFrame* body = slot_frame(*p.section, "里面放");
-         drag_card(card_of(*p.alert), body, body->frame_rect().center());
+         SlotFrame* body = slot_frame(p.section, "里面放");
+         drag_card(card_of(p.alert), body, body->frame_rect().center());
      },
      ""},
     // The page's body around the box would take it: the slot aimed at decides.
     {"refused: a slot of another category inside one that takes it",
      [](const Page& p) {
-         SlotFrame* leave = slot_frame(*p.section, "鼠标离开");
-         drag_card(card_of(*p.br), leave, leave->frame_rect().center(), false);
+         SlotFrame* leave = slot_frame(p.section, "鼠标离开");
+         drag_card(card_of(p.br), leave, leave->frame_rect().center(), false);
          const CardDrag* drag = win().stage_view()->card_drag();
          const QString why = QStringLiteral("「换行」是结构积木，「鼠标离开」里只能放动作积木。");
          EXPECT_FALSE(drag->target().has_value()) << "nothing offered";
@@ -182,11 +185,11 @@ const DragCase DRAGS[] = {
      },
      ""},
     {"refused: outside any slot",
-     [](const Page& p) { drag_card(card_of(*p.hr), palette_label(QStringLiteral("段落")), QPoint(10, 10)); }, ""},
+     [](const Page& p) { drag_card(card_of(p.hr), palette_label(QStringLiteral("段落")), QPoint(10, 10)); }, ""},
     {"Esc",
      [](const Page& p) {
-         SlotFrame* body = slot_frame(*p.section, "里面放");
-         drag_card(card_of(*p.hr), body, body->frame_rect().center(), false);
+         SlotFrame* body = slot_frame(p.section, "里面放");
+         drag_card(card_of(p.hr), body, body->frame_rect().center(), false);
          EXPECT_TRUE(win().stage_view()->card_drag()->target().has_value()) << "the empty slot is offered";
          QTest::keyClick(&win(), Qt::Key_Escape);
          EXPECT_FALSE(win().stage_view()->card_drag()->active());
@@ -206,7 +209,7 @@ TEST_F(MovesTest, DragMovesThroughRealMouseEventsAndOneUndoRestores) {
         c.gesture(p);
         EXPECT_FALSE(win().stage_view()->card_drag()->active());
         EXPECT_FALSE(win().stage_view()->card_drag()->mark()->isVisible());
-        EXPECT_EQ(broken_links(*doc().root_brick()), "");
+        EXPECT_EQ(broken_links(doc().bricks(), doc().root()), "");
         if (!*c.body_after) {
             EXPECT_EQ(tree_picture(), before);
             EXPECT_EQ(doc().undo_stack()->count(), 0);
@@ -215,10 +218,11 @@ TEST_F(MovesTest, DragMovesThroughRealMouseEventsAndOneUndoRestores) {
         EXPECT_EQ(body_shape(), c.body_after);
         EXPECT_EQ(doc().undo_stack()->count(), 1) << "one move is one step";
         // The stage shows the tree: every card under its brick's parent's card.
-        for (const Brick* b : win().stage_view()->stage_order()) {
-            CardFrame* card = card_of(*b);
-            ASSERT_NE(card, nullptr) << b->btype;
-            if (b->parent) EXPECT_TRUE(card_of(*b->parent)->isAncestorOf(card)) << b->btype;
+        for (BrickId id : win().stage_view()->stage_order()) {
+            const Brick& b = doc_at(id);
+            CardFrame* card = card_of(id);
+            ASSERT_NE(card, nullptr) << b.btype.str();
+            if (b.parent) EXPECT_TRUE(card_of(b.parent)->isAncestorOf(card)) << b.btype.str();
         }
         doc().undo_stack()->undo();
         settle();
@@ -232,9 +236,9 @@ TEST_F(MovesTest, DragMovesThroughRealMouseEventsAndOneUndoRestores) {
 TEST_F(MovesTest, TheLineShowsWhereTheCardWillLand) {
     Page p{};  // built afresh for each case
     QWidget* stage = win().stage_view()->stage();
-    const auto top_of = [stage](const Brick* b) { return card_of(*b)->mapTo(stage, QPoint(0, 0)).y(); };
-    const auto bottom_of = [stage](const Brick* b) {
-        CardFrame* card = card_of(*b);
+    const auto top_of = [stage](BrickId b) { return card_of(b)->mapTo(stage, QPoint(0, 0)).y(); };
+    const auto bottom_of = [stage](BrickId b) {
+        CardFrame* card = card_of(b);
         return card->mapTo(stage, QPoint(0, card->height())).y();
     };
     const struct {
@@ -245,14 +249,14 @@ TEST_F(MovesTest, TheLineShowsWhereTheCardWillLand) {
         const char* body_after;
     } cases[] = {
         {"upper half of the rule",
-         [&](QWidget*& w) { w = card_of(*p.hr); return QPoint(w->width() / 2, 4); },
+         [&](QWidget*& w) { w = card_of(p.hr); return QPoint(w->width() / 2, 4); },
          [&] { return top_of(p.hr); }, 1, "div br hr section"},
         {"lower half of the rule",
-         [&](QWidget*& w) { w = card_of(*p.hr); return QPoint(w->width() / 2, w->height() - 4); },
+         [&](QWidget*& w) { w = card_of(p.hr); return QPoint(w->width() / 2, w->height() - 4); },
          [&] { return top_of(p.section); }, 2, "div hr br section"},
         {"the page's add button, after the last card",
          [&](QWidget*& w) {
-             SlotFrame* body = slot_frame(*doc().root_brick(), "页面里放");
+             SlotFrame* body = slot_frame(doc().root_id(), "页面里放");
              w = body;
              return body->add_button_rect().center();
          },
@@ -264,10 +268,10 @@ TEST_F(MovesTest, TheLineShowsWhereTheCardWillLand) {
         p = build_page();
         QWidget* over = nullptr;
         const QPoint at = c.aim(over);
-        drag_card(card_of(*p.br), over, at, false);
+        drag_card(card_of(p.br), over, at, false);
         const CardDrag* drag = win().stage_view()->card_drag();
         ASSERT_TRUE(drag->target().has_value());
-        EXPECT_EQ(drag->target()->parent, doc().root_brick().get());
+        EXPECT_EQ(drag->target()->parent, doc().root_id());
         EXPECT_EQ(drag->target()->gap, c.gap);
         ASSERT_TRUE(drag->mark()->isVisible());
         EXPECT_EQ(drag->mark_rect().height(), 3);
@@ -281,56 +285,56 @@ TEST_F(MovesTest, TheLineShowsWhereTheCardWillLand) {
 TEST_F(MovesTest, AShortPressStillJustSelects) {
     const Page p = build_page();
     const std::string before = tree_picture();
-    CardHead* head = card_head(card_of(*p.hr));
+    CardHead* head = card_head(card_of(p.hr));
     press_at(head, head->title_rect().center());
     move_to(head, head->title_rect().center() + QPoint(1, 1));
     release_at(head, head->title_rect().center() + QPoint(1, 1));
-    EXPECT_EQ(&doc().selected(), p.hr);
+    EXPECT_EQ(doc().selected_id(), p.hr);
     EXPECT_EQ(tree_picture(), before);
     EXPECT_EQ(doc().undo_stack()->count(), 0);
 }
 
 TEST_F(MovesTest, AButtonWithActionsAndStylesMovesWholeAndCtrlZMovesItBack) {
     const Page p = build_page();
-    Brick& page = *doc().root_brick();
+    const BrickId page = doc().root_id();
     doc().add_to_slot(page, "body", "button");
-    Brick& button = doc().selected();
+    const BrickId button = doc().selected_id();
     doc().add_to_slot(button, "onclick", "alert");
-    doc().set_prop(doc().selected(), "msg", "你好", Document::PropEdit::Choice);
+    doc().set_prop(doc().selected_id(), "msg", "你好", Document::PropEdit::Choice);
     doc().add_to_slot(button, "style", "bold");
     doc().add_to_slot(button, "style", "bg-color");
     doc().set_prop(button, "text", "点我", Document::PropEdit::Choice);
     doc().undo_stack()->clear();
     settle();
     const std::string before = tree_picture();
-    const std::string saved_button = project_text(button);
+    const std::string saved_button = text_of(button);
 
-    SlotFrame* target = slot_frame(*p.section, "里面放");
+    SlotFrame* target = slot_frame(p.section, "里面放");
     drag_card(card_of(button), target, target->frame_rect().center());
-    ASSERT_EQ(button.parent, p.section);
-    EXPECT_EQ(project_text(button), saved_button);
-    EXPECT_EQ(&doc().selected(), &button);
+    ASSERT_EQ(doc_at(button).parent, p.section);
+    EXPECT_EQ(text_of(button), saved_button);
+    EXPECT_EQ(doc().selected_id(), button);
     EXPECT_NE(page_html().find("点我"), std::string::npos);
 
     win().stage_view()->setFocus();
     QTest::keyClick(&win(), Qt::Key_Z, Qt::ControlModifier);
     settle();
     EXPECT_EQ(tree_picture(), before);
-    EXPECT_EQ(button.parent, &page);
+    EXPECT_EQ(doc_at(button).parent, page);
     EXPECT_TRUE(card_of(page)->isAncestorOf(card_of(button)));
 }
 
 TEST_F(MovesTest, TheIndicatorPrefersTheRightContainer) {
     // A row dragged over a cell: the cell's row would take it, the table is where it belongs.
-    Brick& page = *doc().root_brick();
+    const BrickId page = doc().root_id();
     doc().add_to_slot(page, "body", "table");
-    Brick& table = doc().selected();
+    const BrickId table = doc().selected_id();
     doc().add_to_slot(table, "rows", "tr");
-    Brick& row = doc().selected();
+    const BrickId row = doc().selected_id();
     doc().add_to_slot(row, "cells", "td");
-    Brick& cell = doc().selected();
+    const BrickId cell = doc().selected_id();
     doc().add_to_slot(page, "body", "tr");
-    Brick& loose = doc().selected();
+    const BrickId loose = doc().selected_id();
     settle();
     EXPECT_EQ(card_head(card_of(loose))->warning(), QStringLiteral("表格行要放在表格里"));
     EXPECT_EQ(card_head(card_of(row))->warning(), QString());
@@ -339,11 +343,11 @@ TEST_F(MovesTest, TheIndicatorPrefersTheRightContainer) {
     drag_card(card_of(loose), cell_head, cell_head->title_rect().center(), false);
     const auto& target = win().stage_view()->card_drag()->target();
     ASSERT_TRUE(target.has_value());
-    EXPECT_EQ(target->parent, &table);
+    EXPECT_EQ(target->parent, table);
     EXPECT_EQ(target->slot, "rows");
     EXPECT_TRUE(win().stage_view()->card_drag()->mark()->isVisible());
     release_at(cell_head, cell_head->title_rect().center());
-    EXPECT_EQ(loose.parent, &table);
+    EXPECT_EQ(doc_at(loose).parent, table);
     EXPECT_EQ(card_head(card_of(loose))->warning(), QString()) << "the moved card follows its new place";
 }
 
@@ -351,32 +355,32 @@ TEST_F(MovesTest, TheIndicatorPrefersTheRightContainer) {
 // drawn; the drag goes on, and the place far below counts the children that
 // are not drawn either.
 TEST_F(MovesTest, ADragOnALargePageCarriesACardFarDown) {
-    doc().replace_root(trees::mixed_page(2000), QStringLiteral("打开工程"));
+    doc().replace_root(doc_mixed_page(2000), QStringLiteral("打开工程"));
     doc().undo_stack()->clear();
     settle();
     StageView* stage = win().stage_view();
-    Brick& body_first = *doc().root_brick()->slot("body")->front();
-    const BrickList& body = *doc().root_brick()->slot("body");
+    const BrickIds& body = *doc().root().slot("body");
+    const BrickId body_first = body.front();
     const std::size_t m = body.size() - 3;
-    Brick* below = body[m + 1].get();
+    const BrickId below = body[m + 1];
 
     CardHead* head = card_head(card_of(body_first));
     const QPoint start = head->title_rect().center();
     press_at(head, start);
     move_to(head, start + QPoint(3, 12));
     ASSERT_TRUE(stage->card_drag()->active());
-    CardFrame* target = stage->reveal(*below);  // the wheel or the edge would scroll there too
+    CardFrame* target = stage->reveal(below);  // the wheel or the edge would scroll there too
     ASSERT_NE(target, nullptr);
     settle();
     EXPECT_EQ(card_of(body_first), nullptr) << "the dragged card is out of reach";
-    target = card_of(*below);
+    target = card_of(below);
     move_to(target, QPoint(target->width() / 2, 1));
     release_at(target, QPoint(target->width() / 2, 1));
 
     EXPECT_FALSE(stage->card_drag()->active());
-    EXPECT_EQ(body_first.parent, doc().root_brick().get());
-    EXPECT_EQ(body_first.index_in_parent(), m);
-    EXPECT_EQ(below->index_in_parent(), m + 1);
+    EXPECT_EQ(doc_at(body_first).parent, doc().root_id());
+    EXPECT_EQ(doc().bricks().index_in_parent(doc_at(body_first)), m);
+    EXPECT_EQ(doc().bricks().index_in_parent(doc_at(below)), m + 1);
     EXPECT_EQ(doc().undo_stack()->count(), 1);
 }
 
@@ -388,9 +392,9 @@ TEST_F(MovesTest, MisplacedBricksAreFlaggedAndThePageStaysAsItIs) {
                  {"option", "选项要放在下拉选择里"}, {"p", ""}};
     for (const auto& c : cases) {
         doc().start_fresh();
-        doc().add_to_slot(*doc().root_brick(), "body", c.btype);
+        doc().add_to_slot(doc().root_id(), "body", c.btype);
         settle();
-        CardHead* head = card_head(card_of(doc().selected()));
+        CardHead* head = card_head(card_of(doc().selected_id()));
         EXPECT_EQ(head->warning(), QString::fromUtf8(c.warning)) << c.btype;
         EXPECT_EQ(head->warning_rect().isEmpty(), !*c.warning);
         // The page is generated as before: the tag where the brick is.
@@ -406,14 +410,14 @@ void press_on_stage(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifie
     settle();
 }
 
-Brick& build_button() {
-    doc().add_to_slot(*doc().root_brick(), "body", "button");
-    Brick& button = doc().selected();
+BrickId build_button() {
+    doc().add_to_slot(doc().root_id(), "body", "button");
+    const BrickId button = doc().selected_id();
     doc().set_prop(button, "text", "提交 \"表单\"", Document::PropEdit::Choice);
     doc().add_to_slot(button, "onclick", "get-input");
     doc().add_to_slot(button, "style", "bold");
-    doc().add_to_slot(*doc().root_brick(), "body", "input");
-    doc().set_prop(doc().selected(), "name", "名字", Document::PropEdit::Choice);
+    doc().add_to_slot(doc().root_id(), "body", "input");
+    doc().set_prop(doc().selected_id(), "name", "名字", Document::PropEdit::Choice);
     doc().select(button);
     doc().undo_stack()->clear();
     settle();
@@ -421,36 +425,39 @@ Brick& build_button() {
 }
 
 TEST_F(MovesTest, CopyInOneEditorAndPasteInAnotherGivesTheSameSubtree) {
-    Brick& button = build_button();
+    const BrickId button = build_button();
     press_on_stage(Qt::Key_C);
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->data(QString::fromLatin1(BRICK_MIME_TYPE)).toStdString(), project_text(button));
-    EXPECT_EQ(data->text().toStdString(), project_text(button));
+    EXPECT_EQ(data->data(QString::fromLatin1(BRICK_MIME_TYPE)).toStdString(), text_of(button));
+    EXPECT_EQ(data->text().toStdString(), text_of(button));
     EXPECT_EQ(doc().undo_stack()->count(), 0) << "copying is no edit";
 
     // A second editor's document takes it through the real clipboard.
     Document other(catalogue());
+    const auto other_first = [&] {
+        return project_text(other.bricks(), other.bricks().at(other.root().slot("body")->front()));
+    };
     paste_brick(other);
-    ASSERT_EQ(other.root_brick()->slot("body")->size(), 1u);
-    EXPECT_EQ(project_text(*other.root_brick()->slot("body")->front()), project_text(button));
-    EXPECT_EQ(&other.selected(), other.root_brick()->slot("body")->front().get());
+    ASSERT_EQ(other.root().slot("body")->size(), 1u);
+    EXPECT_EQ(other_first(), text_of(button));
+    EXPECT_EQ(other.selected_id(), other.root().slot("body")->front());
     other.undo_stack()->undo();
-    EXPECT_TRUE(other.root_brick()->slot("body")->empty());
+    EXPECT_TRUE(other.root().slot("body")->empty());
 
     // Plain text from elsewhere (another program) is read the same way.
-    QApplication::clipboard()->setText(QString::fromStdString(project_text(button)));
+    QApplication::clipboard()->setText(QString::fromStdString(text_of(button)));
     paste_brick(other);
-    EXPECT_EQ(project_text(*other.root_brick()->slot("body")->front()), project_text(button));
+    EXPECT_EQ(other_first(), text_of(button));
 
     // In the same editor, Ctrl+V places it by smart placement: a structure
     // block next to a selected button goes to the end of the page's body.
     press_on_stage(Qt::Key_V);
-    const BrickList& body = *doc().root_brick()->slot("body");
+    const BrickIds& body = *doc().root().slot("body");
     ASSERT_EQ(body.size(), 3u);
-    EXPECT_EQ(project_text(*body.back()), project_text(button));
-    EXPECT_NE(body.back().get(), &button);
-    EXPECT_EQ(&doc().selected(), body.back().get());
+    EXPECT_EQ(text_of(body.back()), text_of(button));
+    EXPECT_NE(body.back(), button);
+    EXPECT_EQ(doc().selected_id(), body.back());
     EXPECT_EQ(doc().undo_stack()->count(), 1);
 }
 
@@ -499,28 +506,29 @@ TEST_F(MovesTest, PastingAnythingButABrickIsRefusedAndChangesNothing) {
 }
 
 TEST_F(MovesTest, DuplicateAndCutAreOneStepEach) {
-    Brick& button = build_button();
-    const std::string original = project_text(button);
+    const BrickId button = build_button();
+    const std::string original = text_of(button);
     press_on_stage(Qt::Key_D);
-    const BrickList& body = *doc().root_brick()->slot("body");
-    ASSERT_EQ(body.size(), 3u);
-    EXPECT_EQ(body[0].get(), &button);
-    EXPECT_EQ(project_text(*body[1]), original) << "right after the original, names kept as they are";
-    EXPECT_EQ(&doc().selected(), body[1].get());
-    EXPECT_EQ(body[2]->btype, "input");
+    // The page's body as it is after each step.
+    const auto body = [] { return doc_slot(doc().root_id(), "body"); };
+    ASSERT_EQ(body().size(), 3u);
+    EXPECT_EQ(body()[0], button);
+    EXPECT_EQ(text_of(body()[1]), original) << "right after the original, names kept as they are";
+    EXPECT_EQ(doc().selected_id(), body()[1]);
+    EXPECT_EQ(doc_at(body()[2]).btype, "input");
     EXPECT_EQ(doc().undo_stack()->count(), 1);
 
     press_on_stage(Qt::Key_X);
-    EXPECT_EQ(body.size(), 2u);
+    EXPECT_EQ(body().size(), 2u);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), original);
     EXPECT_EQ(doc().undo_stack()->count(), 2);
     doc().undo_stack()->undo();
     doc().undo_stack()->undo();
-    EXPECT_EQ(body.size(), 2u);
-    EXPECT_EQ(project_text(*body[0]), original);
+    EXPECT_EQ(body().size(), 2u);
+    EXPECT_EQ(text_of(body()[0]), original);
 
     // The page is never duplicated or cut.
-    doc().select(*doc().root_brick());
+    doc().select(doc().root_id());
     const int steps = doc().undo_stack()->index();
     press_on_stage(Qt::Key_D);
     press_on_stage(Qt::Key_X);
@@ -547,23 +555,23 @@ void choose_in_menu(const QString& text) {
 }
 
 TEST_F(MovesTest, TheCardMenuOffersTheCommandsAndThePageOnlyPaste) {
-    Brick& button = build_button();
-    EXPECT_EQ(menu_of(card_of(*doc().root_brick())), QStringList{QStringLiteral("粘贴")});
+    const BrickId button = build_button();
+    EXPECT_EQ(menu_of(card_of(doc().root_id())), QStringList{QStringLiteral("粘贴")});
     choose_in_menu(QStringLiteral("粘贴"));  // an empty clipboard: a notice, nothing else
     EXPECT_EQ(doc().undo_stack()->count(), 0);
 
-    doc().select(*doc().root_brick());
+    doc().select(doc().root_id());
     EXPECT_EQ(menu_of(card_of(button)), (QStringList{QStringLiteral("复制"), QStringLiteral("剪切"), QStringLiteral("粘贴"),
                                                     QStringLiteral("创建副本"), QStringLiteral("删除")}));
-    EXPECT_EQ(&doc().selected(), &button) << "the right click selects the card";
+    EXPECT_EQ(doc().selected_id(), button) << "the right click selects the card";
     choose_in_menu(QStringLiteral("复制"));
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), project_text(button));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), text_of(button));
     menu_of(card_of(button));
     choose_in_menu(QStringLiteral("创建副本"));
-    EXPECT_EQ(doc().root_brick()->slot("body")->size(), 3u);
-    menu_of(card_of(doc().selected()));
+    EXPECT_EQ(doc().root().slot("body")->size(), 3u);
+    menu_of(card_of(doc().selected_id()));
     choose_in_menu(QStringLiteral("删除"));
-    EXPECT_EQ(doc().root_brick()->slot("body")->size(), 2u);
+    EXPECT_EQ(doc().root().slot("body")->size(), 2u);
 }
 
 // ---- search ----
@@ -617,8 +625,9 @@ TEST_F(MovesTest, SearchFiltersEveryCategoryAndReturnAdds) {
     EXPECT_EQ(palette_view()->chosen_result(), 0);
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_EQ(doc().root_brick()->slot("body")->size(), 1u);
-    EXPECT_EQ(body_child(0)->btype, "option");
+    ASSERT_EQ(doc().root().slot("body")->size(), 1u);
+    EXPECT_EQ(doc_at(body_child(0)).btype, "option");
+
     EXPECT_EQ(doc().undo_stack()->count(), 1);
 
     // Esc shows the chosen category again.

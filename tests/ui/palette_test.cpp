@@ -29,9 +29,9 @@ TEST_F(PaletteTest, EachTabListsItsBlocksInCatalogueOrder) {
 
 TEST_F(PaletteTest, AClickAddsTheBlockWithoutAGhost) {
     QTest::mouseClick(palette_label(QStringLiteral("按钮")), Qt::LeftButton);
-    ASSERT_EQ(doc().tree().root_brick()->slot("body")->size(), 1u);
-    EXPECT_EQ(body_child(0)->btype, "button");
-    EXPECT_EQ(&doc().tree().selected(), body_child(0).get());
+    ASSERT_EQ(doc().root().slot("body")->size(), 1u);
+    EXPECT_EQ(doc_at(body_child(0)).btype, "button");
+    EXPECT_EQ(doc().selected_id(), body_child(0));
     EXPECT_EQ(palette_view()->drag_win(), nullptr);
     EXPECT_FALSE(palette_view()->drag_type().has_value());
     EXPECT_NE(card_titled(QStringLiteral("按钮")), nullptr);
@@ -56,8 +56,8 @@ TEST_F(PaletteTest, DraggingShowsAGhostAndReleasingAnywhereAdds) {
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(60, 50));
     EXPECT_EQ(palette_view()->drag_win(), nullptr);
     EXPECT_FALSE(palette_view()->drag_type().has_value());
-    ASSERT_EQ(doc().tree().root_brick()->slot("body")->size(), 1u);
-    EXPECT_EQ(body_child(0)->btype, "p");
+    ASSERT_EQ(doc().root().slot("body")->size(), 1u);
+    EXPECT_EQ(doc_at(body_child(0)).btype, "p");
 }
 
 TEST_F(PaletteTest, AStyleBlockThatFitsNowhereShowsTheNoticeAndAddsNothing) {
@@ -65,7 +65,7 @@ TEST_F(PaletteTest, AStyleBlockThatFitsNowhereShowsTheNoticeAndAddsNothing) {
     QTest::mouseClick(palette_label(QStringLiteral("文字颜色")), Qt::LeftButton);
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_EQ(dialogs().boxes[0].title, QStringLiteral("放不进去"));
-    EXPECT_TRUE(doc().tree().root_brick()->slot("body")->empty());
+    EXPECT_TRUE(doc().root().slot("body")->empty());
     EXPECT_EQ(palette_view()->drag_win(), nullptr);
 }
 
@@ -77,13 +77,13 @@ TEST_F(PaletteTest, ABlockThatCannotBeCreatedIsReportedAndChangesNothing) {
     QTest::mouseClick(palette_label(QStringLiteral("怪积木")), Qt::LeftButton);
     // The toolbar's hint says why, in red.
     EXPECT_TRUE(win().hint()->text().contains(QStringLiteral("weird"))) << win().hint()->text().toStdString();
-    EXPECT_TRUE(doc().tree().root_brick()->slot("body")->empty());
-    EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
+    EXPECT_TRUE(doc().root().slot("body")->empty());
+    EXPECT_EQ(doc().selected_id(), doc().root_id());
     EXPECT_EQ(pages().page(), page);
     EXPECT_FALSE(palette_view()->drag_type().has_value());
     // The editor goes on working, and the next page clears the message.
     QTest::mouseClick(palette_label(QStringLiteral("段落")), Qt::LeftButton);
-    EXPECT_EQ(doc().tree().root_brick()->slot("body")->size(), 1u);
+    EXPECT_EQ(doc().root().slot("body")->size(), 1u);
     EXPECT_TRUE(QTest::qWaitFor([] { return pages().up_to_date(); }));  // the page follows the edit
     EXPECT_EQ(win().hint()->text(), QStringLiteral("支持本地/线上扩展加载"));
 }

@@ -21,7 +21,7 @@ protected:
     // returns its card, after selecting the page again so the card is not gold.
     CardFrame* add(const std::string& btype, const char* title) {
         doc().add_to_selected(btype);
-        doc().select(*doc().tree().root_brick());
+        doc().select(doc().root_id());
         CardFrame* card = card_titled(QString::fromUtf8(title));
         EXPECT_NE(card, nullptr) << title;
         return card;
@@ -75,21 +75,22 @@ TEST_F(PropertyTest, DropDownListsShowFirstAndStoreTheirValues) {
         EXPECT_EQ(shown(box), QString::fromUtf8(c.shown)) << c.btype << " " << c.label;
 
         // The brick of this type, wherever placement put it.
-        Brick* brick = nullptr;
-        std::function<void(Brick&)> find = [&](Brick& b) {
-            if (b.btype == c.btype) brick = &b;
-            for (auto& [name, kids] : b.slots)
-                for (auto& kid : kids) find(*kid);
+        BrickId brick;
+        std::function<void(BrickId)> find = [&](BrickId id) {
+            const Brick& b = doc_at(id);
+            if (b.btype == c.btype) brick = id;
+            for (const auto& [name, kids] : b.slots)
+                for (BrickId kid : kids) find(kid);
         };
-        find(*doc().tree().root_brick());
-        ASSERT_NE(brick, nullptr);
+        find(doc().root_id());
+        ASSERT_TRUE(brick);
         std::string key;
         for (const PropDef& p : def.props)
             if (p.label == c.label) key = p.key;
-        const std::string before = *brick->prop(key);
+        const std::string before = *doc_at(brick).prop(key);
 
         choose(box, QString::fromUtf8(c.choice));
-        EXPECT_EQ(*brick->prop(key), c.stored) << c.btype << " " << c.label << " (was " << before << ")";
+        EXPECT_EQ(*doc_at(brick).prop(key), c.stored) << c.btype << " " << c.label << " (was " << before << ")";
         EXPECT_EQ(page_html(), pages().page());
 
         // As tall as a plain list with the same entries, though it does not measure them.
@@ -104,32 +105,32 @@ TEST_F(PropertyTest, DropDownListsShowFirstAndStoreTheirValues) {
 TEST_F(PropertyTest, AFallbackShownIsNeverWrittenBack) {
     doc().add_to_selected("div");
     doc().add_to_selected("font-size");
-    Brick& size = *doc().tree().selected().shared_from_this();
-    size.props.set("size", "20px");  // none of the table's values
-    doc().select(*doc().tree().root_brick());
+    const BrickId size = doc().selected_id();
+    doc().set_prop(size, "size", "20px", Document::PropEdit::Choice);  // none of the table's values
+    doc().select(doc().root_id());
     QComboBox* box = combo(card_titled(QStringLiteral("文字大小")), "大小");
     EXPECT_EQ(box->currentText(), QStringLiteral("中"));
-    EXPECT_EQ(*size.prop("size"), "20px");
+    EXPECT_EQ(*doc_at(size).prop("size"), "20px");
     EXPECT_NE(pages().page().find("20px"), std::string::npos);
 
     // Choosing the entry already shown stores it.
     choose(box, QStringLiteral("中"));
-    EXPECT_EQ(*size.prop("size"), "18px");
+    EXPECT_EQ(*doc_at(size).prop("size"), "18px");
 }
 
 TEST_F(PropertyTest, ChoosingAnOperatorRegeneratesThePage) {
     doc().add_to_selected("if");
-    Brick* cond = &doc().tree().selected();
-    doc().select(*doc().tree().root_brick());
+    const BrickId cond = doc().selected_id();
+    doc().select(doc().root_id());
     choose(combo(card_titled(QStringLiteral("如果…那么")), "比较"), QStringLiteral("等于"));
-    EXPECT_EQ(*cond->prop("op"), "==");
+    EXPECT_EQ(*doc_at(cond).prop("op"), "==");
     EXPECT_NE(pages().page().find("=="), std::string::npos);
 }
 
 TEST_F(PropertyTest, EveryKeyReleaseInAnEntryStoresAndRegenerates) {
     doc().add_to_selected("p");
-    Brick* para = &doc().tree().selected();
-    doc().select(*doc().tree().root_brick());
+    const BrickId para = doc().selected_id();
+    doc().select(doc().root_id());
     auto* entry = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字")));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text(), QStringLiteral("这是一段文字"));
@@ -138,14 +139,14 @@ TEST_F(PropertyTest, EveryKeyReleaseInAnEntryStoresAndRegenerates) {
     entry->setFocus();
     entry->selectAll();
     QTest::keyClicks(entry, QStringLiteral("abc"));
-    EXPECT_EQ(*para->prop("text"), "abc");
+    EXPECT_EQ(*doc_at(para).prop("text"), "abc");
     EXPECT_NE(pages().page().find("abc"), std::string::npos);
 
     // A change without a key release waits for the next one; Shift alone stores it.
     entry->setText(QStringLiteral("粘贴的"));
-    EXPECT_EQ(*para->prop("text"), "abc");
+    EXPECT_EQ(*doc_at(para).prop("text"), "abc");
     QTest::keyClick(entry, Qt::Key_Shift);
-    EXPECT_EQ(*para->prop("text"), "粘贴的");
+    EXPECT_EQ(*doc_at(para).prop("text"), "粘贴的");
     EXPECT_NE(pages().page().find("粘贴的"), std::string::npos);
     settle();
     EXPECT_FALSE(drawn.isNull()) << "typing must not redraw the stage";
@@ -155,9 +156,9 @@ TEST_F(PropertyTest, EveryKeyReleaseInAnEntryStoresAndRegenerates) {
 // default (a data: address shows its label instead, see local_media_test).
 TEST_F(PropertyTest, LongValuesAreShownAndStoredWhole) {
     doc().add_to_selected("img");
-    Brick* img = &doc().tree().selected();
+    const BrickId img = doc().selected_id();
     const std::string address = "https://example.com/picture.png?" + std::string(40000, 'A');
-    img->props.set("src", address);
+    doc().set_prop(img, "src", address, Document::PropEdit::Choice);
     win().stage_view()->refresh();
     auto* entry = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("图片")), QStringLiteral("图片地址")));
     ASSERT_NE(entry, nullptr);
@@ -166,7 +167,7 @@ TEST_F(PropertyTest, LongValuesAreShownAndStoredWhole) {
     entry->setFocus();
     entry->end(false);
     QTest::keyClicks(entry, QStringLiteral("B"));
-    EXPECT_EQ(*img->prop("src"), address + "B");
+    EXPECT_EQ(*doc_at(img).prop("src"), address + "B");
 }
 
 // Input far beyond an entry's size must not stall the window (the watchdog
@@ -174,8 +175,8 @@ TEST_F(PropertyTest, LongValuesAreShownAndStoredWhole) {
 // project is shown by its beginning and never written back.
 TEST_F(PropertyTest, HugeInputIsCutOrShownByItsBeginningWithoutStalling) {
     doc().add_to_selected("p");
-    Brick* para = &doc().tree().selected();
-    doc().select(*doc().tree().root_brick());
+    const BrickId para = doc().selected_id();
+    doc().select(doc().root_id());
     auto* entry = qobject_cast<PropEntry*>(prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字")));
     ASSERT_NE(entry, nullptr);
     entry->setFocus();
@@ -183,21 +184,24 @@ TEST_F(PropertyTest, HugeInputIsCutOrShownByItsBeginningWithoutStalling) {
     QGuiApplication::clipboard()->setText(QString(8'000'000, QLatin1Char('x')));
     QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
     breathe(200);
-    EXPECT_EQ(para->prop("text")->size(), std::size_t(MAX_ENTRY_CHARS));
+    EXPECT_EQ(doc_at(para).prop("text")->size(), std::size_t(MAX_ENTRY_CHARS));
     EXPECT_EQ(entry->toolTip(),
               QStringLiteral("粘贴的文字太长：一格最多放 1,000,000 个字符，后面的 7,000,000 个字符没有粘贴进来。"));
     QGuiApplication::clipboard()->clear();
 
     // A project with a 67-million-character text opens; the entry shows its beginning.
     const std::string huge(67'000'000, 'y');
-    BrickPtr root = Brick::create(catalogue(), "page");
-    BrickPtr p = Brick::create(catalogue(), "p");
-    p->props.set("text", huge);
-    root->append_child("body", std::move(p));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("huge.brick"));
-    write_project_file(path.toStdString(), *root);
-    root.reset();
+    {
+        BrickStore store;
+        BrickBuilder<BrickStore> builder(store);
+        const BrickId root = builder.create(catalogue(), "page");
+        const BrickId p = builder.create(catalogue(), "p");
+        builder.set_prop(p, "text", huge);
+        builder.append_child(root, "body", p);
+        write_project_file(path.toStdString(), store, store.at(root));
+    }
     win().open_path(path);
     breathe(1500);
     auto* shown = qobject_cast<PropEntry*>(prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字")));
@@ -207,26 +211,26 @@ TEST_F(PropertyTest, HugeInputIsCutOrShownByItsBeginningWithoutStalling) {
     EXPECT_LT(shown->text().size(), 2000);
     shown->setFocus();
     QTest::keyClick(shown, Qt::Key_Shift);
-    EXPECT_EQ(doc().tree().root_brick()->slots.at("body").front()->prop("text")->size(), huge.size());
+    EXPECT_EQ(doc_at(doc().root().slots.at("body").front()).prop("text")->size(), huge.size());
     EXPECT_FALSE(doc().is_modified());
     doc().start_fresh();
 }
 
 TEST_F(PropertyTest, NamesTypedElsewhereReachTheListsWhenTheyOpen) {
     doc().add_to_selected("define-anim");
-    Brick* anim = &doc().tree().selected();
-    doc().add_to_slot(*doc().tree().root_brick(), "onload", "call-func");  // any refresh
-    doc().select(*doc().tree().root_brick());
+    const BrickId anim = doc().selected_id();
+    doc().add_to_slot(doc().root_id(), "onload", "call-func");  // any refresh
+    doc().select(doc().root_id());
     doc().add_to_selected("div");
     doc().add_to_selected("use-anim");
-    doc().select(*doc().tree().root_brick());
+    doc().select(doc().root_id());
     QComboBox* list = combo(card_titled(QStringLiteral("应用动画")), "动画");
     EXPECT_EQ(list->findText(QStringLiteral("tiao")), -1);
     auto* name = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("定义动画")), QStringLiteral("动画名")));
     ASSERT_NE(name, nullptr);
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("tiao"));
-    EXPECT_EQ(*anim->prop("name"), "tiao");
+    EXPECT_EQ(*doc_at(anim).prop("name"), "tiao");
     list->showPopup();
     EXPECT_GE(list->findText(QStringLiteral("tiao")), 0);
     list->hidePopup();
@@ -253,7 +257,7 @@ TEST_F(PropertyTest, ColourPickerStoresRedrawsAndCloses) {
     QTest::mouseClick(blue, Qt::LeftButton);
     settle();
 
-    EXPECT_EQ(*doc().tree().root_brick()->prop("bgcolor"), "#3498DB");
+    EXPECT_EQ(*doc().root().prop("bgcolor"), "#3498DB");
     auto* redrawn = qobject_cast<ColourSwatch*>(prop_editor(card_titled(QStringLiteral("我的页面")), QStringLiteral("背景颜色")));
     EXPECT_EQ(redrawn->colour(), QColor(QStringLiteral("#3498DB")));
     EXPECT_TRUE(window.isNull() || !window->isVisible());
@@ -264,8 +268,8 @@ TEST_F(PropertyTest, ColourPickerStoresRedrawsAndCloses) {
 TEST_F(PropertyTest, APickerClosesWhenItsBrickLeavesTheTree) {
     doc().add_to_selected("div");
     doc().add_to_selected("text-color");
-    BrickPtr colour = doc().tree().selected().shared_from_this();
-    doc().select(*doc().tree().root_brick());
+    const BrickId colour = doc().selected_id();
+    doc().select(doc().root_id());
     QTest::mouseClick(prop_editor(card_titled(QStringLiteral("文字颜色")), QStringLiteral("颜色")), Qt::LeftButton);
     QWidget* picker = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -278,26 +282,27 @@ TEST_F(PropertyTest, APickerClosesWhenItsBrickLeavesTheTree) {
         if (b->text() == QStringLiteral("红")) red = b;
     ASSERT_NE(red, nullptr);
 
-    doc().remove(*body_child(0));
+    doc().remove(body_child(0));
     QApplication::processEvents();  // the close deletes the window
     EXPECT_TRUE(!open_picker || !open_picker->isVisible());
     const int steps = doc().undo_stack()->count();
     // A choice that still arrived (a click queued before the removal) changes nothing.
-    doc().set_prop(*colour, "color", "#E74C3C", Document::PropEdit::Choice);
+    doc().set_prop(colour, "color", "#E74C3C", Document::PropEdit::Choice);
     EXPECT_EQ(doc().undo_stack()->count(), steps);
-    EXPECT_EQ(*colour->prop("color"), "#3498DB");
+    EXPECT_EQ(*doc_at(colour).prop("color"), "#3498DB");
 
     doc().undo_stack()->undo();
-    ASSERT_TRUE(doc().tree().contains(*colour));
-    EXPECT_EQ(*colour->prop("color"), "#3498DB");
+    ASSERT_TRUE(doc().tree().contains(colour));
+    EXPECT_EQ(*doc_at(colour).prop("color"), "#3498DB");
 }
 
 TEST_F(PropertyTest, ASwatchWithAnUnreadableColourDrawsNeutralAndKeepsTheText) {
-    doc().tree().root_brick()->props.set("bgcolor", "不是颜色");
+    doc().set_prop(doc().root_id(), "bgcolor", "不是颜色", Document::PropEdit::Choice);
     EXPECT_NO_THROW(win().stage_view()->refresh());
     auto* swatch = qobject_cast<ColourSwatch*>(prop_editor(card_titled(QStringLiteral("我的页面")), QStringLiteral("背景颜色")));
     ASSERT_NE(swatch, nullptr);
-    EXPECT_EQ(*doc().tree().root_brick()->prop("bgcolor"), "不是颜色");
+    EXPECT_EQ(*doc().root().prop("bgcolor"), "不是颜色");
+
 }
 
 }  // namespace

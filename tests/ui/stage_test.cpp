@@ -6,7 +6,6 @@
 #include <QTest>
 #include <QUndoStack>
 
-#include "tests/support/mixed_page.h"
 #include "ui_support.h"
 
 #include <QLayout>
@@ -49,10 +48,10 @@ protected:
 };
 
 TEST_F(StageTest, SelectingTurnsTheBorderGoldAndTheOldOneBack) {
-    doc().add_to_slot(*doc().tree().root_brick(), "body", "h1");
-    doc().select(*doc().tree().root_brick());
+    doc().add_to_slot(doc().root_id(), "body", "h1");
+    doc().select(doc().root_id());
     click_card_title(card_titled(QStringLiteral("大标题")));
-    EXPECT_EQ(&doc().tree().selected(), body_child(0).get());
+    EXPECT_EQ(doc().tree().selected_id(), body_child(0));
     EXPECT_EQ(card_titled(QStringLiteral("大标题"))->border(), QColor(QStringLiteral("#FFD700")));
     EXPECT_EQ(page_card()->border(), QColor(QString::fromStdString(catalogue().category_colour("结构"))));
     // Title labels keep their category colour either way.
@@ -66,15 +65,15 @@ TEST_F(StageTest, ClickingACardRepaintsWithoutRebuildingAndAPropertyRowSelectsNo
     settle();
     EXPECT_FALSE(before.isNull());
 
-    doc().add_to_slot(*doc().tree().root_brick(), "body", "p");
-    doc().select(*doc().tree().root_brick());
+    doc().add_to_slot(doc().root_id(), "body", "p");
+    doc().select(doc().root_id());
     QWidget* entry = prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字"));
     QTest::mouseClick(entry->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_EQ(&doc().tree().selected(), doc().tree().root_brick().get());
+    EXPECT_EQ(doc().tree().selected_id(), doc().tree().root_id());
 }
 
 TEST_F(StageTest, MovingReordersTheCardsAndRebuildsNone) {
-    Brick& page = *doc().tree().root_brick();
+    const BrickId page = doc().root_id();
     doc().add_to_slot(page, "body", "h1");
     doc().add_to_slot(page, "body", "p");
     settle();
@@ -92,25 +91,25 @@ TEST_F(StageTest, MovingReordersTheCardsAndRebuildsNone) {
     settle();
     EXPECT_FALSE(drawn.isNull());
     EXPECT_FALSE(paragraph.isNull()) << "the moved card itself is kept";
-    EXPECT_EQ(body_child(0)->btype, "p");
-    EXPECT_EQ(body_child(1)->btype, "h1");
+    EXPECT_EQ(doc_at(body_child(0)).btype, "p");
+    EXPECT_EQ(doc_at(body_child(1)).btype, "h1");
     // Drawn in the new order.
     EXPECT_LT(paragraph->mapTo(&win(), QPoint()).y(), card_titled(QStringLiteral("大标题"))->mapTo(&win(), QPoint()).y());
 }
 
 TEST_F(StageTest, RemovingSelectsTheParentWhenTheSelectionGoes) {
-    Brick& page = *doc().tree().root_brick();
+    const BrickId page = doc().root_id();
     doc().add_to_slot(page, "body", "div");
-    Brick& div = *body_child(0);
+    const BrickId div = body_child(0);
     doc().add_to_slot(div, "body", "p");
     doc().add_to_slot(page, "body", "h1");  // selected now
     // Removing elsewhere keeps the selection.
-    doc().remove(*div.slot("body")->at(0));
-    EXPECT_EQ(&doc().tree().selected(), body_child(1).get());
+    doc().remove(doc_slot(div, "body").at(0));
+    EXPECT_EQ(doc().tree().selected_id(), body_child(1));
 
     doc().add_to_slot(div, "body", "p");  // the p inside the div is selected
     click_card_button(card_titled(QStringLiteral("方框")), QStringLiteral("✕"));
-    EXPECT_EQ(&doc().tree().selected(), &page);
+    EXPECT_EQ(doc().tree().selected_id(), page);
     EXPECT_EQ(card_titled(QStringLiteral("方框")), nullptr);
     EXPECT_EQ(page_card()->border(), QColor(QStringLiteral("#FFD700")));
 }
@@ -118,7 +117,7 @@ TEST_F(StageTest, RemovingSelectsTheParentWhenTheSelectionGoes) {
 // The second click of a double-click on "✕" lands on the card redrawn under
 // the pointer; it must not remove that one too. "↑" and "↓" repeat.
 TEST_F(StageTest, DoubleClickingRemoveTakesOutOneBrick) {
-    Brick& page = *doc().tree().root_brick();
+    const BrickId page = doc().root_id();
     doc().add_to_slot(page, "body", "h1");
     doc().add_to_slot(page, "body", "h1");
     doc().add_to_slot(page, "body", "h2");
@@ -137,16 +136,16 @@ TEST_F(StageTest, DoubleClickingRemoveTakesOutOneBrick) {
 
     click_card_button(card_titled(QStringLiteral("大标题")), QStringLiteral("✕"));
     second_click(card_titled(QStringLiteral("大标题")), QStringLiteral("✕"));
-    ASSERT_EQ(page.slot("body")->size(), 2u);
-    EXPECT_EQ(body_child(0)->btype, "h1");
+    ASSERT_EQ(doc_slot(page, "body").size(), 2u);
+    EXPECT_EQ(doc_at(body_child(0)).btype, "h1");
 
     click_card_button(card_titled(QStringLiteral("中标题")), QStringLiteral("↑"));
     second_click(card_titled(QStringLiteral("中标题")), QStringLiteral("↓"));
-    EXPECT_EQ(body_child(1)->btype, "h2");  // up, then down again
+    EXPECT_EQ(doc_at(body_child(1)).btype, "h2");  // up, then down again
 }
 
 TEST_F(StageTest, AButtonsClickSlotMenuListsTheActionsAndAddsIntoThatSlot) {
-    Brick& page = *doc().tree().root_brick();
+    const BrickId page = doc().root_id();
     doc().add_to_slot(page, "body", "button");
     doc().select(page);
     CardFrame* button_card = card_titled(QStringLiteral("按钮"));
@@ -165,10 +164,10 @@ TEST_F(StageTest, AButtonsClickSlotMenuListsTheActionsAndAddsIntoThatSlot) {
     EXPECT_EQ(menu->pos(), onclick->mapToGlobal(onclick->frame_rect().topLeft()) + QPoint(0, 20));
 
     choose(menu, QStringLiteral("弹窗"));
-    const BrickList& actions = *body_child(0)->slot("onclick");
+    const BrickIds actions = doc_slot(body_child(0), "onclick");
     ASSERT_EQ(actions.size(), 1u);
-    EXPECT_EQ(actions[0]->btype, "alert");
-    EXPECT_EQ(&doc().tree().selected(), actions[0].get());
+    EXPECT_EQ(doc_at(actions[0]).btype, "alert");
+    EXPECT_EQ(doc().tree().selected_id(), actions[0]);
     EXPECT_EQ(card_titled(QStringLiteral("弹窗"))->border(), QColor(QStringLiteral("#FFD700")));
 }
 
@@ -178,15 +177,15 @@ TEST_F(StageTest, ThePageBodyMenuPutsACellStraightIntoTheBody) {
     EXPECT_TRUE(entries(menu).contains(QStringLiteral("单元格")));
     EXPECT_FALSE(entries(menu).contains(QStringLiteral("我的页面")));
     choose(menu, QStringLiteral("单元格"));
-    ASSERT_EQ(doc().tree().root_brick()->slot("body")->size(), 1u);
-    EXPECT_EQ(body_child(0)->btype, "td");
+    ASSERT_EQ(doc().root().slot("body")->size(), 1u);
+    EXPECT_EQ(doc_at(body_child(0)).btype, "td");
 }
 
 TEST_F(StageTest, ABrickOfARemovedTypeShowsAsGreyCardAndCanBeRemoved) {
     catalogue().add_type("x-box", BlockDef{"结构", "星框", {}, {{"inner", "里面", {"结构"}}}}, {}, nullptr);
-    Brick& page = *doc().tree().root_brick();
+    const BrickId page = doc().root_id();
     doc().add_to_slot(page, "body", "x-box");
-    doc().add_to_slot(*body_child(0), "inner", "p");
+    doc().add_to_slot(body_child(0), "inner", "p");
     catalogue().remove_type("x-box");
     win().stage_view()->refresh();  // redraws without the type in the catalogue
 
@@ -194,7 +193,7 @@ TEST_F(StageTest, ABrickOfARemovedTypeShowsAsGreyCardAndCanBeRemoved) {
     ASSERT_NE(unknown, nullptr);
     EXPECT_NE(card_titled(QStringLiteral("段落")), nullptr);  // its children still show
     click_card_button(unknown, QStringLiteral("✕"));
-    EXPECT_TRUE(page.slot("body")->empty());
+    EXPECT_TRUE(doc_slot(page, "body").empty());
 }
 
 }  // namespace
@@ -213,8 +212,8 @@ bool shows_on_stage(CardFrame* card) {
 // lands; a new tree starts at the top.
 TEST_F(StageTest, AnAddedBrickScrollsIntoViewAndANewTreeStartsAtTheTop) {
     QScrollBar* bar = win().stage_view()->canvas()->verticalScrollBar();
-    for (int i = 0; i < 40; ++i) doc().add_to_slot(*doc().root_brick(), "body", "p");
-    doc().select(*doc().root_brick());
+    for (int i = 0; i < 40; ++i) doc().add_to_slot(doc().root_id(), "body", "p");
+    doc().select(doc().root_id());
     bar->setValue(0);
     settle();
 
@@ -224,7 +223,7 @@ TEST_F(StageTest, AnAddedBrickScrollsIntoViewAndANewTreeStartsAtTheTop) {
     EXPECT_TRUE(shows_on_stage(card_titled(QStringLiteral("大标题"))));
 
     // Back at the top, a style lands in the last paragraph, far below.
-    doc().select(*body_child(39));
+    doc().select(body_child(39));
     bar->setValue(0);
     doc().add_to_selected("font-size");
     settle();
@@ -246,34 +245,35 @@ namespace {
 void expect_cards_in_place(StageView* stage) {
     StageCanvas* canvas = stage->canvas();
     const QRect view = canvas->viewport()->rect();
-    EXPECT_EQ(stage->stage()->width(), stage->card_place(*doc().root_brick()).width);
+    EXPECT_EQ(stage->stage()->width(), stage->card_place(doc().root_id()).width);
     int checked = 0;
     for (CardFrame* card : cards()) {
-        const StageView::CardPlace place = stage->card_place(*card->brick());
+        const StageView::CardPlace place = stage->card_place(card->brick());
         const qint64 top = place.top - canvas->offset();
         if (top < 0 || top >= view.height()) continue;
         ++checked;
-        EXPECT_EQ(card->mapTo(canvas->viewport(), QPoint(0, 0)).y(), top) << card->brick()->btype;
-        if (top + place.height <= view.height()) EXPECT_EQ(card->height(), place.height) << card->brick()->btype;
+        EXPECT_EQ(card->mapTo(canvas->viewport(), QPoint(0, 0)).y(), top) << doc_at(card->brick()).btype.str();
+        if (top + place.height <= view.height())
+            EXPECT_EQ(card->height(), place.height) << doc_at(card->brick()).btype.str();
     }
     EXPECT_GT(checked, 0);
 }
 
 // The first brick in drawing order whose card's top lies at `top` or below.
-Brick* first_brick_from(StageView* stage, qint64 top) {
-    for (Brick* brick : stage->stage_order())
-        if (stage->card_place(*brick).top >= top) return brick;
-    return nullptr;
+BrickId first_brick_from(StageView* stage, qint64 top) {
+    for (BrickId brick : stage->stage_order())
+        if (stage->card_place(brick).top >= top) return brick;
+    return {};
 }
 
 // A large page: only the cards near the view exist, yet the scrollbar spans
 // the whole tree at every scroll position, each card in view lies where its
 // place in the tree says, and every card can be reached, shown and selected.
 TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
-    doc().replace_root(trees::mixed_page(2000), QStringLiteral("打开工程"));
+    doc().replace_root(doc_mixed_page(2000), QStringLiteral("打开工程"));
     settle();
     StageView* stage = win().stage_view();
-    Brick& root = *doc().root_brick();
+    const BrickId root = doc().root_id();
     QScrollBar* bar = stage->canvas()->verticalScrollBar();
     EXPECT_EQ(bar->maximum() + stage->canvas()->viewport()->height(), stage->card_place(root).height);
     EXPECT_LT(cards().size(), 500) << "not every brick has a card";
@@ -288,37 +288,38 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
     // a little below the view gets drawn without any scrolling.
     bar->setValue(bar->maximum() / 2);
     settle();
-    Brick* next = first_brick_from(stage, stage->canvas()->offset() + stage->canvas()->viewport()->height() + 200);
-    ASSERT_NE(next, nullptr);
+    const BrickId next = first_brick_from(stage, stage->canvas()->offset() + stage->canvas()->viewport()->height() + 200);
+    ASSERT_TRUE(next);
     EXPECT_TRUE(QTest::qWaitFor([&] { return stage->card_of(next) != nullptr; }, 2000));
     expect_cards_in_place(stage);
 
     // After edits deep and shallow, the places the stage kept up to date
     // are those it finds measuring everything again.
-    Brick& first = *root.slot("body")->front();
+    const BrickId first = doc_slot(root, "body").front();
     doc().move(first, 1);
-    doc().add_to_slot(*root.slot("body")->at(5), "body", "p");
-    doc().remove(*root.slot("body")->at(7)->slot("body")->front());
-    doc().move(*root.slot("body")->at(3), -1);
+    doc().add_to_slot(doc_slot(root, "body").at(5), "body", "p");
+    doc().remove(doc_slot(doc_slot(root, "body").at(7), "body").front());
+    doc().move(doc_slot(root, "body").at(3), -1);
     doc().undo_stack()->undo();
     // A card that loses its last child and gets one again; a cell moved
     // into a list, where its card carries a warning.
-    Brick& section = *root.slot("body")->at(2);
-    Brick& box = *section.slot("body")->back();
-    doc().remove(*box.slot("body")->front());
+    const BrickId section = doc_slot(root, "body").at(2);
+    const BrickId box = doc_slot(section, "body").back();
+    doc().remove(doc_slot(box, "body").front());
     settle();
     doc().add_to_slot(box, "body", "h2");
-    Brick& list = *section.slot("body")->at(section.slot("body")->size() - 4);
-    Brick& cell = *section.slot("body")->at(section.slot("body")->size() - 3)->slot("rows")->front()->slot("cells")->front();
-    ASSERT_EQ(list.btype, "ul");
-    ASSERT_EQ(cell.btype, "td");
+    const BrickIds& section_body = doc_slot(section, "body");
+    const BrickId list = section_body.at(section_body.size() - 4);
+    const BrickId cell = doc_slot(doc_slot(section_body.at(section_body.size() - 3), "rows").front(), "cells").front();
+    ASSERT_EQ(doc_at(list).btype, "ul");
+    ASSERT_EQ(doc_at(cell).btype, "td");
     ASSERT_TRUE(doc().move_to(cell, list, "items", 1));
-    ASSERT_TRUE(misplacement(cell));
+    ASSERT_TRUE(misplacement(doc().bricks(), doc_at(cell)));
     settle();
     const auto places = [&] {
         std::vector<std::pair<qint64, qint64>> all;
-        for (Brick* brick : stage->stage_order()) {
-            const StageView::CardPlace place = stage->card_place(*brick);
+        for (BrickId brick : stage->stage_order()) {
+            const StageView::CardPlace place = stage->card_place(brick);
             all.emplace_back(place.top, place.height);
         }
         return all;
@@ -328,13 +329,13 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
     settle();
     EXPECT_EQ(kept, places());
 
-    const std::vector<Brick*> order = stage->stage_order();
+    const std::vector<BrickId> order = stage->stage_order();
     for (std::size_t i = 0; i < order.size(); i += 97) {
-        CardFrame* card = stage->reveal(*order[i]);
+        CardFrame* card = stage->reveal(order[i]);
         ASSERT_NE(card, nullptr) << i;
         EXPECT_TRUE(stage->canvas()->viewport()->rect().contains(card->mapTo(stage->canvas()->viewport(), QPoint(2, 2))));
         click_card_title(card);
-        EXPECT_EQ(&doc().selected(), order[i]);
+        EXPECT_EQ(doc().selected_id(), order[i]);
     }
 }
 
@@ -345,8 +346,8 @@ namespace tovani::testing {
 namespace {
 
 // The bricks of the cards drawn in a slot frame, in their order there.
-std::vector<const Brick*> drawn_in(SlotFrame* frame) {
-    std::vector<const Brick*> bricks;
+std::vector<BrickId> drawn_in(SlotFrame* frame) {
+    std::vector<BrickId> bricks;
     for (int i = 0; i < frame->layout()->count(); ++i)
         if (auto* card = qobject_cast<CardFrame*>(frame->layout()->itemAt(i)->widget())) bricks.push_back(card->brick());
     return bricks;
@@ -357,20 +358,19 @@ std::vector<const Brick*> drawn_in(SlotFrame* frame) {
 // elsewhere, its slots' children taken or reordered, the brick itself
 // taken and put back. The cards kept out of view stay few.
 TEST_F(StageTest, ACardThatLeftTheViewComesBackAsItsBrickIsNow) {
-    doc().replace_root(trees::mixed_page(2000), QStringLiteral("打开工程"));
+    doc().replace_root(doc_mixed_page(2000), QStringLiteral("打开工程"));
     settle();
     StageView* stage = win().stage_view();
-    Brick& root = *doc().root_brick();
-    Brick& section = *root.slot("body")->front();
-    const BrickList& items = *section.slot("body");
+    const BrickId section = doc().root().slot("body")->front();
     const auto child = [&](const std::string& btype) {
-        return std::find_if(items.begin(), items.end(), [&](const BrickPtr& b) { return b->btype == btype; })->get();
+        const BrickIds& items = doc_slot(section, "body");
+        return *std::find_if(items.begin(), items.end(), [&](BrickId b) { return doc_at(b).btype == btype; });
     };
-    Brick& paragraph = *child("p");
-    Brick& box = *child("div");
+    const BrickId paragraph = child("p");
+    const BrickId box = child("div");
     doc().select(paragraph);
     settle();
-    CardFrame* before = stage->card_of(&paragraph);
+    CardFrame* before = stage->card_of(paragraph);
     ASSERT_NE(before, nullptr);
     ASSERT_TRUE(before->selected());
 
@@ -380,30 +380,31 @@ TEST_F(StageTest, ACardThatLeftTheViewComesBackAsItsBrickIsNow) {
                         4 * stage->canvas()->viewport()->height() + 1500;
     stage->canvas()->set_offset(away);
     settle();
-    ASSERT_EQ(stage->card_of(&paragraph), nullptr);
-    Brick* far = first_brick_from(stage, away);
-    ASSERT_NE(far, nullptr);
+    ASSERT_EQ(stage->card_of(paragraph), nullptr);
+    const BrickId far = first_brick_from(stage, away);
+    ASSERT_TRUE(far);
     doc().set_prop(paragraph, "text", "回来了", Document::PropEdit::Choice);
-    doc().remove(*box.slot("body")->front());
-    doc().move(*child("h2"), 1);
-    doc().select(*far);
+    doc().remove(doc_slot(box, "body").front());
+    doc().move(child("h2"), 1);
+    doc().select(far);
     settle();
 
     stage->canvas()->set_offset(0);
     settle();
-    CardFrame* back = stage->card_of(&paragraph);
+    CardFrame* back = stage->card_of(paragraph);
     ASSERT_EQ(back, before) << "the card rested and came back";
     EXPECT_FALSE(back->selected());
     EXPECT_EQ(static_cast<QLineEdit*>(prop_editor(back, QStringLiteral("文字")))->text(), QStringLiteral("回来了"));
     CardFrame* box_card = stage->reveal(box);
     ASSERT_NE(box_card, nullptr);
     EXPECT_TRUE(drawn_in(slot_frames(box_card).front()).empty());
-    const std::vector<const Brick*> drawn = drawn_in(slot_frames(stage->card_of(&section)).front());
+    const std::vector<BrickId> drawn = drawn_in(slot_frames(stage->card_of(section)).front());
     ASSERT_FALSE(drawn.empty());
-    const auto start = std::find_if(items.begin(), items.end(), [&](const BrickPtr& b) { return b.get() == drawn.front(); });
+    const BrickIds& items = doc_slot(section, "body");
+    const auto start = std::find(items.begin(), items.end(), drawn.front());
     ASSERT_NE(start, items.end());
     ASSERT_LE(drawn.size(), static_cast<std::size_t>(items.end() - start));
-    for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], start[i].get()) << i;
+    for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], start[i]) << i;
     expect_cards_in_place(stage);
 
     // Taken and put back, the brick finds its card again.
@@ -411,11 +412,11 @@ TEST_F(StageTest, ACardThatLeftTheViewComesBackAsItsBrickIsNow) {
     settle();
     doc().remove(paragraph);
     settle();
-    EXPECT_EQ(stage->card_of(&paragraph), nullptr);
+    EXPECT_EQ(stage->card_of(paragraph), nullptr);
     doc().undo_stack()->undo();
     stage->canvas()->set_offset(0);
     settle();
-    EXPECT_EQ(stage->card_of(&paragraph), before);
+    EXPECT_EQ(stage->card_of(paragraph), before);
     expect_cards_in_place(stage);
 
     // Through the whole page, a screenful at a time.
@@ -431,19 +432,20 @@ TEST_F(StageTest, ACardThatLeftTheViewComesBackAsItsBrickIsNow) {
 // selects and shows its last card with the gold border, every card in view
 // lies in its place, Delete removes it and Ctrl+Home goes back to the page.
 TEST_F(StageTest, APageTallerThanAnyWidgetReachesItsLastCard) {
-    BrickPtr page = Brick::create(catalogue(), "page");
-    for (int i = 0; i < 200000; ++i) page->append_child("body", Brick::create(catalogue(), "p"));
-    doc().replace_root(page, QStringLiteral("打开工程"));
+    auto builder = doc().builder();
+    const BrickId page = builder.create(catalogue(), "page");
+    for (int i = 0; i < 200000; ++i) builder.append_child(page, "body", builder.create(catalogue(), "p"));
+    doc().replace_root(doc().detached(page), QStringLiteral("打开工程"));
     settle();
     StageView* stage = win().stage_view();
-    ASSERT_GT(stage->card_place(*page).height, qint64{QWIDGETSIZE_MAX});
+    ASSERT_GT(stage->card_place(page).height, qint64{QWIDGETSIZE_MAX});
     EXPECT_LT(stage->stage()->height(), 100000) << "the stage widget holds only the cards near the view";
 
     stage->canvas()->setFocus();
     QTest::keyClick(&win(), Qt::Key_End, Qt::ControlModifier);
     settle();
-    Brick* last = page->slot("body")->back().get();
-    EXPECT_EQ(&doc().selected(), last);
+    const BrickId last = doc_slot(page, "body").back();
+    EXPECT_EQ(doc().selected_id(), last);
     CardFrame* card = stage->card_of(last);
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->selected());
@@ -452,11 +454,12 @@ TEST_F(StageTest, APageTallerThanAnyWidgetReachesItsLastCard) {
 
     QTest::keyClick(&win(), Qt::Key_Delete);
     settle();
-    EXPECT_EQ(page->slot("body")->size(), 199999u);
+    EXPECT_EQ(doc_slot(page, "body").size(), 199999u);
     expect_cards_in_place(stage);
     QTest::keyClick(&win(), Qt::Key_Home, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(&doc().selected(), page.get());
+    EXPECT_EQ(doc().selected_id(), page);
+
     EXPECT_EQ(stage->canvas()->offset(), 0);
 }
 

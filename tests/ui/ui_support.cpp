@@ -8,6 +8,7 @@
 
 #include "editor/core/catalogue.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/mixed_page.h"
 
 namespace tovani::testing {
 
@@ -81,7 +82,12 @@ QList<SlotFrame*> slot_frames(CardFrame* card) {
     return card->findChildren<SlotFrame*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-BrickPtr body_child(std::size_t i) { return doc().tree().root_brick()->slot("body")->at(i); }
+BrickId body_child(std::size_t i) { return doc().root().slot("body")->at(i); }
+
+DetachedSubtree doc_mixed_page(std::size_t bricks) {
+    auto builder = doc().builder();
+    return doc().detached(trees::mixed_page(builder, bricks));
+}
 
 std::string page_html() {
     pages().page();  // the page follows the last change first

@@ -25,7 +25,7 @@ public:
     std::optional<std::string> css() const override { return std::nullopt; }
     std::optional<std::string> js() const override { return std::nullopt; }
     bool has_generate() const override { return false; }
-    std::string generate(const Brick&, int) const override { return {}; }
+    std::string generate(const BrickReader&, const Brick&, int) const override { return {}; }
     bool has_html_template() const override { return false; }
     std::optional<std::string> fill_template(const Brick&) const override { return std::nullopt; }
 };
@@ -54,7 +54,11 @@ QWidget* prop_editor(CardFrame* card, const QString& label);
 // The slot frames of the card itself, in drawing order.
 QList<SlotFrame*> slot_frames(CardFrame* card);
 
-BrickPtr body_child(std::size_t i);
+// The id of child `i` of the page's body, as the body is now.
+BrickId body_child(std::size_t i);
+// A mixed page (mixed_page.h) of about `bricks` bricks, made in the document
+// for replace_root.
+DetachedSubtree doc_mixed_page(std::size_t bricks);
 std::string page_html();
 
 }  // namespace tovani::testing

@@ -16,6 +16,7 @@
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
 #include "editor/projects/text_file.h"
+#include "tests/support/scratch_bricks.h"
 #include "tree_picture.h"
 
 #include <QMenu>
@@ -44,12 +45,13 @@ struct Snapshot {
     std::string page;
 
     static Snapshot take() {
+        const BrickReader& bricks = doc().bricks();
         const Brick& sel = doc().selected();
         // The selection by its path of slot positions from the root.
         std::string path;
-        for (const Brick* b = &sel; b->parent; b = b->parent)
-            path = *b->parent_slot + "#" + std::to_string(b->index_in_parent()) + "/" + path;
-        return {picture(*doc().root_brick()), path + sel.btype, pages().page()};
+        for (const Brick* b = &sel; b->parent; b = bricks.parent_of(*b))
+            path = bricks.parent_slot_name(*b) + "#" + std::to_string(bricks.index_in_parent(*b)) + "/" + path;
+        return {picture(bricks, doc().root()), path + sel.btype, pages().page()};
     }
     bool operator==(const Snapshot&) const = default;
 };
@@ -72,13 +74,15 @@ struct EditCase {
 
 // A small page to edit: a box holding a heading and a button, the button selected.
 void build_start() {
-    Brick& page = *doc().root_brick();
-    doc().add_to_slot(page, "body", "div");
-    doc().add_to_slot(*body_child(0), "body", "h1");
-    doc().add_to_slot(*body_child(0), "body", "button");
+    doc().add_to_slot(doc().root_id(), "body", "div");
+    doc().add_to_slot(body_child(0), "body", "h1");
+    doc().add_to_slot(body_child(0), "body", "button");
     doc().undo_stack()->clear();
     doc().mark_clean();
 }
+
+// What the box of build_start holds now.
+const BrickIds& in_box() { return doc_slot(body_child(0), "body"); }
 
 const EditCase EDITS[] = {
     {"palette click", [] { QTest::mouseClick(palette_label(QStringLiteral("段落")), Qt::LeftButton); }},
@@ -93,13 +97,13 @@ const EditCase EDITS[] = {
      }},
     {"slot menu",
      [] {
-         win().stage_view()->show_add_menu(win().stage_view()->stage(), *doc().root_brick(), "onload", {"动作"});
+         win().stage_view()->show_add_menu(win().stage_view()->stage(), doc().root_id(), "onload", {"动作"});
          auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
          ASSERT_NE(menu, nullptr);
          menu->actions().first()->trigger();
          menu->close();
      },
-     [] { doc().select(*doc().root_brick()); }},
+     [] { doc().select(doc().root_id()); }},
     {"smart placement with a new container", [] { doc().add_to_selected("li"); }},
     {"remove", [] { click_card_button(card_titled(QStringLiteral("大标题")), QStringLiteral("✕")); }},
     {"remove the selection's ancestor", [] { click_card_button(card_titled(QStringLiteral("方框")), QStringLiteral("✕")); }},
@@ -113,7 +117,7 @@ const EditCase EDITS[] = {
          Q_EMIT list->activated(list->count() - 1);
      },
      [] { doc().add_to_selected("font-size"); }},
-    {"colour", [] { doc().set_prop(*doc().root_brick(), "bgcolor", "#E74C3C", Document::PropEdit::Choice); }},
+    {"colour", [] { doc().set_prop(doc().root_id(), "bgcolor", "#E74C3C", Document::PropEdit::Choice); }},
     {"clear",
      [] {
          dialogs().answers.push_back(true);
@@ -150,7 +154,7 @@ TEST_F(UndoTest, EveryEditUndoesAndRedoesExactly) {
 TEST_F(UndoTest, TypingBurstsAreStepsAndTheEntryUndoesItsOwnTypingFirst) {
     build_start();
     QLineEdit* entry = entry_of(QStringLiteral("大标题"), QStringLiteral("文字"));
-    const std::string original = *body_child(0)->slot("body")->at(0)->prop("text");
+    const std::string original = *doc_at(in_box().at(0)).prop("text");
     entry->setFocus();
     entry->end(false);
     QTest::keyClicks(entry, "xy");
@@ -160,10 +164,10 @@ TEST_F(UndoTest, TypingBurstsAreStepsAndTheEntryUndoesItsOwnTypingFirst) {
     entry->setFocus();
     QTest::keyClicks(entry, "z");
     EXPECT_EQ(doc().undo_stack()->count(), 2);
-    EXPECT_EQ(*body_child(0)->slot("body")->at(0)->prop("text"), original + "xyz");
+    EXPECT_EQ(*doc_at(in_box().at(0)).prop("text"), original + "xyz");
 
     // Ctrl+Z in the entry undoes the entry's own typing; the page follows.
-    const auto stored = [] { return *body_child(0)->slot("body")->at(0)->prop("text"); };
+    const auto stored = [] { return *doc_at(in_box().at(0)).prop("text"); };
     QTest::keyClick(entry, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(entry->text().toStdString(), original + "xyz");
     EXPECT_EQ(stored(), entry->text().toStdString());
@@ -185,15 +189,17 @@ TEST_F(UndoTest, UndoAfterOpenAndSampleGivesThePreviousTreeBack) {
     // Ctrl+Shift+Z, save as: the opened project, byte for byte.
     QTemporaryDir dir;
     const QString opened = dir.filePath(QStringLiteral("demo.brick"));
-    write_project_file(opened.toStdString(), *build_demo_tree(builtin_catalogue()));
+    auto builder = scratch_builder();
+    const BrickId demo = build_demo_tree(builder, builtin_catalogue());
+    write_project_file(opened.toStdString(), scratch(), scratch().at(demo));
     dialogs().open_paths.push_back(opened);
     QTest::keyClick(&win(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(doc().root_brick()->subtree_size(), build_demo_tree(builtin_catalogue())->subtree_size());
+    EXPECT_EQ(doc().bricks().subtree_size(doc().root_id()), scratch().subtree_size(demo));
     QTest::keyClick(&win(), Qt::Key_Z, Qt::ControlModifier);
     const QString before_path = dir.filePath(QStringLiteral("before.brick"));
     dialogs().save_paths.push_back(before_path);
     QTest::keyClick(&win(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(read_text_file(before_path.toStdString()), project_text(*doc().root_brick()));
+    EXPECT_EQ(read_text_file(before_path.toStdString()), project_text(doc().bricks(), doc().root()));
     expect_same(Snapshot::take(), work);
     QTest::keyClick(&win(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     const QString again = dir.filePath(QStringLiteral("again.brick"));
@@ -215,12 +221,12 @@ TEST_F(UndoTest, KeysOfTheStageActOutsideEntriesOnly) {
     EXPECT_EQ(doc().selected().btype, "button");
 
     QTest::keyClick(&win(), Qt::Key_Up, Qt::AltModifier);
-    EXPECT_EQ(body_child(0)->slot("body")->at(0)->btype, "button");
+    EXPECT_EQ(doc_at(in_box().at(0)).btype, "button");
     QTest::keyClick(&win(), Qt::Key_Y, Qt::ControlModifier);  // nothing to redo
     QTest::keyClick(&win(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(body_child(0)->slot("body")->at(0)->btype, "h1");
+    EXPECT_EQ(doc_at(in_box().at(0)).btype, "h1");
     QTest::keyClick(&win(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(body_child(0)->slot("body")->at(0)->btype, "button");
+    EXPECT_EQ(doc_at(in_box().at(0)).btype, "button");
     QTest::keyClick(&win(), Qt::Key_Down, Qt::AltModifier);
 
     // Delete inside an entry deletes a character, not the brick.
@@ -230,18 +236,18 @@ TEST_F(UndoTest, KeysOfTheStageActOutsideEntriesOnly) {
     const QString text = entry->text();
     QTest::keyClick(entry, Qt::Key_Delete);
     EXPECT_EQ(entry->text(), text.mid(1));
-    EXPECT_EQ(body_child(0)->slot("body")->size(), 2u);
+    EXPECT_EQ(in_box().size(), 2u);
     QTest::keyClick(entry, Qt::Key_Up);
     EXPECT_EQ(doc().selected().btype, "button");
 
     // Outside it removes the selection, never the page.
     win().stage_view()->setFocus();
     QTest::keyClick(&win(), Qt::Key_Delete);
-    EXPECT_EQ(body_child(0)->slot("body")->size(), 1u);
+    EXPECT_EQ(in_box().size(), 1u);
     EXPECT_EQ(doc().selected().btype, "div");
-    doc().select(*doc().root_brick());
+    doc().select(doc().root_id());
     QTest::keyClick(&win(), Qt::Key_Delete);
-    EXPECT_EQ(doc().root_brick()->slot("body")->size(), 1u);
+    EXPECT_EQ(doc().root().slot("body")->size(), 1u);
 }
 
 TEST_F(UndoTest, TheTitleMarksUnsavedWork) {
@@ -269,7 +275,7 @@ TEST_F(UndoTest, TheTitleMarksUnsavedWork) {
 TEST_F(UndoTest, KeysActOnTheCardYouClicked) {
     doc().add_to_selected("h1");
     doc().add_to_selected("p");
-    doc().select(*doc().root_brick());
+    doc().select(doc().root_id());
     settle();
     (&win())->activateWindow();
     CardFrame* paragraph = card_titled(QStringLiteral("段落"));
@@ -282,43 +288,43 @@ TEST_F(UndoTest, KeysActOnTheCardYouClicked) {
 
     CardFrame* heading = card_titled(QStringLiteral("大标题"));
     QTest::mouseClick(heading->head(), Qt::LeftButton, {}, heading->head()->title_rect().center());
-    EXPECT_EQ(&doc().selected(), body_child(0).get());
+    EXPECT_EQ(doc().selected_id(), body_child(0));
     EXPECT_FALSE(entry->hasFocus());
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-    ASSERT_EQ(doc().root_brick()->slot("body")->size(), 1u) << "the heading went, not two letters";
-    EXPECT_EQ(body_child(0)->btype, "p");
+    ASSERT_EQ(doc().root().slot("body")->size(), 1u) << "the heading went, not two letters";
+    EXPECT_EQ(doc_at(body_child(0)).btype, "p");
     EXPECT_EQ(entry->text(), typed);
 
     // Esc in an entry does the same.
     QTest::mouseClick(entry, Qt::LeftButton);
-    doc().select(*body_child(0));
+    doc().select(body_child(0));
     QTest::keyClick(entry, Qt::Key_Escape);
     EXPECT_FALSE(entry->hasFocus());
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-    EXPECT_TRUE(doc().root_brick()->slot("body")->empty());
+    EXPECT_TRUE(doc().root().slot("body")->empty());
 
     // Ctrl+Z undoes the last step, the removal, not the entry's typing.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_EQ(doc().root_brick()->slot("body")->size(), 1u);
-    EXPECT_EQ(*body_child(0)->prop("text"), typed.toStdString());
+    ASSERT_EQ(doc().root().slot("body")->size(), 1u);
+    EXPECT_EQ(*doc_at(body_child(0)).prop("text"), typed.toStdString());
 }
 
 // Delete and Ctrl+X leave the stage where it was: the selection moves to the
 // page, whose card starts at the top, but the view does not follow it there.
 TEST_F(UndoTest, TheStageKeepsItsPlaceAfterARemoval) {
-    for (int i = 0; i < 40; ++i) doc().add_to_slot(*doc().root_brick(), "body", "p");
+    for (int i = 0; i < 40; ++i) doc().add_to_slot(doc().root_id(), "body", "p");
     settle();
     QScrollBar* bar = win().stage_view()->canvas()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 2000);
-    doc().select(*body_child(20));
+    doc().select(body_child(20));
     settle();
     const int place = bar->value();
     ASSERT_GT(place, 500);
-    doc().remove(*body_child(20));
+    doc().remove(body_child(20));
     settle();
-    EXPECT_EQ(&doc().selected(), doc().root_brick().get());
+    EXPECT_EQ(doc().selected_id(), doc().root_id());
     EXPECT_EQ(bar->value(), place);
 }
 
@@ -342,13 +348,14 @@ TEST_F(UndoTest, TheUndoButtonsFollowTheHistory) {
     EXPECT_FALSE(redo->isEnabled());
 
     QTest::mouseClick(undo, Qt::LeftButton);
-    EXPECT_TRUE(doc().root_brick()->slot("body")->empty());
+    EXPECT_TRUE(doc().root().slot("body")->empty());
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(redo->isEnabled());
     EXPECT_EQ(redo->toolTip(), QStringLiteral("重做：添加积木"));
 
     QTest::mouseClick(redo, Qt::LeftButton);
-    EXPECT_EQ(doc().root_brick()->slot("body")->size(), 1u);
+    EXPECT_EQ(doc().root().slot("body")->size(), 1u);
+
     doc().mark_clean();  // as a save does
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(undo->toolTip(), QStringLiteral("撤销：添加积木"));

@@ -21,7 +21,7 @@ QString shown_mark(QWidget* editor) {
 
 TEST_F(ValueMarkTest, ComesAndGoesWithTheValueAndSaysWhatTheFieldWants) {
     doc().add_to_selected("repeat");
-    doc().select(*doc().tree().root_brick());
+    doc().select(doc().root_id());
     CardFrame* card = card_titled(QStringLiteral("重复"));
     ASSERT_NE(card, nullptr);
     auto* times = qobject_cast<QLineEdit*>(prop_editor(card, QStringLiteral("几次")));
@@ -41,11 +41,11 @@ TEST_F(ValueMarkTest, ComesAndGoesWithTheValueAndSaysWhatTheFieldWants) {
 
     // A name with a blank, set from outside the entry.
     doc().add_to_selected("set-var");
-    Brick* brick = &doc().tree().selected();
-    doc().select(*doc().tree().root_brick());
+    const BrickId brick = doc().selected_id();
+    doc().select(doc().root_id());
     CardFrame* set_var = card_titled(QStringLiteral("设变量"));
     ASSERT_NE(set_var, nullptr);
-    doc().set_prop(*brick, "name", "我的 分数", Document::PropEdit::Choice);
+    doc().set_prop(brick, "name", "我的 分数", Document::PropEdit::Choice);
     QWidget* name = prop_editor(set_var, QStringLiteral("变量"));
     EXPECT_EQ(shown_mark(name), QStringLiteral("名字里不能有空格和符号"));
     doc().undo_stack()->undo();
@@ -53,13 +53,14 @@ TEST_F(ValueMarkTest, ComesAndGoesWithTheValueAndSaysWhatTheFieldWants) {
 
     // An address the page leaves out says why; an expression fits as typed.
     doc().add_to_selected("goto");
-    Brick* go = &doc().tree().selected();
-    doc().select(*doc().tree().root_brick());
+    const BrickId go = doc().selected_id();
+    doc().select(doc().root_id());
     CardFrame* goto_card = card_titled(QStringLiteral("打开网页"));
     ASSERT_NE(goto_card, nullptr);
     QWidget* url = prop_editor(goto_card, QStringLiteral("网址"));
     EXPECT_EQ(shown_mark(url), QString());
-    doc().set_prop(*go, "url", "javascript:alert(1)", Document::PropEdit::Choice);
+    doc().set_prop(go, "url",
+ "javascript:alert(1)", Document::PropEdit::Choice);
     EXPECT_EQ(shown_mark(url), QStringLiteral("地址不能是 javascript: 这样的脚本，网页里不会用它"));
     auto* again = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("重复")), QStringLiteral("几次")));
     ASSERT_NE(again, nullptr);
@@ -71,7 +72,7 @@ TEST_F(ValueMarkTest, ComesAndGoesWithTheValueAndSaysWhatTheFieldWants) {
 
 TEST_F(ValueMarkTest, FieldsThatTakeAnyTextHaveNone) {
     doc().add_to_selected("alert");
-    doc().select(*doc().tree().root_brick());
+    doc().select(doc().root_id());
     CardFrame* card = card_titled(QStringLiteral("弹窗"));
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(mark_beside(prop_editor(card, QStringLiteral("说什么"))), nullptr);

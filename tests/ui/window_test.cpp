@@ -92,7 +92,7 @@ TEST_F(WindowTest, WheelStepsTruncateTowardZero) {
 }
 
 TEST_F(WindowTest, WheelOverACardScrollsTheStage) {
-    for (int i = 0; i < 30; ++i) doc().add_to_slot(*doc().tree().root_brick(), "body", "p");
+    for (int i = 0; i < 30; ++i) doc().add_to_slot(doc().root_id(), "body", "p");
     settle();
     QScrollBar* bar = win().stage_view()->canvas()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
