@@ -30,6 +30,7 @@ public:
         BrickProps::Map props = default_props(catalogue, btype);
         const BrickId brick = make(btype);
         bricks_.edit(brick).props = std::move(props);
+        reserve_slots(brick, catalogue.find(btype)->slots.size());
         for (const SlotDef& slot : catalogue.find(btype)->slots)
             if (!bricks_.edit(brick).slots.contains(slot.name)) add_slot(brick, slot.name);
         return brick;
@@ -62,6 +63,9 @@ public:
     void set_prop(BrickId brick, std::string key, std::string value) {
         bricks_.edit(brick).props.set(std::move(key), std::move(value));
     }
+
+    // Room for `count` slots, so that adding them one by one copies nothing.
+    void reserve_slots(BrickId brick, std::size_t count) { bricks_.edit(brick).slots.slots_.reserve(count); }
 
     // Adds an empty slot at the end of the brick's slots; its index.
     std::size_t add_slot(BrickId brick, std::string_view name) { return add_slot(brick, bricks_.name(name)); }

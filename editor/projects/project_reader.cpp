@@ -111,6 +111,7 @@ private:
         const TypeInfo& type = type_of(read_key());
 
         const BrickId brick = builder_.make(type.btype);
+        builder_.reserve_slots(brick, type.slots.size());
         bool has_props = false, has_slots = false;
         for (;;) {
             skip_ws();
