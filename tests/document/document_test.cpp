@@ -17,49 +17,50 @@ class DocumentTest : public ::testing::Test {
 protected:
     Catalogue catalogue;
     Document doc{catalogue};
-    Brick& root() { return *doc.root_brick(); }
+    const Brick& root() const { return doc.root(); }
+    const Brick& at(BrickId id) const { return doc.bricks().at(id); }
+    std::string tree() const { return picture(doc.bricks(), doc.root()); }
 };
 
 TEST_F(DocumentTest, EachEditIsOneStepThatUndoesAndRedoesExactly) {
-    const std::string fresh = picture(root());
+    const std::string fresh = tree();
     QSignalSpy changed(&doc, &Document::treeChanged);
     doc.add_to_selected("div");
     doc.add_to_selected("p");
-    Brick& paragraph = doc.selected();
+    const BrickId paragraph = doc.selected_id();
     doc.set_prop(paragraph, "text", "你好", Document::PropEdit::Choice);
-    doc.move(*root().slot("body")->front(), 1);  // alone in its slot: no step
+    doc.move(root().slot("body")->front(), 1);  // alone in its slot: no step
     EXPECT_EQ(doc.undo_stack()->count(), 3);
     EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(doc.is_modified());
-    const std::string built = picture(root());
+    const std::string built = tree();
 
     while (doc.undo_stack()->canUndo()) doc.undo_stack()->undo();
-    EXPECT_EQ(picture(root()), fresh);
-    EXPECT_EQ(&doc.selected(), &root());
+    EXPECT_EQ(tree(), fresh);
+    EXPECT_EQ(doc.selected_id(), doc.root_id());
     EXPECT_FALSE(doc.is_modified());
     while (doc.undo_stack()->canRedo()) doc.undo_stack()->redo();
-    EXPECT_EQ(picture(root()), built);
-    EXPECT_EQ(&doc.selected(), &paragraph);
+    EXPECT_EQ(tree(), built);
+    EXPECT_EQ(doc.selected_id(), paragraph);
 }
 
 TEST_F(DocumentTest, NoEditReachesABrickOutsideTheTree) {
     doc.add_to_selected("p");
-    Brick& paragraph = doc.selected();
-    const BrickPtr held = paragraph.shared_from_this();
+    const BrickId held = doc.selected_id();
     QSignalSpy taken(&doc, &Document::brickTaken);
-    doc.remove(paragraph);
+    doc.remove(held);
     ASSERT_EQ(taken.count(), 1);
     const int steps = doc.undo_stack()->count();
 
-    doc.set_prop(*held, "text", "改了", Document::PropEdit::Choice);
-    doc.select(*held);
-    doc.remove(*held);
+    doc.set_prop(held, "text", "改了", Document::PropEdit::Choice);
+    doc.select(held);
+    doc.remove(held);
     EXPECT_EQ(doc.undo_stack()->count(), steps);
-    EXPECT_EQ(*held->prop("text"), "这是一段文字");
-    EXPECT_EQ(&doc.selected(), &root());
+    EXPECT_EQ(*at(held).prop("text"), "这是一段文字");
+    EXPECT_EQ(doc.selected_id(), doc.root_id());
 
     doc.undo_stack()->undo();
-    EXPECT_EQ(*root().slot("body")->front()->prop("text"), "这是一段文字");
+    EXPECT_EQ(*at(root().slot("body")->front()).prop("text"), "这是一段文字");
 }
 
 TEST_F(DocumentTest, RefusalsAndFailuresChangeNothing) {

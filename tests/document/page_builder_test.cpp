@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ public:
     std::optional<std::string> css() const override { return std::nullopt; }
     std::optional<std::string> js() const override { return std::nullopt; }
     bool has_generate() const override { return true; }
-    std::string generate(const Brick&, int) const override { throw TovaniError("钩子坏了"); }
+    std::string generate(const BrickReader&, const Brick&, int) const override { throw TovaniError("钩子坏了"); }
     bool has_html_template() const override { return false; }
     std::optional<std::string> fill_template(const Brick&) const override { return std::nullopt; }
 };
@@ -36,36 +37,41 @@ protected:
     Catalogue catalogue;
     Document doc{catalogue};
     PageBuilder pages{doc};
-    std::string current_page() { return generate_page(*doc.root_brick(), catalogue); }
+    std::string current_page() { return generate_page(doc.bricks(), doc.root(), catalogue); }
+
+    // Opens a page whose run takes milliseconds; returns its first paragraph.
+    BrickId open_large_page(int paragraphs) {
+        auto builder = doc.builder();
+        const BrickId root = builder.create(catalogue, "page");
+        for (int i = 0; i < paragraphs; ++i) builder.append_child(root, "body", builder.create(catalogue, "p"));
+        pages.open_tree(doc.detached(root), QStringLiteral("打开工程"));
+        return doc.root().slot("body")->front();
+    }
+    // A project text read into the document's storage, out of the page.
+    DetachedSubtree read(std::string_view text) {
+        return doc.adopt(parse_project_text(catalogue, text, doc.batch_maker()));
+    }
 };
 
 TEST_F(PageBuilderTest, ABurstOfEditsIsOneRunAfterIt) {
     QSignalSpy runs(&pages, &PageBuilder::pageGenerated);
     doc.add_to_selected("h1");
-    doc.set_prop(doc.selected(), "text", "一", Document::PropEdit::Typing);
-    doc.set_prop(doc.selected(), "text", "一二", Document::PropEdit::Typing);
+    doc.set_prop(doc.selected_id(), "text", "一", Document::PropEdit::Typing);
+    doc.set_prop(doc.selected_id(), "text", "一二", Document::PropEdit::Typing);
     EXPECT_EQ(runs.count(), 0) << "nothing runs inside the edits";
     ASSERT_TRUE(runs.wait(5000));
     EXPECT_EQ(pages.last_page(), current_page());
     // Selecting does not change the page.
-    doc.select(*doc.root_brick());
+    doc.select(doc.root_id());
     EXPECT_FALSE(runs.wait(100));
     EXPECT_EQ(runs.count(), 1);
-}
-
-// A page whose run takes milliseconds; returns its first paragraph.
-Brick& open_large_page(PageBuilder& pages, const Catalogue& catalogue, int paragraphs) {
-    BrickPtr root = Brick::create(catalogue, "page");
-    for (int i = 0; i < paragraphs; ++i) root->append_child("body", Brick::create(catalogue, "p"));
-    pages.open_tree(root, QStringLiteral("打开工程"));
-    return *root->slot("body")->front();
 }
 
 // Runs go on while the user types into a large page: every page shown is the
 // page of some state of the tree, never an older one after a newer, and the
 // last one is the current tree's.
 TEST_F(PageBuilderTest, EditsDuringARunEndWithTheCurrentTreesPage) {
-    Brick& first = open_large_page(pages, catalogue, 20000);
+    const BrickId first = open_large_page(20000);
     std::vector<int> shown;
     QObject::connect(&pages, &PageBuilder::pageGenerated, [&] {
         const std::string& page = pages.last_page();
@@ -83,7 +89,7 @@ TEST_F(PageBuilderTest, EditsDuringARunEndWithTheCurrentTreesPage) {
 // A page read while a run is going on is made at once; the run's page, of
 // an older tree, then arrives and is dropped.
 TEST_F(PageBuilderTest, APageReadDuringARunIsCurrentAndTheRunsOlderPageIsDropped) {
-    Brick& first = open_large_page(pages, catalogue, 20000);
+    const BrickId first = open_large_page(20000);
     QSignalSpy runs(&pages, &PageBuilder::pageGenerated);
     doc.set_prop(first, "text", "开头", Document::PropEdit::Choice);
     ASSERT_TRUE(runs.wait(5000));
@@ -99,25 +105,37 @@ TEST_F(PageBuilderTest, APageReadDuringARunIsCurrentAndTheRunsOlderPageIsDropped
     EXPECT_EQ(pages.last_page(), current_page());
 }
 
-// The frozen copies that edits made out of date are handed to the next run
-// and go with it, however many edits came before it; the copies of what no
-// edit reached stay shared.
+// A frozen copy made before edits is out of date after them, however many
+// came before the next run: the edits copied the pages of bricks they wrote,
+// so the copy still says what the tree was, and it shares the pages of what
+// no edit reached with the tree and the next copy. The run's own copy goes
+// with the run: once it is over, nothing of it holds a page.
 TEST_F(PageBuilderTest, CopiesThatEditsMadeOutOfDateGoWithTheNextRun) {
-    Brick& first = open_large_page(pages, catalogue, 100);
-    Brick& last = *doc.root_brick()->slot("body")->back();
-    ASSERT_TRUE(doc.root_brick()->frozen && first.frozen && last.frozen);
-    const std::weak_ptr<Brick> old_root = doc.root_brick()->frozen, old_first = first.frozen;
-    const BrickPtr untouched = last.frozen;
+    // Pages of bricks hold 512: the paragraphs fill several.
+    const BrickId first = open_large_page(2000);
+    const BrickId last = doc.root().slot("body")->back();
+    const auto place = [](BrickId id) { return id.index >> kBrickPageBits; };
+    ASSERT_NE(place(first), place(last));
+    FrozenPtr before = doc.tree().freeze();  // as the open's run read it
+    const std::string first_text = *before->at(first).prop("text");
+    const std::weak_ptr<const BrickPage> old_root = before->pages()[place(doc.root_id())];
+    const std::weak_ptr<const BrickPage> old_first = before->pages()[place(first)];
+    const std::shared_ptr<const BrickPage> untouched = before->pages()[place(last)];
     QSignalSpy runs(&pages, &PageBuilder::pageGenerated);
     doc.set_prop(first, "text", "甲", Document::PropEdit::Choice);
     doc.move(first, 1);
     doc.undo_stack()->undo();
-    EXPECT_FALSE(doc.root_brick()->frozen);
+    EXPECT_NE(doc.bricks().pages()[place(doc.root_id())], old_root.lock());
     ASSERT_TRUE(runs.wait(5000));
+    EXPECT_EQ(*before->at(first).prop("text"), first_text);
+    const FrozenPtr after = doc.tree().freeze();
+    EXPECT_EQ(doc.bricks().pages()[place(last)], untouched);
+    EXPECT_EQ(after->pages()[place(last)], untouched);
+    // The tree, the two copies here and `untouched`: the run kept none.
+    EXPECT_EQ(untouched.use_count(), 4);
+    before.reset();
     EXPECT_TRUE(old_root.expired());
     EXPECT_TRUE(old_first.expired());
-    EXPECT_EQ(last.frozen, untouched);
-    EXPECT_EQ(doc.root_brick()->frozen->slot("body")->back(), untouched);
     EXPECT_EQ(pages.last_page(), current_page());
 }
 
@@ -134,7 +152,7 @@ TEST_F(PageBuilderTest, AFailedRunKeepsTheLastGoodPageAndSaysWhy) {
     doc.add_to_selected("h1");
     const std::string good = pages.page();
     QSignalSpy failed(&pages, &PageBuilder::generationFailed);
-    doc.add_to_slot(*doc.root_brick(), "body", "x-bad");
+    doc.add_to_slot(doc.root_id(), "body", "x-bad");
     EXPECT_EQ(pages.page(), good);
     EXPECT_EQ(pages.generation_failure(), QStringLiteral("页面没有更新：积木「坏积木」(x-bad) 的扩展生成失败：钩子坏了"));
     EXPECT_EQ(failed.count(), 1);
@@ -146,7 +164,7 @@ TEST_F(PageBuilderTest, AFailedRunKeepsTheLastGoodPageAndSaysWhy) {
 // tree: it is there when the open returns, and announced once.
 TEST_F(PageBuilderTest, AnOpenedTreeComesWithItsPage) {
     QSignalSpy generated(&pages, &PageBuilder::pageGenerated);
-    Brick& first = open_large_page(pages, catalogue, 5000);
+    const BrickId first = open_large_page(5000);
     EXPECT_TRUE(pages.up_to_date());
     EXPECT_FALSE(pages.generating());
     EXPECT_EQ(generated.count(), 1);
@@ -162,18 +180,18 @@ TEST_F(PageBuilderTest, AnOpenedTreeComesWithItsPage) {
 TEST_F(PageBuilderTest, AnOpenedTreeWhosePageFailsChangesNothing) {
     catalogue.add_type("x-bad", {"扩展", "坏积木", {}, {}}, {}, std::make_shared<FailingRecord>());
     doc.add_to_selected("h1");
-    const BrickPtr before = doc.root_brick();
+    const BrickId before = doc.root_id();
     const std::string page = pages.page();
-    BrickPtr opened = parse_project_text(
-        catalogue, R"({"btype": "page", "props": {}, "slots": {"body": [{"btype": "x-bad"}]}})");
-    EXPECT_THROW(pages.open_tree(opened, QStringLiteral("打开工程")), GenerationError);
-    EXPECT_EQ(doc.root_brick(), before);
+    DetachedSubtree opened = read(R"({"btype": "page", "props": {}, "slots": {"body": [{"btype": "x-bad"}]}})");
+    EXPECT_THROW(pages.open_tree(std::move(opened), QStringLiteral("打开工程")), GenerationError);
+    EXPECT_EQ(doc.root_id(), before);
     EXPECT_EQ(doc.undo_stack()->count(), 1);
     EXPECT_EQ(pages.page(), page);
 
-    BrickPtr good = parse_project_text(catalogue, R"({"btype": "page", "props": {}, "slots": {}})");
-    pages.open_tree(good, QStringLiteral("打开工程"));
-    EXPECT_EQ(doc.root_brick(), good);
+    DetachedSubtree good = read(R"({"btype": "page", "props": {}, "slots": {}})");
+    const BrickId good_root = good.id();
+    pages.open_tree(std::move(good), QStringLiteral("打开工程"));
+    EXPECT_EQ(doc.root_id(), good_root);
     EXPECT_EQ(pages.page(), current_page());
 }
 
