@@ -15,15 +15,18 @@
 #include "editor/recovery/journal_name.h"
 #include "editor/recovery/work_summary.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/scratch_bricks.h"
 
 namespace tovani::testing {
 namespace {
 
-BrickPtr brick(const std::string& btype, const std::string& text = {}) {
-    BrickPtr b = Brick::create(builtin_catalogue(), btype);
-    if (!text.empty()) b->props.set("text", text);
+TestBrick brick(const std::string& btype, const std::string& text = {}) {
+    TestBrick b = make(btype);
+    if (!text.empty()) set_prop(b, "text", text);
     return b;
 }
+
+std::string text_of(TestBrick root) { return project_text(scratch(), *root); }
 
 TEST(JournalName, NamesTheWriterByItsProcessAndItsStart) {
     const ProcessStart self = this_process();
@@ -56,26 +59,26 @@ TEST(JournalName, NamesTheWriterByItsProcessAndItsStart) {
 TEST(JournalText, RemembersTheProjectFileAndStillReadsAsAProject) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    BrickPtr root = brick("page");
-    root->append_child("body", brick("h1", "我的小站"));
+    TestBrick root = brick("page");
+    add(root, "body", brick("h1", "我的小站"));
     // A brick whose own property has the member's name fools nothing.
-    BrickPtr tricky = brick("p");
-    tricky->props.set("project_file", "/不是/这个.brick");
-    root->append_child("functions", brick("define-func"));
-    root->slot("functions")->at(0)->props.set("project_file", "/也不是.brick");
-    root->append_child("body", tricky);
+    TestBrick tricky = brick("p");
+    set_prop(tricky, "project_file", "/不是/这个.brick");
+    add(root, "functions", brick("define-func"));
+    set_prop(root->slot("functions")->at(0), "project_file", "/也不是.brick");
+    add(root, "body", tricky);
     const std::string path = dir.filePath("journal.brick").toStdString();
 
     // Work without a file: a plain project text, as earlier editors wrote.
-    EXPECT_EQ(journal_text(*root, ""), project_text(*root));
-    write_journal_file(path, *root, "");
+    EXPECT_EQ(journal_text(scratch(), *root, ""), text_of(root));
+    write_journal_file(path, scratch(), *root, "");
     EXPECT_EQ(remembered_project_file(path), "");
 
     for (const std::string project : {"/home/小明/作品.brick", "/tmp/a \"引号\" \\ 反斜杠\n换行.brick"}) {
         SCOPED_TRACE(project);
-        write_journal_file(path, *root, project);
+        write_journal_file(path, scratch(), *root, project);
         EXPECT_EQ(remembered_project_file(path), project);
-        EXPECT_EQ(project_text(*read_project_file(builtin_catalogue(), path)), project_text(*root));
+        EXPECT_EQ(text_of(adopt(read_project_file(builtin_catalogue(), path, scratch().batch_maker()))), text_of(root));
     }
     // Cut short, or not a journal at all: no file is remembered.
     const std::string text = read_text_file(path);
@@ -85,18 +88,18 @@ TEST(JournalText, RemembersTheProjectFileAndStillReadsAsAProject) {
 }
 
 TEST(WorkSummary, NamesTheFirstHeadingOrTextAndCountsTheBricks) {
-    const auto page = [](std::vector<BrickPtr> body) {
-        BrickPtr root = brick("page");
-        for (BrickPtr& b : body) root->append_child("body", std::move(b));
+    const auto page = [](std::vector<TestBrick> body) {
+        TestBrick root = brick("page");
+        for (TestBrick b : body) add(root, "body", b);
         return root;
     };
-    BrickPtr nested = brick("div");
-    nested->append_child("body", brick("h2", "里面的标题"));
-    BrickPtr styled = brick("p", "第一段");
-    styled->append_child("style", brick("bold"));
+    TestBrick nested = brick("div");
+    add(nested, "body", brick("h2", "里面的标题"));
+    TestBrick styled = brick("p", "第一段");
+    add(styled, "style", brick("bold"));
     struct Case {
         const char* what;
-        BrickPtr root;
+        TestBrick root;
         std::string words;
     };
     const Case cases[] = {
@@ -104,17 +107,17 @@ TEST(WorkSummary, NamesTheFirstHeadingOrTextAndCountsTheBricks) {
         {"one heading", page({brick("h1", "我的小站")}), "大标题「我的小站」，共 1 块积木"},
         {"a heading after texts wins", page({brick("p", "你好"), brick("button"), brick("h3", "小节")}),
          "小标题「小节」等 3 块积木"},
-        {"a heading inside another brick, in page order", page({brick("p", "前言"), std::move(nested)}),
+        {"a heading inside another brick, in page order", page({brick("p", "前言"), nested}),
          "中标题「里面的标题」等 3 块积木"},
-        {"no heading: the first text", page({brick("br"), std::move(styled)}), "段落「第一段」等 3 块积木"},
+        {"no heading: the first text", page({brick("br"), styled}), "段落「第一段」等 3 块积木"},
         {"a blank heading does not count", page({brick("h1", " \u3000 "), brick("p", "正文")}),
          "段落「正文」等 2 块积木"},
         {"no text at all", page({brick("br"), brick("hr")}), "2 块积木"},
         {"long and spread out", page({brick("p", "今天我们去公园玩了，\n\n看到了很多很多的花和小鸟，真开心")}),
          "段落「今天我们去公园玩了， 看到了很多很多的花…」，共 1 块积木"},
-        {"a brick of a type not loaded", page({Brick::create_unknown("card")}), "1 块积木"},
+        {"a brick of a type not loaded", page({TestBrick{scratch_builder().make("card")}}), "1 块积木"},
     };
-    for (const Case& c : cases) EXPECT_EQ(work_summary(builtin_catalogue(), *c.root), c.words) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(work_summary(builtin_catalogue(), scratch(), *c.root), c.words) << c.what;
 }
 
 }  // namespace

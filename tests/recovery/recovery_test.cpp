@@ -33,9 +33,26 @@
 
 #include <QDateTime>
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/scratch_bricks.h"
 
 namespace tovani::testing {
 namespace {
+
+// The project text of the document's page as it is now.
+std::string page_text() { return project_text(doc().bricks(), doc().root()); }
+// The project text of a tree built in the tests' scratch storage.
+std::string scratch_text(TestBrick root) { return project_text(scratch(), *root); }
+// The project text of a new sample page.
+std::string demo_text(const Catalogue& c) {
+    auto builder = scratch_builder();
+    return scratch_text({build_demo_tree(builder, c)});
+}
+// A page whose body holds one brick of `btype`, in the scratch storage.
+TestBrick page_with(const char* btype) {
+    TestBrick page = make(catalogue(), "page");
+    add(page, "body", make(catalogue(), btype));
+    return page;
+}
 
 class RecoveryTest : public ::testing::Test {
 protected:
@@ -64,7 +81,7 @@ TEST_F(RecoveryTest, TheJournalFollowsUnsavedWorkAndGoesWithASaveOrACleanClose) 
 
     doc().add_to_selected("h1");
     ASSERT_TRUE(written(journal));
-    EXPECT_EQ(read_text_file(journal.path().toStdString()), project_text(*doc().root_brick()));
+    EXPECT_EQ(read_text_file(journal.path().toStdString()), page_text());
     EXPECT_LT(journal.last_snapshot_ms(), 50.0);
 
     // A save: the page is what is on disk, the journal goes.
@@ -82,7 +99,7 @@ TEST_F(RecoveryTest, TheJournalFollowsUnsavedWorkAndGoesWithASaveOrACleanClose) 
     // A close with unsaved work keeps it; a clean close leaves nothing.
     doc().add_to_selected("p");
     journal.close();
-    EXPECT_EQ(read_text_file(journal.path().toStdString()), project_text(*doc().root_brick()));
+    EXPECT_EQ(read_text_file(journal.path().toStdString()), page_text());
     doc().mark_clean();
     journal.close();
     EXPECT_FALSE(QFile::exists(journal.path()));
@@ -91,10 +108,10 @@ TEST_F(RecoveryTest, TheJournalFollowsUnsavedWorkAndGoesWithASaveOrACleanClose) 
 TEST_F(RecoveryTest, LeftWorkIsOfferedNewestFirstNoSetsItAsideAndYesRestoresIt) {
     // Two editors that died (no live lock), one file that cannot be read, and
     // the journal of a second editor that is running.
-    write_text_file_atomically(file("journal-1-1.brick").toStdString(), project_text(*build_demo_tree(builtin_catalogue())));
-    BrickPtr small = Brick::create(builtin_catalogue(), "page");
-    small->append_child("body", Brick::create(builtin_catalogue(), "p"));
-    write_text_file_atomically(file("journal-2-2.brick").toStdString(), project_text(*small));
+    write_text_file_atomically(file("journal-1-1.brick").toStdString(), demo_text(builtin_catalogue()));
+    TestBrick small = make(builtin_catalogue(), "page");
+    add(small, "body", make(builtin_catalogue(), "p"));
+    write_text_file_atomically(file("journal-2-2.brick").toStdString(), scratch_text(small));
     {
         QFile older(file("journal-1-1.brick"));
         ASSERT_TRUE(older.open(QIODevice::ReadWrite));
@@ -124,7 +141,7 @@ TEST_F(RecoveryTest, LeftWorkIsOfferedNewestFirstNoSetsItAsideAndYesRestoresIt) 
     EXPECT_EQ(journal_writer(QFileInfo(journal.path()).fileName().toStdString()), JournalWriter::Running);
     EXPECT_FALSE(QFile::exists(file("journal-3-3.brick")));
     EXPECT_EQ(QDir(dir_.path()).entryList({"journal-3-3.brick.unreadable-*"}).size(), 1);
-    EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree(builtin_catalogue())));
+    EXPECT_EQ(page_text(), demo_text(builtin_catalogue()));
     // The running editor's file is not another editor's to take.
     EXPECT_TRUE(QFile::exists(running.path()));
     running.close();
@@ -132,11 +149,11 @@ TEST_F(RecoveryTest, LeftWorkIsOfferedNewestFirstNoSetsItAsideAndYesRestoresIt) 
 
 TEST_F(RecoveryTest, YesRestoresAsUnsavedWorkAndKeepsTheFileUntilASave) {
     const QString left = file("journal-9-9.brick");
-    write_text_file_atomically(left.toStdString(), project_text(*build_demo_tree(builtin_catalogue())));
+    write_text_file_atomically(left.toStdString(), demo_text(builtin_catalogue()));
     RecoveryJournal journal(doc(), dir_.path());
     dialogs().answers = {true};
     EXPECT_TRUE(offer_recovery(doc(), journal, dialogs(), &win()));
-    EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree(builtin_catalogue())));
+    EXPECT_EQ(page_text(), demo_text(builtin_catalogue()));
     EXPECT_TRUE(doc().is_modified());
     // The file goes on under this editor's name, with the work in it.
     const QString kept = journal.path();
@@ -144,13 +161,13 @@ TEST_F(RecoveryTest, YesRestoresAsUnsavedWorkAndKeepsTheFileUntilASave) {
     EXPECT_FALSE(QFile::exists(left));
     EXPECT_FALSE(QFile::exists(left + ".lock"));
     breathe(800);
-    EXPECT_EQ(read_text_file(kept.toStdString()), project_text(*build_demo_tree(builtin_catalogue())));
+    EXPECT_EQ(read_text_file(kept.toStdString()), demo_text(builtin_catalogue()));
     doc().mark_clean();
     breathe(300);
     EXPECT_FALSE(QFile::exists(kept));
 }
 
-QString text_of(const Brick& root) { return QString::fromStdString(project_text(root)); }
+QString text_of_page() { return QString::fromStdString(page_text()); }
 QString text_of_file(const QString& path) { return QString::fromStdString(read_text_file(path.toStdString())); }
 
 void age(const QString& path, qint64 seconds) {
@@ -177,12 +194,10 @@ TEST_F(RecoveryTest, WorkReplacedByAnOpenOrTheSamplePageIsKeptUntilUndoneToAndSa
     doc().add_to_selected("h1");
     doc().add_to_selected("p");
     ASSERT_TRUE(written(journal));
-    const QString work = text_of(*doc().root_brick());
+    const QString work = text_of_page();
     const QString first_path = journal.path();
 
-    BrickPtr other = Brick::create(catalogue(), "page");
-    other->append_child("body", Brick::create(catalogue(), "h2"));
-    write_text_file_atomically(file("other.brick").toStdString(), project_text(*other));
+    write_text_file_atomically(file("other.brick").toStdString(), scratch_text(page_with("h2")));
     win().open_path(file("other.brick"));
     breathe(300);
     // No question; the replaced work stays in its file, the journal goes on in another.
@@ -196,7 +211,7 @@ TEST_F(RecoveryTest, WorkReplacedByAnOpenOrTheSamplePageIsKeptUntilUndoneToAndSa
     win().load_demo();
     EXPECT_EQ(journal.kept_files().size(), 1);
     doc().add_to_selected("p");
-    const QString demo_work = text_of(*doc().root_brick());
+    const QString demo_work = text_of_page();
     win().load_demo();
     breathe(300);
     ASSERT_EQ(journal.kept_files().size(), 2);
@@ -205,7 +220,7 @@ TEST_F(RecoveryTest, WorkReplacedByAnOpenOrTheSamplePageIsKeptUntilUndoneToAndSa
 
     // Undone back to the first work and saved: that file goes. The second
     // work now exists nowhere else (the history below it changed): its file stays.
-    while (text_of(*doc().root_brick()) != work) doc().undo_stack()->undo();
+    while (text_of_page() != work) doc().undo_stack()->undo();
     doc().mark_clean();
     breathe(300);
     EXPECT_FALSE(QFile::exists(first_path));
@@ -216,7 +231,7 @@ TEST_F(RecoveryTest, WorkReplacedByAnOpenOrTheSamplePageIsKeptUntilUndoneToAndSa
 
 TEST_F(RecoveryTest, NoSetsTheJournalAsideAndStartTidiesTheFolder) {
     const QString left = file("journal-1-1.brick");
-    write_text_file_atomically(left.toStdString(), project_text(*build_demo_tree(catalogue())));
+    write_text_file_atomically(left.toStdString(), demo_text(catalogue()));
     leave_stale_lock(left + ".lock");
     // Set aside 31 and 29 days ago; a killed write's temporary file; a lock without its journal.
     QDir().mkpath(declined_folder(dir_.path()));
@@ -239,7 +254,7 @@ TEST_F(RecoveryTest, NoSetsTheJournalAsideAndStartTidiesTheFolder) {
     EXPECT_TRUE(dialogs().boxes[0].text.contains(QDir::toNativeSeparators(declined_folder(dir_.path()))));
 
     const QString aside = declined_folder(dir_.path()) + "/journal-1-1.brick";
-    EXPECT_EQ(text_of_file(aside), text_of(*build_demo_tree(catalogue())));
+    EXPECT_EQ(text_of_file(aside), QString::fromStdString(demo_text(catalogue())));
     EXPECT_GT(QFileInfo(aside).lastModified(), QDateTime::currentDateTime().addSecs(-60)) << "its 30 days start now";
     EXPECT_FALSE(QFile::exists(left));
     EXPECT_FALSE(QFile::exists(left + ".lock"));
@@ -247,7 +262,7 @@ TEST_F(RecoveryTest, NoSetsTheJournalAsideAndStartTidiesTheFolder) {
     EXPECT_TRUE(QFile::exists(recent_declined));
     EXPECT_FALSE(QFile::exists(temp));
     EXPECT_FALSE(QFile::exists(file("journal-6-6.brick.lock")));
-    EXPECT_TRUE(doc().tree().root_brick()->slots.at("body").empty());
+    EXPECT_TRUE(doc().root().slots.at("body").empty());
 }
 
 // Work whose blocks need an extension that is not loaded is not held back:
@@ -269,15 +284,16 @@ TEST_F(RecoveryTest, WorkWithBlocksOfAnExtensionNotLoadedIsOfferedWithANoteAndKe
     EXPECT_TRUE(dialogs().boxes[0].text.contains(
         QStringLiteral("这份作品用到了扩展积木：card，定义它们的扩展现在没有加载。恢复以后这些积木原样留着")))
         << dialogs().boxes[0].text.toStdString();
-    const BrickList& body = *doc().root_brick()->slot("body");
+    const BrickIds& body = *doc().root().slot("body");
     ASSERT_EQ(body.size(), 2u);
-    EXPECT_EQ(body[0]->btype, "card");
-    EXPECT_EQ(*body[0]->prop("title"), "卡片");
-    ASSERT_NE(body[0]->slot("content"), nullptr);
-    ASSERT_EQ(body[0]->slot("content")->size(), 1u);
-    EXPECT_EQ(body[0]->slot("content")->at(0)->btype, "h2");
-    EXPECT_EQ(body[0]->slot("content")->at(0)->parent, body[0].get());
-    EXPECT_EQ(*body[1]->prop("text"), "你好");
+    const Brick& card = doc_at(body[0]);
+    EXPECT_EQ(card.btype, "card");
+    EXPECT_EQ(*card.prop("title"), "卡片");
+    ASSERT_NE(card.slot("content"), nullptr);
+    ASSERT_EQ(card.slot("content")->size(), 1u);
+    EXPECT_EQ(doc_at(card.slot("content")->at(0)).btype, "h2");
+    EXPECT_EQ(doc_at(card.slot("content")->at(0)).parent, body[0]);
+    EXPECT_EQ(*doc_at(body[1]).prop("text"), "你好");
     settle();
     // The journal goes on with the bricks as they are.
     journal.write_now();
@@ -286,12 +302,12 @@ TEST_F(RecoveryTest, WorkWithBlocksOfAnExtensionNotLoadedIsOfferedWithANoteAndKe
     // The same blocks in a project: the message names the type; tree and file stay.
     const QString project = file("card.brick");
     write_text_file_atomically(project.toStdString(), with_card);
-    const QString before = text_of(*doc().root_brick());
+    const QString before = text_of_page();
     win().open_path(project);
     ASSERT_EQ(dialogs().boxes.size(), 2u);
     EXPECT_EQ(dialogs().boxes[1].text,
               QString::fromUtf8("这个工程用到了扩展积木：card。请先在「🧩 扩展」里加载定义它的扩展，再打开。"));
-    EXPECT_EQ(text_of(*doc().root_brick()), before);
+    EXPECT_EQ(text_of_page(), before);
     EXPECT_EQ(text_of_file(project).toStdString(), with_card);
     EXPECT_EQ(unknown_block_types(catalogue(), R"({"btype":"page","slots":{"a":[{"btype":"x"},{"btype":"card"},{"btype":"x"}]}})"),
               (std::vector<std::string>{"x", "card"}));
@@ -360,15 +376,14 @@ TEST_F(RecoveryTest, ALiveEditorsJournalIsNeverOfferedEvenWithoutItsLock) {
         {"its id used again, named by an earlier editor", "journal-" + pid + "-1000-0.brick", false, true},
         {"ended", journal_file_name(ended, now_ms, 0, ".brick"), false, true},
     };
-    BrickPtr work = Brick::create(catalogue(), "page");
-    work->append_child("body", Brick::create(catalogue(), "h2"));
+    const TestBrick work = page_with("h2");
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString folder = file(QString::number(n++));
         QDir().mkpath(folder);
         const QString left = folder + "/" + QString::fromStdString(c.name);
-        write_text_file_atomically(left.toStdString(), project_text(*work));
+        write_text_file_atomically(left.toStdString(), scratch_text(work));
         if (c.lock_is_a_folder) QDir().mkpath(left + ".lock");
         dialogs() = ScriptedDialogs();
         RecoveryJournal journal(doc(), folder);
@@ -381,19 +396,15 @@ TEST_F(RecoveryTest, ALiveEditorsJournalIsNeverOfferedEvenWithoutItsLock) {
 
 // Two pieces of work left in the same minute: each question names its own.
 TEST_F(RecoveryTest, EachOfferNamesItsWork) {
-    BrickPtr site = Brick::create(catalogue(), "page");
-    BrickPtr title = Brick::create(catalogue(), "h1");
-    title->props.set("text", "我的小站");
-    site->append_child("body", Brick::create(catalogue(), "p"));
-    site->append_child("body", title);
-    site->append_child("body", Brick::create(catalogue(), "button"));
-    BrickPtr diary = Brick::create(catalogue(), "page");
-    BrickPtr entry = Brick::create(catalogue(), "p");
-    entry->props.set("text", "今天我们去公园玩了，看到了很多很多的花和小鸟");
-    diary->append_child("body", entry);
-    write_text_file_atomically(file("journal-1-1.brick").toStdString(), project_text(*site));
-    write_text_file_atomically(file("journal-2-2.brick").toStdString(), project_text(*Brick::create(catalogue(), "page")));
-    write_text_file_atomically(file("journal-3-3.brick").toStdString(), project_text(*diary));
+    TestBrick site = make(catalogue(), "page");
+    add(site, "body", make(catalogue(), "p"));
+    add(site, "body", make(catalogue(), "h1", {{"text", "我的小站"}}));
+    add(site, "body", make(catalogue(), "button"));
+    TestBrick diary = make(catalogue(), "page");
+    add(diary, "body", make(catalogue(), "p", {{"text", "今天我们去公园玩了，看到了很多很多的花和小鸟"}}));
+    write_text_file_atomically(file("journal-1-1.brick").toStdString(), scratch_text(site));
+    write_text_file_atomically(file("journal-2-2.brick").toStdString(), scratch_text(make(catalogue(), "page")));
+    write_text_file_atomically(file("journal-3-3.brick").toStdString(), scratch_text(diary));
     // Left in the same minute of today.
     for (const char* name : {"journal-1-1.brick", "journal-2-2.brick", "journal-3-3.brick"}) {
         QFile left(file(name));
@@ -423,7 +434,7 @@ TEST_F(RecoveryTest, ClearOverUnsavedWorkKeepsIt) {
     connect_journal(win(), journal);
     doc().add_to_selected("h1");
     ASSERT_TRUE(written(journal));
-    const QString work = text_of(*doc().root_brick());
+    const QString work = text_of_page();
     const QString first_path = journal.path();
 
     dialogs().answers = {true};
@@ -434,7 +445,7 @@ TEST_F(RecoveryTest, ClearOverUnsavedWorkKeepsIt) {
     journal.close();
     EXPECT_EQ(text_of_file(first_path), work);
     doc().undo_stack()->undo();
-    EXPECT_EQ(text_of(*doc().root_brick()), work);
+    EXPECT_EQ(text_of_page(), work);
 }
 
 // The journal remembers the project's file; restored, the work goes on with
@@ -443,9 +454,7 @@ TEST_F(RecoveryTest, ClearOverUnsavedWorkKeepsIt) {
 TEST_F(RecoveryTest, RestoredWorkKeepsItsProjectFile) {
     const QString project = file("ro/作品.brick");
     QDir().mkpath(file("ro"));
-    BrickPtr saved = Brick::create(catalogue(), "page");
-    saved->append_child("body", Brick::create(catalogue(), "h1"));
-    write_project_file(project.toStdString(), *saved);
+    write_project_file(project.toStdString(), scratch(), *page_with("h1"));
     std::string left_text;
     {
         RecoveryJournal journal(doc(), file("first"));
@@ -461,7 +470,7 @@ TEST_F(RecoveryTest, RestoredWorkKeepsItsProjectFile) {
         left_text = read_text_file(journal.path().toStdString());
         journal.close();
     }
-    const std::string work = project_text(*doc().root_brick());
+    const std::string work = page_text();
 
     enum Change { None, Removed, AFolder, ReadOnly };
     struct Case {
@@ -505,7 +514,7 @@ TEST_F(RecoveryTest, RestoredWorkKeepsItsProjectFile) {
         ASSERT_EQ(dialogs().boxes.size(), 1u);
         EXPECT_TRUE(dialogs().boxes[0].text.contains(QStringLiteral("\n工程文件：") + project))
             << dialogs().boxes[0].text.toStdString();
-        EXPECT_EQ(project_text(*doc().root_brick()), work);
+        EXPECT_EQ(page_text(), work);
         EXPECT_TRUE(doc().is_modified());
         EXPECT_EQ(win().current_file(), c.resumed ? project : QString());
         EXPECT_EQ(journal.project_file(), project) << "remembered for the next start all the same";
@@ -535,7 +544,7 @@ TEST_F(RecoveryTest, AFullOrReadOnlyJournalFolderShowsALastingWarningAndStillOff
     ASSERT_EQ(mount("tmpfs", folder.toUtf8().constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     // An earlier editor's work, waiting to be offered.
     const QString left = folder + "/journal-8-8.brick";
-    write_text_file_atomically(left.toStdString(), project_text(*build_demo_tree(catalogue())));
+    write_text_file_atomically(left.toStdString(), demo_text(catalogue()));
     leave_stale_lock(left + ".lock");
     {
         QFile filler(folder + "/filler");
@@ -577,7 +586,7 @@ TEST_F(RecoveryTest, AFullOrReadOnlyJournalFolderShowsALastingWarningAndStillOff
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_TRUE(dialogs().boxes[0].text.contains(QStringLiteral("恢复文件夹现在写不进去（磁盘是只读的）")))
         << dialogs().boxes[0].text.toStdString();
-    EXPECT_EQ(text_of(*doc().root_brick()), text_of(*build_demo_tree(catalogue())));
+    EXPECT_EQ(text_of_page(), QString::fromStdString(demo_text(catalogue())));
     EXPECT_TRUE(QFile::exists(left));
     journal.close();
     second.close();
