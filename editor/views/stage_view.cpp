@@ -28,16 +28,10 @@
 
 namespace tovani {
 
-namespace {
-// Cards kept resting beside those on the stage: a few screenfuls, a few
-// megabytes at most.
-constexpr std::size_t RESTING_CARDS = 600;
-}  // namespace
-
 StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
       doc_(doc),
-      extents_(doc.catalogue(), doc.bricks(), [this](const Brick& brick) -> const CardShape& { return measure(brick); }) {
+      extents_(doc.catalogue(), doc.bricks(), [this](const Brick& brick) -> const CardShape& { return shapes_->of(brick); }) {
     auto* layout = column(this);
     canvas_ = new StageCanvas(this);
     paint_viewport(canvas_, QColor(QStringLiteral("#ececec")));
@@ -52,6 +46,9 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     // back without being styled again.
     resting_holder_ = new QWidget(canvas_->viewport());
     resting_holder_->hide();
+    pool_ = std::make_unique<CardPool>(resting_holder_, [this](const CardFrame* card) {
+        return drag_ && drag_->active() && card->isAncestorOf(drag_->source());
+    });
     wheel_ = new WheelRedirect([this](int delta) { scroll_by_wheel(canvas_, delta); }, this);
     canvas_->viewport()->installEventFilter(wheel_);
     canvas_->viewport()->installEventFilter(this);  // a new height brings other cards into reach
@@ -67,6 +64,13 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
         [this](SlotFrame* frame, BrickId brick, const std::string& slot, const std::vector<std::string>& allowed) {
             show_add_menu(frame, brick, slot, allowed);
         });
+    // A sample card for measuring, drawn hidden on the stage (its fonts and
+    // style) with its slots empty; what it registers is dropped with it.
+    shapes_ = std::make_unique<CardShapes>(doc_.catalogue(), doc_.bricks(), [this](const Brick& brick, bool nested) {
+        QWidget* sample = builder_->build(stage_, brick, nested ? 1 : 0).card;
+        sample->hide();
+        return sample;
+    });
     fill_timer_ = new QTimer(this);
     fill_timer_->setSingleShot(true);
     fill_timer_->setInterval(30);  // after the frame that shows the change
@@ -76,10 +80,7 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
             realise();
         });
     });
-    connect(drag_, &CardDrag::ended, this, [this] {
-        for (CardFrame* card : kept_for_drag_) card->deleteLater();
-        kept_for_drag_.clear();
-    });
+    connect(drag_, &CardDrag::ended, this, [this] { pool_->end_drag(); });
 
     connect(&doc_, &Document::treeChanged, this,
             [this](BrickId parent, const QString& slot) { on_tree_changed(parent, slot.toStdString()); });
@@ -101,38 +102,26 @@ bool StageView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-CardFrame* StageView::known_card(BrickId brick) const {
-    const auto it = cards_.find(brick);
-    return it == cards_.end() ? nullptr : it->second;
-}
-
-CardFrame* StageView::card_of(BrickId brick) const {
-    CardFrame* card = known_card(brick);
-    return card && !resting_.count(card) ? card : nullptr;
-}
+CardFrame* StageView::card_of(BrickId brick) const { return pool_->on_stage(brick); }
 
 void StageView::refresh() {
     // The catalogue may have changed: every kind of card is measured again.
-    shapes_.clear();
-    remembered_shapes_ = {};
+    shapes_->clear();
     draw_anew();
 }
 
 void StageView::draw_anew() {
     if (drag_) drag_->cancel();  // its brick may have no card any more
-    drop_parked();
+    pool_->drop_parked();
     // The old drawing may hold the very widget whose event started this
     // refresh: take it off the stage now, delete it once that event is done.
+    std::vector<CardFrame*> drawn;
     for (CardFrame* card : stage_->findChildren<CardFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
         stage_->layout()->removeWidget(card);
         card->hide();
-        discard(card);
+        drawn.push_back(card);
     }
-    for (CardFrame* card : resting_holder_->findChildren<CardFrame*>(QString(), Qt::FindDirectChildrenOnly)) discard(card);
-    resting_.clear();
-    resting_order_.clear();
-    cards_.clear();
-    parts_.clear();
+    pool_->clear(drawn);
     extents_.clear();
 
     CardFrame* card = draw_card(stage_, doc_.root(), 0);
@@ -185,7 +174,7 @@ void StageView::realise() {
             hidden_above_ = 0;
             fill_due_ = false;
             realise_card(card, 0, filling_ ? keep : Window{top, top + view}, keep);
-            drop_parked();
+            pool_->drop_parked();
             // The new geometry now, so scrolling to a new card finds it in place.
             stage_layout->setEnabled(true);
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -205,7 +194,7 @@ void StageView::realise_card(CardFrame* card, qint64 top, const Window& need, co
     const Brick& brick = doc_.bricks().at(card->brick());
     const auto slots = drawn_slots(doc_.catalogue(), brick);
     for (std::size_t s = 0; s < slots.size(); ++s) {
-        SlotFrame* frame = slot_frame_of(brick.id, *slots[s].name);
+        SlotFrame* frame = pool_->slot_frame(brick.id, *slots[s].name);
         if (!frame) continue;
         const qint64 area = top + extents_.slot_top(brick, s);
         const SlotRun& run = extents_.run(brick, s);
@@ -221,8 +210,8 @@ void StageView::realise_card(CardFrame* card, qint64 top, const Window& need, co
         auto [first, last] = children_in(need);
         // Cards already drawn next to those that must show stay while in reach.
         const BrickIds* children = slots[s].children;
-        while (first > keep_first && known_card((*children)[first - 1])) --first;
-        while (last < keep_last && known_card((*children)[last])) ++last;
+        while (first > keep_first && pool_->known((*children)[first - 1])) --first;
+        while (last < keep_last && pool_->known((*children)[last])) ++last;
         if (first > keep_first || last < keep_last) fill_due_ = true;
 
         realise_slot(frame, brick, children, run, first, last);
@@ -230,7 +219,7 @@ void StageView::realise_card(CardFrame* card, qint64 top, const Window& need, co
         // gaps standing for it move the whole drawing up by their height.
         hidden_above_ += run.tops[first];
         for (std::size_t i = first; i < last; ++i) {
-            if (CardFrame* inner = known_card((*children)[i])) realise_card(inner, area + run.tops[i], need, keep);
+            if (CardFrame* inner = pool_->known((*children)[i])) realise_card(inner, area + run.tops[i], need, keep);
         }
     }
 }
@@ -265,14 +254,14 @@ void StageView::realise_slot(SlotFrame* frame, const Brick& parent, const BrickI
     bool changed = false;
     for (std::size_t i = first; i < last; ++i) {
         const Brick& child = doc_.bricks().at((*children)[i]);
-        CardFrame* card = known_card(child.id);
+        CardFrame* card = pool_->known(child.id);
         if (card && card->parentWidget() != frame) {
             // A card that moved here from another slot, or rested, comes along.
             if (QWidget* old = card->parentWidget()) {
                 if (old->layout()) old->layout()->removeWidget(card);
             }
-            parked_.erase(child.id);
-            wake(card);
+            pool_->unpark(child.id);
+            pool_->wake(card);
             card->setParent(frame);
             changed = true;
         } else if (!card) {
@@ -298,11 +287,11 @@ void StageView::realise_slot(SlotFrame* frame, const Brick& parent, const BrickI
         if (const Brick* brick = doc_.in_page(card->brick())) {
             const std::size_t index = doc_.bricks().index_in_parent(*brick);
             if (!(brick->parent == parent.id && first <= index && index < last)) {
-                parked_[brick->id] = card;
+                pool_->park(brick->id, card);
                 continue;
             }
         }
-        retire(card);
+        pool_->retire(card);
     }
     for (StageGap* g : gaps)
         if (g && !keep.count(g)) {
@@ -332,70 +321,9 @@ void StageView::realise_slot(SlotFrame* frame, const Brick& parent, const BrickI
     }
 }
 
-void StageView::forget(CardFrame* card) {
-    QList<CardFrame*> gone = card->findChildren<CardFrame*>();
-    gone.prepend(card);
-    for (CardFrame* c : gone) {
-        resting_.erase(c);
-        // A brick's slot frames and editors live in its card: they go with it,
-        // unless the brick has been drawn again elsewhere meanwhile. The keys
-        // are the card's own, whatever became of its brick.
-        const auto it = cards_.find(c->brick());
-        if (it == cards_.end() || it->second != c) continue;
-        cards_.erase(it);
-        parts_.erase(c->brick());
-    }
-}
-
-void StageView::drop_parked() {
-    for (auto& [brick, card] : parked_) retire(card);
-    parked_.clear();
-}
-
-void StageView::retire(CardFrame* card) {
-    // The title being dragged must outlive the drag: the window system hands
-    // the pointer's motion and release to the pressed widget, and to no one
-    // once it is gone. It does not rest, where it could be deleted first.
-    if (drag_ && drag_->active() && card->isAncestorOf(drag_->source())) {
-        forget(card);
-        kept_for_drag_.push_back(card);
-        return;
-    }
-    resting_.insert(card);
-    for (CardFrame* inner : card->findChildren<CardFrame*>()) resting_.insert(inner);
-    resting_order_.push_back(card);
-    trim_resting();
-}
-
-void StageView::discard(CardFrame* card) {
-    // Out of whatever holds it (a resting card, the stage), then deleted once
-    // the event that led here, maybe from inside it, is done.
-    card->setParent(nullptr);
-    card->deleteLater();
-}
-
-void StageView::wake(CardFrame* card) {
-    if (!resting_.erase(card)) return;
-    for (CardFrame* inner : card->findChildren<CardFrame*>()) resting_.erase(inner);
-}
-
-void StageView::trim_resting() {
-    // Entries of cards that woke, or went with an older one, are skipped;
-    // only a card still resting is touched.
-    while (resting_.size() > RESTING_CARDS && !resting_order_.empty()) {
-        CardFrame* oldest = resting_order_.front();
-        resting_order_.pop_front();
-        if (!resting_.count(oldest)) continue;
-        forget(oldest);
-        discard(oldest);
-    }
-    if (resting_order_.size() > 2 * RESTING_CARDS)
-        std::erase_if(resting_order_, [this](CardFrame* card) { return !resting_.count(card); });
-}
-
 void StageView::on_selection_changed(BrickId from, BrickId to) {
-    if (CardFrame* card = known_card(from)) card->set_selected(false);
-    if (CardFrame* card = known_card(to)) card->set_selected(true);
+    if (CardFrame* card = pool_->known(from)) card->set_selected(false);
+    if (CardFrame* card = pool_->known(to)) card->set_selected(true);
     if (!keep_place_) scroll_to_selected();
 }
 
@@ -425,55 +353,6 @@ CardFrame* StageView::reveal(BrickId id) {
     return card_of(id);
 }
 
-const CardShape& StageView::measure(const Brick& brick) {
-    // What a card looks like depends on its type, whether it is the page's,
-    // its warning and, for a type that left the catalogue, its slots.
-    const Brick* parent = doc_.bricks().parent_of(brick);
-    const std::string_view parent_btype = parent ? std::string_view(parent->btype) : std::string_view();
-    RememberedShape& remembered_shape = remembered_shapes_[remembered_slot(brick.btype, parent_btype)];
-    if (remembered_shape.shape && brick.btype == remembered_shape.btype && parent_btype == remembered_shape.parent_btype)
-        return *remembered_shape.shape;
-    const BlockDef* def = doc_.catalogue().find(brick.btype);
-    std::string key = brick.btype;
-    key += brick.parent ? '\1' : '\2';
-    if (const auto note = misplacement(doc_.bricks(), brick)) key += *note;
-    if (!def)
-        for (const auto& [name, children] : brick.slots) key += '\3' + name.str();
-    const auto remembered = [&](const CardShape& shape) -> const CardShape& {
-        if (def) remembered_shape = {brick.btype.str(), std::string(parent_btype), &shape};
-        return shape;
-    };
-    if (const auto it = shapes_.find(key); it != shapes_.end()) return remembered(it->second);
-
-    // A sample card of the brick, drawn hidden on the stage (its fonts and
-    // style) with its slots empty; what it registers is dropped with it.
-    CardFrame* sample = builder_->build(stage_, brick, brick.parent ? 1 : 0).card;
-    sample->hide();
-    CardShape shape;
-    shape.height = sample->sizeHint().height();
-    shape.width = sample->sizeHint().width();
-    QLayout* layout = sample->layout();
-    const QMargins card_sides = layout->contentsMargins();
-    int y = card_sides.top();
-    for (int i = 0; i < layout->count(); ++i) {
-        QWidget* part = layout->itemAt(i)->widget();
-        if (!part) continue;
-        if (auto* frame = qobject_cast<SlotFrame*>(part)) {
-            const QMargins slot_sides = frame->layout()->contentsMargins();
-            shape.slot_tops.push_back(y + slot_sides.top());
-            shape.child_sides = card_sides.left() + card_sides.right() + slot_sides.left() + slot_sides.right();
-        }
-        y += part->sizeHint().height();
-    }
-    delete sample;
-    return remembered(shapes_.emplace(std::move(key), std::move(shape)).first->second);
-}
-
-std::size_t StageView::remembered_slot(std::string_view btype, std::string_view parent_btype) {
-    const std::hash<std::string_view> hash;
-    return (hash(btype) * 31 + hash(parent_btype)) % REMEMBERED_SHAPES;
-}
-
 void StageView::bind_wheel(QWidget* widget) {
     // Installing twice would call the handler twice; remove first so a rebind replaces.
     widget->removeEventFilter(wheel_);
@@ -484,32 +363,12 @@ void StageView::bind_wheel(QWidget* widget) {
 
 CardFrame* StageView::draw_card(QWidget* parent, const Brick& brick, int depth) {
     BuiltCard built = builder_->build(parent, brick, depth);
-    cards_[brick.id] = built.card;
-    CardParts& parts = parts_[brick.id];
-    parts = CardParts{};
-    for (auto& [name, frame] : built.slot_frames) parts.slot_frames.emplace_back(std::move(name), frame);
-    for (auto& [key, editor] : built.editors) parts.editors.emplace_back(std::move(key), editor);
+    pool_->add(brick.id, built);
     return built.card;
 }
 
-SlotFrame* StageView::slot_frame_of(BrickId brick, std::string_view slot) const {
-    const auto it = parts_.find(brick);
-    if (it == parts_.end()) return nullptr;
-    for (const auto& [name, frame] : it->second.slot_frames)
-        if (name == slot) return frame;
-    return nullptr;
-}
-
-QWidget* StageView::editor_of(BrickId brick, std::string_view key) const {
-    const auto it = parts_.find(brick);
-    if (it == parts_.end()) return nullptr;
-    for (const auto& [name, editor] : it->second.editors)
-        if (name == key) return editor;
-    return nullptr;
-}
-
 void StageView::on_property_changed(BrickId brick, const QString& key) {
-    if (QWidget* editor = editor_of(brick, key.toStdString()))
+    if (QWidget* editor = pool_->editor(brick, key.toStdString()))
         if (const Brick* b = doc_.bricks().find(brick)) property_editors_->show_value(editor, *b, key.toStdString());
 }
 

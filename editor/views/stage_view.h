@@ -14,20 +14,15 @@
 
 #include <memory>
 #include <string>
-#include <array>
-#include <deque>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include <QHash>
-#include <QPair>
-#include <QPointer>
 #include <QWidget>
 
 class QTimer;
 
 #include "editor/core/brick_store.h"
+#include "editor/views/card_pool.h"
+#include "editor/views/card_shapes.h"
 #include "editor/views/stage_extents.h"
 #include "editor/views/stage_widgets.h"
 
@@ -106,9 +101,6 @@ private:
     // its slot frames and editors; `realise` fills the slots.
     CardFrame* draw_card(QWidget* parent, const Brick& brick, int depth);
     void bind_wheel(QWidget* widget);
-    // The parts of the card of `brick` with its slots empty, measured on a
-    // sample card once per kind of card.
-    const CardShape& measure(const Brick& brick);
 
     void on_tree_changed(BrickId parent, const std::string& slot);
     // Brings the drawn cards in line with the tree and the viewport: cards
@@ -125,22 +117,6 @@ private:
     // Brings one slot frame in line with children [first, last) of its slot.
     void realise_slot(SlotFrame* frame, const Brick& parent, const BrickIds* children, const SlotRun& run,
                       std::size_t first, std::size_t last);
-    // Drops a card and the cards inside it from the maps.
-    void forget(CardFrame* card);
-    // Lays the cards that left a slot and found no new place to rest.
-    void drop_parked();
-    // A card that left the stage rests, hidden and still up to date, so
-    // that its brick coming back into reach (a scroll back, a move, an
-    // undo) finds it ready instead of building it again; the oldest
-    // resting cards beyond RESTING_CARDS are deleted.
-    void retire(CardFrame* card);
-    // A resting card (or one inside a resting card) goes back on the stage.
-    void wake(CardFrame* card);
-    void trim_resting();
-    // Takes a card that nothing will show again off the widget tree and deletes it.
-    void discard(CardFrame* card);
-    // The card of `brick` on the stage or resting.
-    CardFrame* known_card(BrickId brick) const;
     void on_selection_changed(BrickId from, BrickId to);
     void on_property_changed(BrickId brick, const QString& key);
 
@@ -152,19 +128,9 @@ private:
     EditActions* actions_ = nullptr;
     PropertyEditors* property_editors_ = nullptr;
     std::unique_ptr<CardBuilder> builder_;
+    std::unique_ptr<CardShapes> shapes_;
+    std::unique_ptr<CardPool> pool_;
     StageExtents extents_;
-    std::unordered_map<std::string, CardShape> shapes_;
-    // Shapes of bricks of catalogue types by what they depend on: the type
-    // and the parent's type (none for the page's own card). Measuring a large
-    // tree asks for a shape per brick, and a slot mixes a few types.
-    struct RememberedShape {
-        std::string btype;
-        std::string parent_btype;
-        const CardShape* shape = nullptr;
-    };
-    static constexpr std::size_t REMEMBERED_SHAPES = 64;
-    std::array<RememberedShape, REMEMBERED_SHAPES> remembered_shapes_;
-    static std::size_t remembered_slot(std::string_view btype, std::string_view parent_btype);
     bool realising_ = false;
     bool keep_place_ = false;  // a brick was just taken: its selected parent is not scrolled to
     bool realise_again_ = false;
@@ -174,26 +140,8 @@ private:
     // Page pixels that the drawn gaps before the reach stand for: the stage
     // widget's top lies that far down the page.
     qint64 hidden_above_ = 0;
-    // Cards whose brick moved to another slot, until that slot takes them.
-    std::unordered_map<BrickId, CardFrame*> parked_;
-    // Cards that left the stage during a drag and hold its pressed title.
-    std::vector<CardFrame*> kept_for_drag_;
-    std::unordered_map<BrickId, CardFrame*> cards_;
-    // Hidden holder of the resting cards, the resting cards with the cards
-    // inside them, and the order they came to rest in (oldest first; a card
-    // that woke meanwhile is skipped).
+    // Hidden holder of the resting cards.
     QWidget* resting_holder_ = nullptr;
-    std::unordered_set<const CardFrame*> resting_;
-    std::deque<CardFrame*> resting_order_;
-    // The slot frames of each drawn card, and its property editors, to show
-    // a value the history put back; by brick, then by slot name or key.
-    struct CardParts {
-        std::vector<std::pair<std::string, QPointer<SlotFrame>>> slot_frames;
-        std::vector<std::pair<std::string, QPointer<QWidget>>> editors;
-    };
-    std::unordered_map<BrickId, CardParts> parts_;
-    SlotFrame* slot_frame_of(BrickId brick, std::string_view slot) const;
-    QWidget* editor_of(BrickId brick, std::string_view key) const;
 };
 
 }  // namespace tovani
