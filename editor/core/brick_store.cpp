@@ -56,10 +56,10 @@ const Brick& BrickReader::top_of(const Brick& brick) const {
     return *top;
 }
 
-std::size_t BrickReader::subtree_size(BrickId root) const {
+std::size_t BrickReader::subtree_size(BrickId root, std::size_t most) const {
     std::size_t n = 0;
     std::vector<BrickId> stack{root};
-    while (!stack.empty()) {
+    while (!stack.empty() && n < most) {
         const Brick* b = find(stack.back());
         stack.pop_back();
         if (!b) continue;

@@ -70,8 +70,9 @@ public:
     bool contains(const Brick& ancestor, BrickId other) const;
     // The top of the subtree that holds `brick`.
     const Brick& top_of(const Brick& brick) const;
-    // Number of bricks in the subtree, `root` included.
-    std::size_t subtree_size(BrickId root) const;
+    // Number of bricks in the subtree, `root` included; counting stops at
+    // `most`.
+    std::size_t subtree_size(BrickId root, std::size_t most = SIZE_MAX) const;
 
     const std::shared_ptr<NameTable>& names() const { return names_; }
     // The pages themselves, for counting what two copies share.

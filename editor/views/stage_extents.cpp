@@ -69,7 +69,8 @@ void StageExtents::measure_slots(Entry& e, const Brick& brick) {
         if (run.tops.empty()) run.tops.push_back(0);
         // The children that are the same bricks, unchanged, at both ends keep
         // their measures; those in between are measured again.
-        const std::size_t before = run.bricks.size(), after = now.size();
+        const std::size_t before = run.bricks.size();
+        const std::size_t after = e.limits.empty() ? now.size() : std::min(now.size(), e.limits[s]);
         std::size_t head = 0;
         while (head < before && head < after && run.bricks[head] == now[head] && !changed(now[head]))
             ++head;
@@ -130,9 +131,32 @@ qint64 StageExtents::top_of(const Brick& brick) {
         std::size_t s = 0;
         while (s < slots.size() && *slots[s].name != slot_name) ++s;
         if (s == slots.size()) return top;  // not drawn
-        top += slot_top(parent, s) + run(parent, s).tops.at(bricks_.index_in_parent(*at));
+        // A child beyond those measured (the top of a large page) lies at the end.
+        const SlotRun& children = run(parent, s);
+        top += slot_top(parent, s) + children.tops[std::min(bricks_.index_in_parent(*at), children.tops.size() - 1)];
     }
     return top;
+}
+
+void StageExtents::measure_top(const Brick& root, std::size_t bricks) {
+    // The children of the drawn slots in order, until their subtrees make
+    // `bricks`; the later slots show none yet.
+    const auto slots = drawn_slots(catalogue_, root);
+    std::vector<std::size_t> limits(slots.size(), 0);
+    std::size_t counted = 0;
+    for (std::size_t s = 0; s < slots.size() && counted < bricks; ++s) {
+        if (!slots[s].children) continue;
+        for (BrickId child : *slots[s].children) {
+            if (counted >= bricks) break;
+            counted += bricks_.subtree_size(child);
+            ++limits[s];
+        }
+    }
+    Entry& e = entries_[root.id];
+    e = Entry{};
+    e.parent = root.parent;
+    e.limits = std::move(limits);
+    measure_slots(e, root);
 }
 
 void StageExtents::changed(BrickId parent) {

@@ -76,6 +76,18 @@ public:
     // Everything is measured again (a new tree, a changed catalogue).
     void clear() { entries_.clear(); }
 
+    // For a large tree, measured whole on another thread: measures only as
+    // many of the first children of `root` as make about `bricks` bricks, so
+    // that the top of the page shows at once; the others count for nothing
+    // until `take_measures` brings the whole measure.
+    void measure_top(const Brick& root, std::size_t bricks);
+    // Measures the whole tree under `root`; on any thread, when the bricks
+    // and the catalogue are a frozen copy and a copy of their own.
+    void measure_all(const Brick& root) { (void)entry(root); }
+    // The measures `other` made of the same bricks (a frozen copy of this
+    // tree) replace these.
+    void take_measures(StageExtents&& other) { entries_ = std::move(other.entries_); }
+
 private:
     struct Entry {
         BrickId parent;  // where the brick was measured: its warning depends on it
@@ -89,6 +101,8 @@ private:
         // on the path of that change (their place stays, their size may not).
         bool stale = false;
         std::vector<BrickId> changed;
+        // Per drawn slot, how many children are measured; empty for all.
+        std::vector<std::size_t> limits;
     };
     // The entry of a brick without children is `leaf_`, filled for the
     // asking and valid until the next call.

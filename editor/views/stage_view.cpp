@@ -24,6 +24,7 @@
 #include "editor/views/card_builder.h"
 #include "editor/views/edit_actions.h"
 #include "editor/views/property_editors.h"
+#include "editor/views/stage_measurer.h"
 #include "editor/views/stage_widgets.h"
 
 namespace tovani {
@@ -71,6 +72,9 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
         sample->hide();
         return sample;
     });
+    measurer_ = std::make_unique<StageMeasurer>(this, [this](StageMeasurer::Result result) {
+        run_guarded([&] { on_measured(std::move(result)); });
+    });
     fill_timer_ = new QTimer(this);
     fill_timer_->setSingleShot(true);
     fill_timer_->setInterval(30);  // after the frame that shows the change
@@ -95,7 +99,7 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     refresh();
 }
 
-StageView::~StageView() = default;
+StageView::~StageView() { measurer_->stop(); }
 
 bool StageView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == canvas_->viewport() && event->type() == QEvent::Resize) run_guarded([this] { realise(); });
@@ -123,6 +127,16 @@ void StageView::draw_anew() {
     }
     pool_->clear(drawn);
     extents_.clear();
+    measurer_->stop();
+    measure_passes_ = 0;
+    changed_while_measured_.clear();
+    measured_shapes_.reset();
+    // A large tree shows its top at once; the rest is measured on a thread.
+    const Brick& root = doc_.root();
+    if (doc_.bricks().subtree_size(root.id, MEASURED_HERE + 1) > MEASURED_HERE) {
+        extents_.measure_top(root, MEASURED_HERE);
+        start_measure();
+    }
 
     CardFrame* card = draw_card(stage_, doc_.root(), 0);
     stage_->layout()->addWidget(card);
@@ -139,7 +153,36 @@ void StageView::on_tree_changed(BrickId parent, const std::string& slot) {
     }
     (void)slot;  // every drawn slot is checked; only the changed ones do work
     extents_.changed(parent);
+    if (measurer_->running()) changed_while_measured_.push_back(parent);
     realise();
+}
+
+void StageView::start_measure() {
+    ++measure_passes_;
+    measurer_->start(doc_.tree().freeze(), std::make_shared<const Catalogue>(doc_.catalogue()), shapes_->known());
+}
+
+void StageView::on_measured(StageMeasurer::Result result) {
+    if (!result.extents && !result.missing.empty() && measure_passes_ < 2) {
+        // Kinds of card never drawn before: measured here, then again there.
+        for (const auto& [key, brick] : result.missing)
+            if (const Brick* b = doc_.in_page(brick)) (void)shapes_->of(*b);
+        start_measure();
+        return;
+    }
+    if (result.extents) {
+        extents_.take_measures(std::move(*result.extents));
+        measured_shapes_ = std::move(result.shapes);
+        // What changed since the copy was made is measured again here.
+        for (BrickId parent : changed_while_measured_) extents_.changed(parent);
+    } else {
+        // No thread, or kinds of card that cannot be measured there: here, at once.
+        extents_.clear();
+    }
+    changed_while_measured_.clear();
+    realise();
+    // A card chosen meanwhile (Ctrl+End) is shown now that its place is known.
+    if (doc_.selected_id() != doc_.root_id()) scroll_to_selected();
 }
 
 void StageView::realise() {

@@ -24,6 +24,7 @@ class QTimer;
 #include "editor/views/card_pool.h"
 #include "editor/views/card_shapes.h"
 #include "editor/views/stage_extents.h"
+#include "editor/views/stage_measurer.h"
 #include "editor/views/stage_widgets.h"
 
 
@@ -103,6 +104,10 @@ private:
     void bind_wheel(QWidget* widget);
 
     void on_tree_changed(BrickId parent, const std::string& slot);
+    // A tree of more bricks than this is measured on a thread, its top here.
+    static constexpr std::size_t MEASURED_HERE = 20'000;
+    void start_measure();
+    void on_measured(StageMeasurer::Result result);
     // Brings the drawn cards in line with the tree and the viewport: cards
     // that come into view are drawn, cards that leave the reach around it
     // go, the rest stay. The cards in reach but out of view follow a moment
@@ -131,6 +136,12 @@ private:
     std::unique_ptr<CardShapes> shapes_;
     std::unique_ptr<CardPool> pool_;
     StageExtents extents_;
+    std::unique_ptr<StageMeasurer> measurer_;
+    int measure_passes_ = 0;
+    // The slots that changed while the thread measured, to measure again here.
+    std::vector<BrickId> changed_while_measured_;
+    // The shapes the measures from the thread point into.
+    std::shared_ptr<const CardShapes::Known> measured_shapes_;
     bool realising_ = false;
     bool keep_place_ = false;  // a brick was just taken: its selected parent is not scrolled to
     bool realise_again_ = false;
