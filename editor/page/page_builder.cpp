@@ -106,7 +106,9 @@ void PageBuilder::keep_buffer(std::string old_page) {
 void PageBuilder::take_page(std::string& fresh, std::uint64_t version, qint64 took_ms) {
     QElapsedTimer clock;
     clock.start();
-    page_.swap(fresh);
+    // `fresh` gets the old page's memory back, unless a view still holds it.
+    std::shared_ptr<std::string> old = std::exchange(page_, std::make_shared<std::string>(std::move(fresh)));
+    fresh = old.use_count() == 1 ? std::move(*old) : std::string();
     page_version_ = version;
     if (up_to_date()) page_timer_.stop();
     generation_failure_.clear();
@@ -152,7 +154,7 @@ void PageBuilder::start_run() {
     clock.start();
     running_ = true;
     worker_->start({tree_version_, doc_.tree().freeze(), std::make_shared<const Catalogue>(doc_.catalogue()),
-                    std::move(next_page_), page_.size() + page_.size() / 8, doc_.take_released()});
+                    std::move(next_page_), page_->size() + page_->size() / 8, doc_.take_released()});
     last_generation_ms_ = clock.elapsed();
 }
 
@@ -173,7 +175,7 @@ void PageBuilder::finish_run(PageWorker::Result& result) {
 
 const std::string& PageBuilder::page() {
     bring_page_up_to_date();
-    return page_;
+    return *page_;
 }
 
 const QString& PageBuilder::generation_failure() {

@@ -43,12 +43,14 @@ public:
     // The page of the current tree, or the last one that generated without
     // failure when the current tree's failed.
     const std::string& page();
+    // The same page, shared: a view may keep it while it reads it elsewhere.
+    std::shared_ptr<const std::string> shared_page() const { return page_; }
     // Why the current tree's page failed; empty when it generated.
     const QString& generation_failure();
     // The same two without bringing them up to date: what pageGenerated and
     // generationFailed announced last, which may trail the tree by the
     // changes of a run still in progress.
-    const std::string& last_page() const { return page_; }
+    const std::string& last_page() const { return *page_; }
     const QString& last_failure() const { return generation_failure_; }
     // Whether those are of the current tree.
     bool up_to_date() const { return page_version_ == tree_version_; }
@@ -95,8 +97,9 @@ private:
     void keep_buffer(std::string old_page);
 
     Document& doc_;
-    std::string page_;
-    std::string next_page_;  // the run's buffer; it and page_ trade places when a run succeeds
+    // The page shown; its memory becomes the next run's when nobody else holds it.
+    std::shared_ptr<std::string> page_ = std::make_shared<std::string>();
+    std::string next_page_;  // the run's buffer
     QString generation_failure_;
     // Each change counts; the page and its failure are of page_version_.
     std::uint64_t tree_version_ = 0;

@@ -1,7 +1,5 @@
 #include "editor/preview/right_pane.h"
 
-#include "editor/views/long_lines.h"
-
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -57,13 +55,9 @@ RightPane::RightPane(Dialogs& dialogs, QWidget* parent) : QWidget(parent) {
     connect(tabs_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
 }
 
-void RightPane::show_page(const std::string& html) {
-    // A line of many megabytes would hold the window while Qt lays it out.
-    if (has_overlong_line(html))
-        code_->show_page(with_long_lines_cut(html));
-    else
-        code_->show_page(html);
-    preview_->show_page(html);
+void RightPane::show_page(const std::shared_ptr<const std::string>& html) {
+    code_->show_page(html);
+    preview_->show_page(*html);
 }
 
 }  // namespace tovani

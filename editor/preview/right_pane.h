@@ -2,6 +2,7 @@
 // The right pane below its title: the tabs "代码" (the generated page as
 // text, chosen at start) and "预览" (the page live).
 
+#include <memory>
 #include <string>
 
 #include <QWidget>
@@ -28,7 +29,7 @@ public:
 
     // A page generated without failure: the code pane shows its text, and the
     // preview shows it now if open, or when it is first opened.
-    void show_page(const std::string& html);
+    void show_page(const std::shared_ptr<const std::string>& html);
 
 private:
     QTabBar* tabs_ = nullptr;

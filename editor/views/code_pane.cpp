@@ -1,5 +1,7 @@
 #include "editor/views/code_pane.h"
 
+#include "editor/views/long_lines.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +29,9 @@ constexpr int MARGIN = 8;
 constexpr qreal TAB_STOP = 80;
 // Laid-out lines kept; a screenful is some fifty.
 constexpr std::size_t KEPT_LAYOUTS = 256;
+// A page this large is prepared on a thread: splitting a page of a million
+// bricks into its lines and finding what changed takes longer than a frame.
+constexpr std::size_t PREPARED_ELSEWHERE_BYTES = std::size_t{1} << 20;
 // Far enough for a line of a million characters, and within Qt's fixed-point range.
 constexpr qreal LINE_WIDTH = 1 << 24;
 
@@ -109,10 +114,43 @@ CodePane::CodePane(QWidget* parent) : QAbstractScrollArea(parent) {
 
 CodePane::~CodePane() = default;
 
-void CodePane::show_page(const std::string& page) {
+std::shared_ptr<const std::string> CodePane::as_shown(std::shared_ptr<const std::string> page) {
+    // A line of many megabytes would hold the window while Qt lays it out.
+    if (has_overlong_line(*page)) return std::make_shared<const std::string>(with_long_lines_cut(*page));
+    return page;
+}
+
+void CodePane::show_page(std::shared_ptr<const std::string> page) {
+    if (page->size() < PREPARED_ELSEWHERE_BYTES) {
+        preparer_.stop();
+        const std::size_t old_top = top_line();
+        const std::size_t top_offset = text_.line_start(old_top);
+        follow_page(text_.show(*as_shown(std::move(page))), old_top, top_offset);
+        return;
+    }
+    preparer_.start(
+        [before = text_.shared_text(), version = text_.version(), page = std::move(page)](const std::atomic<bool>&) {
+            return std::optional(PaneText::prepare(before, version, as_shown(page)));
+        },
+        [this](PaneText::Prepared prepared) {
+            preparer_.finished();
+            take_prepared(std::move(prepared));
+        });
+}
+
+void CodePane::take_prepared(PaneText::Prepared prepared) {
     const std::size_t old_top = top_line();
     const std::size_t top_offset = text_.line_start(old_top);
-    const PaneText::Changes changes = text_.show(page);
+    const std::shared_ptr<const std::string> page = prepared.text;
+    if (std::optional<PaneText::Changes> changes = text_.adopt(std::move(prepared))) {
+        follow_page(*changes, old_top, top_offset);
+    } else {
+        // Typed into meanwhile: the page is prepared again from what the pane holds now.
+        show_page(page);
+    }
+}
+
+void CodePane::follow_page(const PaneText::Changes& changes, std::size_t old_top, std::size_t top_offset) {
     if (changes.empty()) return;
     follow(changes, false);
     // The view stays on its text; when that text itself was replaced (many

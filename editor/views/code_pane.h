@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "editor/core/text_hash.h"
+#include "editor/ui/latest_job.h"
 #include "editor/views/pane_text.h"
 
 class QTextLayout;
@@ -30,8 +31,13 @@ public:
     explicit CodePane(QWidget* parent);
     ~CodePane() override;
 
-    // Makes the pane hold exactly `page` (UTF-8), whatever was typed into it.
-    void show_page(const std::string& page);
+    // Makes the pane hold exactly `page` (UTF-8), whatever was typed into it;
+    // a line of many megabytes is shown by its beginning. A large page is
+    // prepared on a thread of its own and shown when it is ready, so the
+    // window never waits for it; a page that comes meanwhile replaces it.
+    void show_page(std::shared_ptr<const std::string> page);
+    // Whether a page is being prepared.
+    bool preparing() const { return preparer_.running(); }
     // What the pane holds, typing included.
     const std::string& text() const { return text_.text(); }
 
@@ -103,7 +109,13 @@ private:
     void restart_blink();
     void scroll_while_dragging();
 
+    // The page as the pane shows it (long lines cut), prepared here or on the thread.
+    static std::shared_ptr<const std::string> as_shown(std::shared_ptr<const std::string> page);
+    void take_prepared(PaneText::Prepared prepared);
+    void follow_page(const PaneText::Changes& changes, std::size_t old_top, std::size_t top_offset);
+
     PaneText text_;
+    LatestJob<PaneText::Prepared> preparer_{this};
     std::size_t cursor_ = 0, anchor_ = 0;
     qreal goal_x_ = -1;   // the x that up and down keep to, or none
     int line_height_ = 15;

@@ -9,6 +9,9 @@
 // change here too.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +36,13 @@ public:
 
     PaneText();
 
-    const std::string& text() const { return text_; }
-    std::size_t size() const { return text_.size(); }
+    const std::string& text() const { return *text_; }
+    std::size_t size() const { return text_->size(); }
+    // The text as it is now, for reading on another thread: the pane writes
+    // a copy of its own if it changes while the other thread reads.
+    std::shared_ptr<const std::string> shared_text() const { return text_; }
+    // Changes with every change of the text.
+    std::uint64_t version() const { return version_; }
 
     // Lines end at "\n"; a text ending in "\n" has an empty last line.
     std::size_t line_count() const { return starts_.size(); }
@@ -49,6 +57,22 @@ public:
     // The text becomes `page`. Forgets the typed steps: there is nothing of
     // an old page to take back.
     Changes show(std::string_view page);
+
+    // The same in two halves, for a large page: `prepare` does the work on
+    // any thread, from the text it had (`shared_text`, `version`) and the
+    // page, whose text it keeps without a copy; `adopt` takes the result at
+    // once, unless the text changed since (then it returns nothing, and the
+    // page must be prepared again).
+    struct Prepared {
+        std::uint64_t version = 0;
+        std::shared_ptr<const std::string> text;
+        std::vector<std::size_t> starts;
+        std::size_t longest = 0;
+        Changes changes;
+    };
+    static Prepared prepare(const std::shared_ptr<const std::string>& before, std::uint64_t version,
+                            std::shared_ptr<const std::string> page);
+    std::optional<Changes> adopt(Prepared prepared);
 
     // The user's replacement of [from, to) by `with`, a step of the pane's
     // undo. A key typed right after the previous one joins its step.
@@ -66,8 +90,12 @@ private:
     };
 
     Change replace(std::size_t from, std::size_t to, std::string_view with);
+    // The text for writing: a copy of its own when another holds it.
+    std::string& writable();
 
-    std::string text_;
+    std::shared_ptr<const std::string> text_;
+    bool own_text_ = true;  // text_ was made here, not handed over
+    std::uint64_t version_ = 0;
     std::vector<std::size_t> starts_;  // the first offset of each line
     std::size_t longest_ = 0;
     std::vector<Step> steps_;

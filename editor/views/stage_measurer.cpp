@@ -1,11 +1,8 @@
 #include "editor/views/stage_measurer.h"
 
 #include <map>
-#include <system_error>
 #include <unordered_map>
 
-#include <QMetaObject>
-#include <QObject>
 
 namespace tovani {
 namespace {
@@ -53,56 +50,25 @@ private:
 
 }  // namespace
 
-std::uint64_t StageMeasurer::start(FrozenPtr tree, std::shared_ptr<const Catalogue> catalogue,
-                                   std::shared_ptr<const CardShapes::Known> shapes) {
-    stop();
-    const std::uint64_t job = ++jobs_;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    stop_ = stop;
-    Result result;
-    result.job = job;
-    result.shapes = std::move(shapes);
-    result.tree = std::move(tree);
-    result.catalogue = std::move(catalogue);
+std::optional<StageMeasures> measure_stage(FrozenPtr tree, std::shared_ptr<const Catalogue> catalogue,
+                                           std::shared_ptr<const CardShapes::Known> shapes,
+                                           const std::atomic<bool>& stop) {
+    StageMeasures result{nullptr, {}, std::move(shapes), std::move(tree), std::move(catalogue)};
     try {
-        thread_ = std::thread([this, stop, result = std::move(result)]() mutable {
-            try {
-                KnownShapes shapes(*result.catalogue, *result.tree, *result.shapes, *stop);
-                auto extents = std::make_unique<StageExtents>(
-                    *result.catalogue, *result.tree, [&shapes](const Brick& brick) -> const CardShape& {
-                        return shapes.of(brick);
-                    });
-                extents->measure_all(result.tree->root());
-                result.missing = shapes.missing();
-                if (result.missing.empty()) result.extents = std::move(extents);
-            } catch (const Stopped&) {
-                return;
-            } catch (const std::exception&) {
-                // Out of memory: the result says nothing is measured, and the
-                // window measures as it would without a thread.
-                result.missing.clear();
-                result.extents.reset();
-            }
-            if (stop->load()) return;
-            auto shared = std::make_shared<Result>(std::move(result));
-            QMetaObject::invokeMethod(
-                context_.data(),
-                [this, stop, shared] {
-                    if (!stop->load()) done_(std::move(*shared));
-                },
-                Qt::QueuedConnection);
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: the caller measures the tree itself.
-        QMetaObject::invokeMethod(
-            context_.data(), [this, job] { done_(Result{job, {}, {}, {}, {}, {}}); }, Qt::QueuedConnection);
+        KnownShapes known(*result.catalogue, *result.tree, *result.shapes, stop);
+        auto extents = std::make_unique<StageExtents>(
+            *result.catalogue, *result.tree, [&known](const Brick& brick) -> const CardShape& { return known.of(brick); });
+        extents->measure_all(result.tree->root());
+        result.missing = known.missing();
+        if (result.missing.empty()) result.extents = std::move(extents);
+    } catch (const Stopped&) {
+        return std::nullopt;
+    } catch (const std::exception&) {
+        // Out of memory: nothing is measured, and the window measures as it
+        // would without a thread.
+        result.missing.clear();
     }
-    return job;
-}
-
-void StageMeasurer::stop() {
-    if (stop_) stop_->store(true);
-    if (thread_.joinable()) thread_.join();
+    return result;
 }
 
 }  // namespace tovani

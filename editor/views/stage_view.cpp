@@ -72,9 +72,7 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
         sample->hide();
         return sample;
     });
-    measurer_ = std::make_unique<StageMeasurer>(this, [this](StageMeasurer::Result result) {
-        run_guarded([&] { on_measured(std::move(result)); });
-    });
+    measurer_ = std::make_unique<LatestJob<StageMeasures>>(this);
     fill_timer_ = new QTimer(this);
     fill_timer_->setSingleShot(true);
     fill_timer_->setInterval(30);  // after the frame that shows the change
@@ -159,10 +157,16 @@ void StageView::on_tree_changed(BrickId parent, const std::string& slot) {
 
 void StageView::start_measure() {
     ++measure_passes_;
-    measurer_->start(doc_.tree().freeze(), std::make_shared<const Catalogue>(doc_.catalogue()), shapes_->known());
+    measurer_->start(
+        [tree = doc_.tree().freeze(), catalogue = std::make_shared<const Catalogue>(doc_.catalogue()),
+         shapes = shapes_->known()](const std::atomic<bool>& stop) {
+            return measure_stage(tree, catalogue, shapes, stop);
+        },
+        [this](StageMeasures result) { run_guarded([&] { on_measured(std::move(result)); }); });
 }
 
-void StageView::on_measured(StageMeasurer::Result result) {
+void StageView::on_measured(StageMeasures result) {
+    measurer_->finished();
     if (!result.extents && !result.missing.empty() && measure_passes_ < 2) {
         // Kinds of card never drawn before: measured here, then again there.
         for (const auto& [key, brick] : result.missing)

@@ -24,6 +24,7 @@ class QTimer;
 #include "editor/views/card_pool.h"
 #include "editor/views/card_shapes.h"
 #include "editor/views/stage_extents.h"
+#include "editor/ui/latest_job.h"
 #include "editor/views/stage_measurer.h"
 #include "editor/views/stage_widgets.h"
 
@@ -107,7 +108,7 @@ private:
     // A tree of more bricks than this is measured on a thread, its top here.
     static constexpr std::size_t MEASURED_HERE = 20'000;
     void start_measure();
-    void on_measured(StageMeasurer::Result result);
+    void on_measured(StageMeasures result);
     // Brings the drawn cards in line with the tree and the viewport: cards
     // that come into view are drawn, cards that leave the reach around it
     // go, the rest stay. The cards in reach but out of view follow a moment
@@ -136,7 +137,7 @@ private:
     std::unique_ptr<CardShapes> shapes_;
     std::unique_ptr<CardPool> pool_;
     StageExtents extents_;
-    std::unique_ptr<StageMeasurer> measurer_;
+    std::unique_ptr<LatestJob<StageMeasures>> measurer_;
     int measure_passes_ = 0;
     // The slots that changed while the thread measured, to measure again here.
     std::vector<BrickId> changed_while_measured_;

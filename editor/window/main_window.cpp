@@ -88,7 +88,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
 
     connect(doc_, &Document::modifiedChanged, this, &QWidget::setWindowModified);
     connect(pages_, &PageBuilder::pageGenerated, this, [this] {
-        right_->show_page(pages_->last_page());
+        right_->show_page(pages_->shared_page());
         clear_failure();
     });
     connect(pages_, &PageBuilder::generationFailed, this, &MainWindow::show_failure);
@@ -111,7 +111,8 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
                 stage_->refresh();
                 pages_->regenerate();
             }));
-    right_->show_page(pages_->page());
+    pages_->page();
+    right_->show_page(pages_->shared_page());
 }
 
 MainWindow::~MainWindow() = default;
