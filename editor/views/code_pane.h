@@ -36,6 +36,7 @@ public:
     // prepared on a thread of its own and shown when it is ready, so the
     // window never waits for it; a page that comes meanwhile replaces it.
     void show_page(std::shared_ptr<const std::string> page);
+    void show_page(const std::string& page) { show_page(std::make_shared<const std::string>(page)); }
     // Whether a page is being prepared.
     bool preparing() const { return preparer_.running(); }
     // What the pane holds, typing included.
