@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 #include <QElapsedTimer>
 
@@ -54,42 +53,25 @@ void PageBuilder::generate(std::string& page, const BrickReader& bricks, const B
 }
 
 void PageBuilder::open_tree(DetachedSubtree root, const QString& step) {
-    // The run has a buffer of its own: whatever the new tree's signals start
-    // here uses next_page_.
-    std::string page = std::move(next_page_);
-    std::string failure;
-    qint64 took_ms = 0;
-    if (!doc_.catalogue().extension_records().empty()) {
-        // Hooks run here and may refuse the tree: the page comes first, and
-        // a failure leaves everything as it was.
-        QElapsedTimer clock;
-        clock.start();
-        generate(page, doc_.bricks(), doc_.bricks().at(root.id()));
-        took_ms = clock.elapsed();
+    if (doc_.catalogue().extension_records().empty()) {
+        // Without hooks nothing in a tree keeps its page from being made: the
+        // tree opens at once and its page is made on the worker, as after
+        // any change. Should it fail all the same (memory), the tree stays
+        // open and the failure is shown.
         doc_.replace_root(std::move(root), step);
-    } else {
-        // Without hooks nothing in a tree keeps its page from being made, so
-        // the page is made beside the stage's drawing of the new tree. Should
-        // it fail all the same (memory), the tree stays open and the failure
-        // is shown, as after any change.
-        // The page is made from a frozen copy: the window goes on writing
-        // the tree meanwhile.
-        std::jthread maker([this, tree = doc_.tree().freeze(root.id()), &page, &failure, &took_ms] {
-            QElapsedTimer clock;
-            clock.start();
-            try {
-                generate_page_into(page, *tree, tree->root(), doc_.catalogue());
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-            took_ms = clock.elapsed();
-        });
-        doc_.replace_root(std::move(root), step);
+        start_run();
+        return;
     }
-    if (failure.empty())
-        take_page(page, tree_version_, took_ms);
-    else
-        take_failure(failure, tree_version_, took_ms);
+    // Hooks run here and may refuse the tree: the page comes first, and a
+    // failure leaves everything as it was. The run has a buffer of its own:
+    // whatever the new tree's signals start here uses next_page_.
+    std::string page = std::move(next_page_);
+    QElapsedTimer clock;
+    clock.start();
+    generate(page, doc_.bricks(), doc_.bricks().at(root.id()));
+    const qint64 took_ms = clock.elapsed();
+    doc_.replace_root(std::move(root), step);
+    take_page(page, tree_version_, took_ms);
     keep_buffer(std::move(page));
 }
 

@@ -65,8 +65,8 @@ public:
     // Replaces the document's tree with an opened one as one step named
     // `step`, and makes its page. With extension hooks, which may refuse a
     // tree, the page comes first: when it fails this throws that failure and
-    // changes nothing. Without them the page is made beside the stage's
-    // drawing of the new tree.
+    // changes nothing. Without them the tree opens at once and its page is
+    // made on the worker, as after any change.
     void open_tree(DetachedSubtree root, const QString& step);
 
     // Extension hooks stop a second before the watchdog would take the

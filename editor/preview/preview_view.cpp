@@ -45,6 +45,8 @@ private:
 
 const QString PreviewView::FAILURE_TEXT = QStringLiteral("预览出错了，改一下积木会重新加载");
 const QString PreviewView::STARTING_TEXT = QStringLiteral("正在打开预览…");
+const QString PreviewView::TOO_LARGE_TEXT =
+    QStringLiteral("这个网页太大了（超过 4 MB），预览里放不下。\n请用「▶ 浏览器预览」在浏览器里看，或者导出网页。");
 
 PreviewView::PreviewView(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
     stack_ = new QStackedLayout(this);
@@ -63,8 +65,8 @@ PreviewView::PreviewView(Dialogs& dialogs, QWidget* parent) : QWidget(parent), d
 
 PreviewView::~PreviewView() = default;
 
-void PreviewView::show_page(const std::string& html) {
-    waiting_ = html;
+void PreviewView::show_page(std::shared_ptr<const std::string> html) {
+    waiting_ = std::move(html);
     page_waiting_ = true;
     schedule();
 }
@@ -83,8 +85,13 @@ void PreviewView::load_waiting_page() {
     since_load_.start();
     load_running_ = true;
     page_waiting_ = false;
+    if (waiting_->size() > MAX_PAGE_BYTES) {
+        load_running_ = false;
+        show_message(TOO_LARGE_TEXT);
+        return;
+    }
     stack_->setCurrentWidget(engine_->view());
-    engine_->load(QByteArray::fromStdString(waiting_));
+    engine_->load(QByteArray::fromStdString(*waiting_));
 }
 
 void PreviewView::load_ended() {

@@ -38,8 +38,15 @@ public:
     PreviewView(Dialogs& dialogs, QWidget* parent);
     ~PreviewView() override;
 
-    // The newest page that generated without failure.
-    void show_page(const std::string& html);
+    // The newest page that generated without failure, shared with the code
+    // pane. A page too large for the preview is not loaded: a plain note
+    // says so instead.
+    void show_page(std::shared_ptr<const std::string> html);
+    void show_page(const std::string& html) { show_page(std::make_shared<const std::string>(html)); }
+    // Pages larger than this take the preview longer to lay out than it
+    // waits for a page, and would end in its failure text.
+    static constexpr std::size_t MAX_PAGE_BYTES = std::size_t{4} << 20;
+    static const QString TOO_LARGE_TEXT;
 
     // True once the web engine runs (the tab has been shown).
     bool engine_started() const { return engine_ != nullptr; }
@@ -74,7 +81,7 @@ private:
     QStackedLayout* stack_ = nullptr;
     QLabel* message_ = nullptr;
 
-    std::string waiting_;         // the newest page, not loaded yet; keeps its memory
+    std::shared_ptr<const std::string> waiting_;  // the newest page, not loaded yet
     bool page_waiting_ = false;
     QTimer load_timer_;
     QElapsedTimer since_load_;    // since the last load began

@@ -57,7 +57,7 @@ RightPane::RightPane(Dialogs& dialogs, QWidget* parent) : QWidget(parent) {
 
 void RightPane::show_page(const std::shared_ptr<const std::string>& html) {
     code_->show_page(html);
-    preview_->show_page(*html);
+    preview_->show_page(html);
 }
 
 }  // namespace tovani
