@@ -70,14 +70,14 @@ TEST_F(PanelTest, ImportingAFileRegistersAndRefreshesEverything) {
     EXPECT_EQ(palette_texts(), (QStringList{"  卡片", "  badge"}));
 
     // The add menu of the page's body offers the structure extension at the end.
-    win().stage_view()->show_add_menu(win().stage_view()->stage(), *doc().tree().root_brick(), "body", {"结构"});
+    win().stage_view()->show_add_menu(win().stage_view()->stage(), doc().root_id(), "body", {"结构"});
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().last()->text(), "卡片");
     menu->close();
 
     // The page: css and js of the records, a template and a hook.
-    Brick& page = *doc().tree().root_brick();
+    const BrickId page = doc().root_id();
     doc().add_to_slot(page, "body", "card");
     doc().add_to_slot(page, "body", "badge");
     const std::string& html = pages().page();
@@ -191,7 +191,7 @@ TEST_F(PanelTest, PanelNotesFilesThatAreNotFencedIn) {
 
 TEST_F(PanelTest, RemovedTypeLeavesItsBricksAndComesBack) {
     import_good_file();
-    doc().add_to_slot(*doc().tree().root_brick(), "body", "badge");
+    doc().add_to_slot(doc().root_id(), "body", "badge");
     panel().uninstall_ext_by_type("badge");
     panel().uninstall_ext_by_type("card");
     // The orphan writes the comment of a type without a way of generating,

@@ -4,6 +4,7 @@
 
 #include "tests/extensions/ext_fixture.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/scratch_bricks.h"
 
 namespace tovani::testing {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(ExtensionTest, GoodScriptJoinsTheCatalogueInOrder) {
     EXPECT_EQ(catalogue.blocks().at("badge").label, "badge");
 
     // Defaults: the record's value, else the kind's; keys naming no property are ignored.
-    BrickPtr card_brick = Brick::create(catalogue, "card");
+    const TestBrick card_brick = make(catalogue, "card");
     EXPECT_EQ(*card_brick->prop("title"), "你好 {x}");
     EXPECT_EQ(*card_brick->prop("tone"), KIND_DEFAULT.at("color"));
     EXPECT_EQ(card_brick->prop("unknown"), nullptr);

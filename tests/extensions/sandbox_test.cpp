@@ -17,6 +17,7 @@
 
 #include "editor/extensions/host_link.h"
 #include "tests/extensions/ext_fixture.h"
+#include "tests/support/scratch_bricks.h"
 
 namespace tovani::testing {
 namespace {
@@ -136,15 +137,14 @@ TEST_F(SandboxTest, StallsAndCrashesEndInTheirMessage) {
     ASSERT_EQ(load_error("import ctypes\n"
                          "def register():\n    return [{'btype': 'boom', 'generate': lambda b, n, app: ctypes.string_at(0)}]\n"),
               "");
-    BrickPtr page = Brick::create(catalogue, "page");
+    const TestBrick page = make(catalogue, "page");
     for (const auto& [btype, expected] : std::vector<std::pair<std::string, std::string>>{
              {"sleeper", python::timeout_text(1.0)}, {"boom", crash_text("boom")}}) {
         SCOPED_TRACE(btype);
-        BrickPtr brick = Brick::create(catalogue, btype);
-        page->append_child("body", brick);
+        const TestBrick brick = add(page, "body", make(catalogue, btype));
         const auto started = Clock::now();
         try {
-            (*extensions.find(btype))->generate(*brick, 1);
+            (*extensions.find(btype))->generate(scratch(), *brick, 1);
             ADD_FAILURE() << "the hook should have failed";
         } catch (const TovaniError& e) {
             EXPECT_EQ(std::string(e.what()), expected);
@@ -201,10 +201,9 @@ TEST_F(SandboxTest, AScriptThatCannotBeLoadedAgainLeavesWithItsReason) {
         EXPECT_EQ(messages, std::vector<std::string>{reload_failure_text(moody, c.reason)});
         EXPECT_FALSE(extensions.contains("moody"));
         EXPECT_FALSE(extensions.contains("moody2"));
-        BrickPtr page = Brick::create(catalogue, "page");
-        BrickPtr steady = Brick::create(catalogue, "steady");
-        page->append_child("body", steady);
-        EXPECT_EQ((*extensions.find("steady"))->generate(*steady, 1), "steady");
+        const TestBrick page = make(catalogue, "page");
+        const TestBrick steady = add(page, "body", make(catalogue, "steady"));
+        EXPECT_EQ((*extensions.find("steady"))->generate(scratch(), *steady, 1), "steady");
     }
     ::unsetenv("TOVANI_TEST_RELOAD");
 }
