@@ -112,15 +112,24 @@ void click(const QString& selector) {
     QTest::mouseClick(preview().input_widget(), Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
 }
 
-BrickPtr brick(const std::string& btype, std::initializer_list<std::pair<std::string, std::string>> props = {}) {
-    BrickPtr made = Brick::create(builtin_catalogue(), btype);
-    for (const auto& [key, value] : props) made->props.set(key, value);
+// A new brick of `btype` in the document's storage, out of the page until
+// show_tree takes in the tree around it.
+BrickId brick(const std::string& btype, std::initializer_list<std::pair<std::string, std::string>> props = {}) {
+    auto builder = doc().builder();
+    const BrickId made = builder.create(builtin_catalogue(), btype);
+    for (const auto& [key, value] : props) builder.set_prop(made, key, value);
     return made;
 }
 
+// Appends `child` to `slot` of `parent` (bricks made by brick()) and returns it.
+BrickId append(BrickId parent, const std::string& slot, BrickId child) {
+    doc().builder().append_child(parent, slot, child);
+    return child;
+}
+
 // Replaces the page with `root` and regenerates, as opening a project does.
-void show_tree(BrickPtr root) {
-    doc().replace_root(std::move(root), QStringLiteral("打开工程"));
+void show_tree(BrickId root) {
+    doc().replace_root(doc().detached(root), QStringLiteral("打开工程"));
 }
 
 // Each case shows the page it needs; only the recorded boxes start afresh.
@@ -199,22 +208,20 @@ TEST_F(PreviewTest, TypingOnTheStageUpdatesThePreviewWithFewLoads) {
 
 TEST_F(PreviewTest, KeepsTheScrollPositionWhereTheNewPageAllows) {
     open_preview();
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    std::vector<BrickPtr> paragraphs;
-    for (int i = 0; i < 60; ++i) {
-        paragraphs.push_back(brick("p", {{"text", "paragraph " + std::to_string(i)}}));
-        root->append_child("body", paragraphs.back());
-    }
+    const BrickId root = brick("page");
+    std::vector<BrickId> paragraphs;
+    for (int i = 0; i < 60; ++i)
+        paragraphs.push_back(append(root, "body", brick("p", {{"text", "paragraph " + std::to_string(i)}})));
     show_tree(root);
     ASSERT_TRUE(shows(QStringLiteral("document.querySelectorAll('p').length"), 60));
     ASSERT_TRUE(shows(QStringLiteral("window.scrollTo(0, 500), window.scrollY"), 500));
 
-    doc().set_prop(*paragraphs[0], "text", "first paragraph", Document::PropEdit::Choice);
+    doc().set_prop(paragraphs[0], "text", "first paragraph", Document::PropEdit::Choice);
     EXPECT_TRUE(shows(QStringLiteral("document.querySelector('p').textContent"), QStringLiteral("first paragraph")));
     EXPECT_TRUE(shows(QStringLiteral("window.scrollY"), 500));
 
     // A page too short for that: as far down as it goes.
-    for (int i = 10; i < 60; ++i) doc().remove(*paragraphs[i]);
+    for (int i = 10; i < 60; ++i) doc().remove(paragraphs[i]);
     EXPECT_TRUE(shows(QStringLiteral("document.querySelectorAll('p').length"), 10));
     EXPECT_TRUE(shows(QStringLiteral("window.scrollY === document.documentElement.scrollHeight - innerHeight"), true));
 }
@@ -241,13 +248,13 @@ TEST_F(PreviewTest, InputAndButtonWorkAndTheAlertIsTheEditorsBox) {
 
 TEST_F(PreviewTest, LinksAndGotoOpenInTheBrowserAndThePreviewStays) {
     open_preview();
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
+    const BrickId root = brick("page");
     // A page that moves on by itself when it opens: the user did not ask.
-    root->append_child("onload", brick("goto", {{"url", "https://example.com/on-open"}}));
-    root->append_child("body", brick("a", {{"text", "去看看"}, {"href", "https://example.com/link"}}));
-    BrickPtr button = brick("button", {{"text", "出发"}});
-    button->append_child("onclick", brick("goto", {{"url", "https://example.com/goto"}}));
-    root->append_child("body", button);
+    append(root, "onload", brick("goto", {{"url", "https://example.com/on-open"}}));
+    append(root, "body", brick("a", {{"text", "去看看"}, {"href", "https://example.com/link"}}));
+    const BrickId button = brick("button", {{"text", "出发"}});
+    append(button, "onclick", brick("goto", {{"url", "https://example.com/goto"}}));
+    append(root, "body", button);
     show_tree(root);
     ASSERT_TRUE(shows(QStringLiteral("document.querySelector('a') && document.querySelector('a').textContent"),
                       QStringLiteral("去看看")));
@@ -306,12 +313,11 @@ TEST_F(PreviewTest, ReachesNeitherLocalFilesNorThisComputerNorTheLocalNetwork) {
     };
 
     // Pictures, a video and the page background, as blocks make them.
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    root->props.set("bgimage", at("127.0.0.1", "/bg.png").toStdString());
-    root->append_child("body", brick("img", {{"src", at("127.0.0.1", "/a.png").toStdString()}}));
-    root->append_child("body", brick("img", {{"src", at("localhost", "/b.png").toStdString()}}));
-    root->append_child("body", brick("img", {{"src", QUrl::fromLocalFile(picture).toString().toStdString()}}));
-    root->append_child("body", brick("video", {{"src", at("[::1]", "/v.mp4").toStdString()}}));
+    const BrickId root = brick("page", {{"bgimage", at("127.0.0.1", "/bg.png").toStdString()}});
+    append(root, "body", brick("img", {{"src", at("127.0.0.1", "/a.png").toStdString()}}));
+    append(root, "body", brick("img", {{"src", at("localhost", "/b.png").toStdString()}}));
+    append(root, "body", brick("img", {{"src", QUrl::fromLocalFile(picture).toString().toStdString()}}));
+    append(root, "body", brick("video", {{"src", at("[::1]", "/v.mp4").toStdString()}}));
     show_tree(root);
     ASSERT_TRUE(shows(QStringLiteral("document.querySelectorAll('img').length"), 3));
     EXPECT_TRUE(shows(QStringLiteral("Array.from(document.images, i => i.complete ? i.naturalWidth : -1).join()"),
@@ -361,8 +367,8 @@ TEST_F(PreviewTest, APictureFromTheComputerShows) {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     ASSERT_TRUE(image.save(file));
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    root->append_child("body", brick("img"));
+    const BrickId root = brick("page");
+    append(root, "body", brick("img"));
     show_tree(root);
     open_preview();
 
@@ -383,12 +389,12 @@ TEST_F(PreviewTest, AnAlertLoopOffersSilenceOnTheThirdBoxUntilThePageLoadsAgain)
     open_preview();
     // 打开页面时 → 重复 1000 × 弹窗, counting the rounds in 次数.
     const auto alert_loop = [] {
-        BrickPtr root = Brick::create(builtin_catalogue(), "page");
-        BrickPtr loop = brick("repeat", {{"times", "1000"}});
-        loop->append_child("body", brick("add-var", {{"name", "次数"}, {"value", "1"}}));
-        loop->append_child("body", brick("alert", {{"text", "又来了"}}));
-        root->append_child("onload", loop);
-        root->append_child("body", brick("h1", {{"text", "弹窗页"}}));
+        const BrickId root = brick("page");
+        const BrickId loop = brick("repeat", {{"times", "1000"}});
+        append(loop, "body", brick("add-var", {{"name", "次数"}, {"value", "1"}}));
+        append(loop, "body", brick("alert", {{"text", "又来了"}}));
+        append(root, "onload", loop);
+        append(root, "body", brick("h1", {{"text", "弹窗页"}}));
         return root;
     };
     dialogs().silence_answers = {true};
@@ -426,10 +432,10 @@ TEST_F(PreviewTest, AHugePageShowsInFull) {
 TEST_F(PreviewTest, AnEndlessScriptLeavesTheEditorWorkingAndThePreviewRecovers) {
     open_preview();
     // A loop that never ends as the page opens: the page never finishes loading.
-    BrickPtr root = Brick::create(builtin_catalogue(), "page");
-    BrickPtr loop = brick("repeat", {{"times", "1000000000000"}});
-    loop->append_child("body", brick("add-var", {{"name", "圈数"}, {"value", "1"}}));
-    root->append_child("onload", loop);
+    const BrickId root = brick("page");
+    const BrickId loop = brick("repeat", {{"times", "1000000000000"}});
+    append(loop, "body", brick("add-var", {{"name", "圈数"}, {"value", "1"}}));
+    append(root, "onload", loop);
     show_tree(root);
 
     // The editor goes on (a stall would have the watchdog end this program):
@@ -457,7 +463,7 @@ TEST_F(PreviewTest, ACrashedPageProcessShowsTheMessageAndTheNextPageLoads) {
     ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
     ASSERT_TRUE(wait_for([] { return preview().showing_failure(); }));
 
-    doc().set_prop(*body_child(0), "text", "又好了", Document::PropEdit::Choice);
+    doc().set_prop(body_child(0), "text", "又好了", Document::PropEdit::Choice);
     EXPECT_TRUE(shows(heading(), QStringLiteral("又好了")));
     EXPECT_FALSE(preview().showing_failure());
     EXPECT_NE(preview().renderer_pid(), pid);

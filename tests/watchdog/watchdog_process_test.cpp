@@ -238,13 +238,13 @@ TEST_F(EditorProcess, KilledEditorsWorkIsOfferedBackAndReturnRestoresIt) {
     EXPECT_TRUE(o.boxes[0].startsWith(QStringLiteral("恢复作品|上次没有保存的作品还在，要恢复吗？")))
         << o.boxes[0].toStdString();
     EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
-              tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
+              tovani::demo_project_text(builtin_catalogue()));
     // Still unsaved work: its journal stays until a save (named after the editor that restored it).
     const QDir folder = QFileInfo(journal).absoluteDir();
     const QStringList left = folder.entryList({QStringLiteral("journal-*.brick")}, QDir::Files);
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(tovani::read_text_file(folder.filePath(left[0]).toStdString()),
-              tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
+              tovani::demo_project_text(builtin_catalogue()));
 }
 
 // A stall that the watchdog ends loses nothing that was journalled.
@@ -263,7 +263,7 @@ TEST_F(EditorProcess, StalledEditorsWorkIsOfferedBack) {
     const Outcome o = run({QStringLiteral("recover"), path("restored.brick")}, 30);
     ASSERT_EQ(o.boxes.size(), 1);
     EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
-              tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
+              tovani::demo_project_text(builtin_catalogue()));
 }
 
 // Work with an extension's blocks survives a kill: the next start asks to
@@ -289,9 +289,11 @@ TEST_F(EditorProcess, KilledEditorsExtensionWorkIsRestoredAfterReloadingTheExten
 // next start offers it (the sample page's own unsaved tree is asked about
 // first and declined here) and Return restores it exactly.
 TEST_F(EditorProcess, WorkReplacedByAnOpenOrTheSamplePageIsOfferedAtTheNextStart) {
-    tovani::BrickPtr other = tovani::Brick::create(builtin_catalogue(), "page");
-    other->append_child("body", tovani::Brick::create(builtin_catalogue(), "h2"));
-    tovani::write_project_file(path("other.brick").toStdString(), *other);
+    tovani::BrickStore store;
+    tovani::BrickBuilder<tovani::BrickStore> builder(store);
+    const tovani::BrickId other = builder.create(builtin_catalogue(), "page");
+    builder.append_child(other, "body", builder.create(builtin_catalogue(), "h2"));
+    tovani::write_project_file(path("other.brick").toStdString(), store, store.at(other));
     struct Case {
         QStringList edit;
         int declines;
