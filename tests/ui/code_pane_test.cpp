@@ -392,7 +392,6 @@ protected:
 
 TEST_F(SlowPageTest, ABurstOfEditsIsOneRunAndReadingThePageCatchesUp) {
     const BrickId p = body_child(0);
-
     QSignalSpy runs(&pages(), &PageBuilder::pageGenerated);
     for (const char* text : {"一", "一二", "一二三"}) {
         doc().set_prop(p, "text", text, Document::PropEdit::Typing);
