@@ -1,8 +1,5 @@
 #include "editor/preview/preview_network.h"
 
-#include <QAuthenticator>
-#include <QWebEnginePage>
-
 #include "editor/preview/engine_switches.h"
 
 namespace tovani {
@@ -16,10 +13,7 @@ PreviewNetwork::PreviewNetwork(PreviewProxy::Options options) : proxy_(std::move
 
 std::unique_ptr<PreviewNetwork> PreviewNetwork::start(const std::optional<PreviewNetworkSeams>& seams) {
     PreviewProxy::Options options;
-    if (seams) {
-        if (seams->resolve) options.resolve = seams->resolve;
-        options.rule.treat_as_public(seams->treated_as_public);
-    }
+    if (seams) options.rule.treat_as_public(seams->treated_as_public);
     auto network = std::make_unique<PreviewNetwork>(std::move(options));
     if (!network->proxy_.listening()) return nullptr;
     if (qEnvironmentVariableIsSet(SWITCHES_VARIABLE)) network->switches_before_ = qgetenv(SWITCHES_VARIABLE);
@@ -31,17 +25,6 @@ std::unique_ptr<PreviewNetwork> PreviewNetwork::start(const std::optional<Previe
 void PreviewNetwork::engine_started() {
     if (switches_before_) qputenv(SWITCHES_VARIABLE, *switches_before_);
     else qunsetenv(SWITCHES_VARIABLE);
-}
-
-void PreviewNetwork::answer_for(QWebEnginePage* page) const {
-    const QByteArray password = proxy_.password();
-    QObject::connect(page, &QWebEnginePage::proxyAuthenticationRequired, page,
-                     [password](const QUrl&, QAuthenticator* authenticator, const QString& proxy_host) {
-                         // Only the preview's own proxy: the engine knows no other.
-                         if (proxy_host != QLatin1String("127.0.0.1")) return;
-                         authenticator->setUser(QString::fromLatin1(PreviewProxy::USER));
-                         authenticator->setPassword(QString::fromLatin1(password));
-                     });
 }
 
 }  // namespace tovani

@@ -11,8 +11,6 @@
 #include "editor/preview/preview_network_seams.h"
 #include "editor/preview/proxy_thread.h"
 
-class QWebEnginePage;
-
 namespace tovani {
 
 class PreviewNetwork {
@@ -25,10 +23,6 @@ public:
     // switches: the environment is put back as it was, and programs the
     // editor starts later (a browser built on Qt WebEngine) do not take them.
     void engine_started();
-
-    // Lets `page` answer the proxy's question for this run's secret; nothing
-    // else gets an answer.
-    void answer_for(QWebEnginePage* page) const;
 
     explicit PreviewNetwork(PreviewProxy::Options options);
 

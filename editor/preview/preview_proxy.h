@@ -7,13 +7,11 @@
 // this computer's own public address. A redirect is a new request, so it is
 // judged again.
 //
-// Only the preview may use it: every request must carry a secret made for
-// this run, which the preview's pages answer and other programs on this
-// computer do not know.
+// Only the editor may use it: a connection from any other program on this
+// computer is refused (own_connection.h), so it is no open way to the web.
 
 #include <functional>
 
-#include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -39,23 +37,17 @@ public:
         DestinationRule rule;
     };
 
-    // The user name the preview answers with; the password is this run's secret.
-    static const QByteArray USER;
-
     explicit PreviewProxy(Options options, QObject* parent = nullptr);
     ~PreviewProxy() override;
 
     // Listens on 127.0.0.1, on a port the system picks.
     bool listen();
     quint16 port() const;
-    QByteArray password() const { return password_; }
 
 private:
     void take_connections();
 
     Options options_;
-    QByteArray password_;
-    QByteArray credentials_;
     QTcpServer* server_ = nullptr;
 };
 

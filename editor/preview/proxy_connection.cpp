@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include "editor/preview/own_connection.h"
+
 namespace tovani {
 namespace {
 
@@ -32,8 +34,8 @@ qsizetype head_end(const QByteArray& bytes) {
 }  // namespace
 
 ProxyConnection::ProxyConnection(QTcpSocket* client, const PreviewProxy::Resolver& resolve,
-                                 const DestinationRule& rule, const QByteArray& credentials, QObject* parent)
-    : QObject(parent), resolve_(resolve), rule_(rule), credentials_(credentials), client_(client) {
+                                 const DestinationRule& rule, QObject* parent)
+    : QObject(parent), resolve_(resolve), rule_(rule), client_(client) {
     client_->setParent(this);
     client_->setReadBufferSize(HIGH_WATER);
     connect(client_, &QTcpSocket::readyRead, this, [this] {
@@ -77,13 +79,13 @@ void ProxyConnection::read_head() {
     }
     const std::optional<ProxyRequest> request = read_proxy_request(early_.left(end).chopped(2));
     early_.remove(0, end);
-    if (!request) {
-        answer_and_close(400, "Bad Request", QStringLiteral("预览的网络代理看不懂这个请求。"));
+    // Asked once the head is in, so that the answer reaches the other program.
+    if (!opened_by_this_process(*client_)) {
+        answer_and_close(403, "Forbidden", QStringLiteral("这个代理只为 Tovani 的预览服务。"));
         return;
     }
-    if (!carries_credentials(*request, credentials_)) {
-        answer_and_close(407, "Proxy Authentication Required", QStringLiteral("这个代理只为 Tovani 的预览服务。"),
-                         "Proxy-Authenticate: Basic realm=\"Tovani\"\r\n");
+    if (!request) {
+        answer_and_close(400, "Bad Request", QStringLiteral("预览的网络代理看不懂这个请求。"));
         return;
     }
     start(*request);

@@ -1,6 +1,6 @@
 #pragma once
-// One connection of the web engine to the preview's proxy: reads its request,
-// checks the secret, looks the name up, judges every address, connects to a
+// One connection of the web engine to the preview's proxy: checks that it
+// comes from the editor itself, reads its request, looks the name up, judges every address, connects to a
 // judged one and then passes the bytes both ways. Refusals are HTTP answers
 // (403 for a place the preview may not reach) after which the connection
 // closes. One request per connection: the proxy closes it after the answer,
@@ -24,7 +24,7 @@ class ProxyConnection : public QObject {
 public:
     // Takes `client`; `resolve`, `rule` and `parent` outlive the connection.
     ProxyConnection(QTcpSocket* client, const PreviewProxy::Resolver& resolve, const DestinationRule& rule,
-                    const QByteArray& credentials, QObject* parent);
+                    QObject* parent);
 
 private:
     enum class State { ReadingHead, LookingUp, Connecting, Passing, Closing };
@@ -43,7 +43,6 @@ private:
 
     const PreviewProxy::Resolver& resolve_;
     const DestinationRule& rule_;
-    const QByteArray& credentials_;
 
     State state_ = State::ReadingHead;
     QTcpSocket* client_ = nullptr;

@@ -162,18 +162,6 @@ QByteArray header_value(const HeaderList& headers, const QByteArray& name) {
     return {};
 }
 
-QByteArray basic_credentials(const QByteArray& user, const QByteArray& password) {
-    return "Basic " + (user + ':' + password).toBase64();
-}
-
-bool carries_credentials(const ProxyRequest& request, const QByteArray& credentials) {
-    const QByteArray given = header_value(request.headers, "Proxy-Authorization");
-    if (given.size() != credentials.size() || credentials.isEmpty()) return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < given.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ credentials[i]);
-    return difference == 0;
-}
-
 QByteArray upstream_head(const ProxyRequest& request) {
     const QList<QByteArray> options = connection_options(request.headers);
     const QByteArray upgrade = header_value(request.headers, "Upgrade");

@@ -37,16 +37,9 @@ std::optional<ProxyRequest> read_proxy_request(const QByteArray& head);
 // The value of the first header called `name` (any case); null when none.
 QByteArray header_value(const HeaderList& headers, const QByteArray& name);
 
-// The "Proxy-Authorization" value that answers `user` and `password` (Basic).
-QByteArray basic_credentials(const QByteArray& user, const QByteArray& password);
-
-// True when the request carries `credentials` (from basic_credentials) in
-// its "Proxy-Authorization" header; compared in constant time.
-bool carries_credentials(const ProxyRequest& request, const QByteArray& credentials);
-
 // The head a plain request goes on to its server with: the path alone, a
 // Host header naming the request line's host, and without the proxy's own
-// headers (credentials included) and the connection's; the server closes the
+// headers and the connection's; the server closes the
 // connection after its answer unless the request upgrades to a web socket.
 QByteArray upstream_head(const ProxyRequest& request);
 

@@ -5,7 +5,6 @@ namespace tovani {
 ProxyThread::ProxyThread(PreviewProxy::Options options) {
     thread_.setObjectName(QStringLiteral("preview proxy"));
     proxy_ = new PreviewProxy(std::move(options));
-    password_ = proxy_->password();
     proxy_->moveToThread(&thread_);
     thread_.start();
     QMetaObject::invokeMethod(

@@ -3,7 +3,6 @@
 // videos keep flowing while the interface thread is busy, and a large
 // download costs the interface nothing.
 
-#include <QByteArray>
 #include <QThread>
 
 #include "editor/preview/preview_proxy.h"
@@ -21,13 +20,11 @@ public:
 
     bool listening() const { return port_ != 0; }
     quint16 port() const { return port_; }
-    QByteArray password() const { return password_; }
 
 private:
     QThread thread_;
     PreviewProxy* proxy_ = nullptr;
     quint16 port_ = 0;
-    QByteArray password_;
 };
 
 }  // namespace tovani

@@ -44,7 +44,7 @@ constexpr qint64 HUNG_AFTER_MS = 4000;
 
 class WebPreview final : public QObject, public PreviewEngine {
 public:
-    WebPreview(QWidget* parent, Dialogs& dialogs, Events events, const PreviewNetwork& network);
+    WebPreview(QWidget* parent, Dialogs& dialogs, Events events);
     ~WebPreview() override;
 
     QWidget* view() const override { return view_; }
@@ -76,8 +76,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for answers after the end
 };
 
-WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events, const PreviewNetwork& network)
-    : events_(std::move(events)) {
+WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events) : events_(std::move(events)) {
     // Off the record: nothing of the preview is written to disk.
     profile_ = new QWebEngineProfile(this);
     scheme_ = new PageScheme(this);
@@ -89,7 +88,6 @@ WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events, const P
     profile_->setUrlRequestInterceptor(new LocalNetworkFence(profile_));
 
     page_ = new PreviewPage(profile_, dialogs, parent->window(), this);
-    network.answer_for(page_);
     QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -210,16 +208,20 @@ std::optional<PreviewNetworkSeams>& seams_for_tests() {
     return seams;
 }
 
+bool started = false;  // the web engine and the preview's network
+
 }  // namespace
 }  // namespace tovani
 
-extern "C" Q_DECL_EXPORT void tovani_preview_network_seams_for_tests_v1(const tovani::PreviewNetworkSeams& seams) {
+extern "C" Q_DECL_EXPORT bool tovani_preview_network_seams_for_tests_v1(const tovani::PreviewNetworkSeams& seams) {
+    if (tovani::started) return false;
     tovani::seams_for_tests() = seams;
+    return true;
 }
 
 extern "C" Q_DECL_EXPORT tovani::PreviewEngine* tovani_create_preview_engine_v1(
     QWidget* parent, tovani::Dialogs& dialogs, tovani::PreviewEngine::Events events) {
-    static bool started = false;
+    using tovani::started;
     static tovani::PreviewNetwork* network = nullptr;
     const bool first = !started;
     if (first) {
@@ -235,7 +237,7 @@ extern "C" Q_DECL_EXPORT tovani::PreviewEngine* tovani_create_preview_engine_v1(
     }
     // Without its fence the preview does not run at all.
     if (!network) return nullptr;
-    auto* preview = new tovani::WebPreview(parent, dialogs, std::move(events), *network);
+    auto* preview = new tovani::WebPreview(parent, dialogs, std::move(events));
     if (first) network->engine_started();
     return preview;
 }

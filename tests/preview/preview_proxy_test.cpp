@@ -1,7 +1,7 @@
 // The preview's proxy with plain sockets: it goes only where the request line
 // says, judges every address a name leads to (looked up once), refuses this
-// computer and the networks beside it with an HTTP answer, and serves no one
-// without this run's secret. Every address here is on loopback: 127.0.0.2
+// computer and the networks beside it with an HTTP answer, and serves no
+// program but the one it runs in. Every address here is on loopback: 127.0.0.2
 // plays a public web server (marked public through the test seam), 127.0.0.1
 // a service on this computer that must see nothing.
 #include <functional>
@@ -9,13 +9,16 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "editor/preview/local_network.h"
+#include "editor/preview/own_connection.h"
 #include "editor/preview/preview_proxy.h"
 #include "editor/preview/proxy_request.h"
 #include "editor/preview/proxy_thread.h"
@@ -128,7 +131,6 @@ protected:
         options.rule.treat_as_public(treated_as_public_);
         proxy_ = std::make_unique<PreviewProxy>(std::move(options));
         ASSERT_TRUE(proxy_->listen());
-        credentials_ = basic_credentials(PreviewProxy::USER, proxy_->password());
     }
 
     void name(const QString& host, QList<QHostAddress> addresses) {
@@ -137,12 +139,10 @@ protected:
 
     QByteArray at(const char* host, quint16 port) const { return QByteArray(host) + ':' + QByteArray::number(port); }
     QByteArray get(const QByteArray& authority, const QByteArray& extra = {}) const {
-        return "GET http://" + authority + "/picture.png HTTP/1.1\r\nHost: " + authority +
-               "\r\nProxy-Authorization: " + credentials_ + "\r\n" + extra + "\r\n";
+        return "GET http://" + authority + "/picture.png HTTP/1.1\r\nHost: " + authority + "\r\n" + extra + "\r\n";
     }
     QByteArray tunnel(const QByteArray& authority) const {
-        return "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\nProxy-Authorization: " +
-               credentials_ + "\r\n\r\n";
+        return "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
     }
 
     Server public_server_{PUBLIC_ADDRESS, 0, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\nok"};
@@ -152,16 +152,15 @@ protected:
     QList<QHostAddress> own_{OWN_ADDRESS};
     QList<QHostAddress> treated_as_public_{PUBLIC_ADDRESS};
     std::unique_ptr<PreviewProxy> proxy_;
-    QByteArray credentials_;
 };
 
-TEST_F(PreviewProxyTest, APlainRequestGoesToItsServerAsAnOriginRequestWithoutTheSecret) {
+TEST_F(PreviewProxyTest, APlainRequestGoesToItsServerAsAnOriginRequestWithoutTheProxysHeaders) {
     name(QStringLiteral("public.test"), {PUBLIC_ADDRESS});
     const QByteArray authority = at("public.test", public_server_.port());
     Client client(proxy_->port());
     // A Host header that names this computer decides nothing.
     client.send(get(authority, "Host: " + at("127.0.0.1", local_->port()) + "\r\nProxy-Connection: keep-alive\r\n"
-                               "Accept: image/*\r\n"));
+                               "Proxy-Authorization: Basic c2VjcmV0\r\nAccept: image/*\r\n"));
     ASSERT_TRUE(client.wait_closed());
     EXPECT_EQ(client.status(), 200);
     EXPECT_TRUE(client.received().endsWith("\r\nConnection: close\r\n\r\nok")) << client.received().toStdString();
@@ -257,19 +256,14 @@ TEST_F(PreviewProxyTest, RefusesEveryWayToThisComputer) {
         {get(proxy_itself), 403},
         {tunnel(proxy_itself), 403},
         // A web server's request, a user name, other schemes, escapes, a folded line.
-        {"GET /picture.png HTTP/1.1\r\nHost: " + at("127.0.0.1", port) + "\r\nProxy-Authorization: " + credentials_ +
-             "\r\n\r\n",
+        {"GET /picture.png HTTP/1.1\r\nHost: " + at("127.0.0.1", port) + "\r\n\r\n", 400},
+        {"GET http://" + at("public.test", public_server_.port()).replace(":", "@127.0.0.1:") + "/ HTTP/1.1\r\n\r\n",
          400},
-        {"GET http://" + at("public.test", public_server_.port()).replace(":", "@127.0.0.1:") +
-             "/ HTTP/1.1\r\nProxy-Authorization: " + credentials_ + "\r\n\r\n",
-         400},
-        {"GET https://" + at("here.test", port) + "/ HTTP/1.1\r\nProxy-Authorization: " + credentials_ + "\r\n\r\n",
-         400},
-        {"GET ws://" + at("here.test", port) + "/ HTTP/1.1\r\nProxy-Authorization: " + credentials_ + "\r\n\r\n",
-         400},
+        {"GET https://" + at("here.test", port) + "/ HTTP/1.1\r\n\r\n", 400},
+        {"GET ws://" + at("here.test", port) + "/ HTTP/1.1\r\n\r\n", 400},
         {get(at("%31%32%37.0.0.1", port)), 400},
-        {get(at("here.test", port), " folded\r\n"), 400},
-        {"GET http://" + at("here.test", port) + "/ HTTP/1.1\nProxy-Authorization: " + credentials_ + "\n\n", 400},
+        {get(at("here.test", port), "X-Long: a\r\n folded\r\n"), 400},
+        {"GET http://" + at("here.test", port) + "/ HTTP/1.1\nAccept: */*\n\n", 400},
         {tunnel("here.test"), 400},
     };
     for (const Case& c : cases) {
@@ -338,28 +332,54 @@ TEST_F(PreviewProxyTest, ARequestInsideATunnelStaysWithTheTunnelsServer) {
     EXPECT_EQ(lookups_.count(QStringLiteral("here.test")), 0u);
 }
 
-TEST_F(PreviewProxyTest, ServesNoOneWithoutThisRunsSecret) {
+// Another program on this computer finds no open way to the web here.
+TEST_F(PreviewProxyTest, ServesNoOtherProgram) {
     name(QStringLiteral("public.test"), {PUBLIC_ADDRESS});
-    const QByteArray authority = at("public.test", public_server_.port());
-    const QByteArray wrong = basic_credentials(PreviewProxy::USER, "guessed");
-    for (const QByteArray& request :
-         {"GET http://" + authority + "/ HTTP/1.1\r\nHost: " + authority + "\r\n\r\n",
-          "CONNECT " + authority + " HTTP/1.1\r\n\r\n",
-          "GET http://" + authority + "/ HTTP/1.1\r\nProxy-Authorization: " + wrong + "\r\n\r\n",
-          "CONNECT " + authority + " HTTP/1.1\r\nProxy-Authorization: Basic\r\n\r\n"}) {
-        Client client(proxy_->port());
-        client.send(request);
-        ASSERT_TRUE(client.wait_closed());
-        EXPECT_EQ(client.status(), 407) << request.toStdString();
-        EXPECT_TRUE(client.received().contains("\r\nProxy-Authenticate: Basic realm=\"Tovani\"\r\n"));
-    }
+    const QByteArray request = get(at("public.test", public_server_.port()));
+    QProcess other;
+    other.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import socket, sys\n"
+                                "s = socket.create_connection(('127.0.0.1', %1))\n"
+                                "s.sendall(sys.argv[1].encode())\n"
+                                "answer = b''\n"
+                                "while chunk := s.recv(4096): answer += chunk\n"
+                                "sys.stdout.buffer.write(answer)\n")
+                     .arg(proxy_->port()),
+                 QString::fromLatin1(request)});
+    // The proxy answers on this thread: wait with the event loop running.
+    ASSERT_TRUE(wait_until([&] { return other.state() == QProcess::NotRunning; }));
+    const QByteArray answer = other.readAllStandardOutput();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 403 ")) << answer.toStdString();
     EXPECT_EQ(public_server_.connections(), 0);
     EXPECT_TRUE(lookups_.empty());
 
-    // Each run has a secret of its own.
-    PreviewProxy other{PreviewProxy::Options{}};
-    EXPECT_NE(other.password(), proxy_->password());
-    EXPECT_GE(proxy_->password().size(), 40);
+    // The same request from this program goes through.
+    Client client(proxy_->port());
+    client.send(request);
+    ASSERT_TRUE(client.wait_closed());
+    EXPECT_EQ(client.status(), 200);
+}
+
+// Both ways to find the other end of a connection name this program's own
+// socket, and nothing for a connection that is not there.
+TEST(OwnConnection, BothLookupsFindThisProgramsSocket) {
+    QTcpServer server;
+    server.setProxy(QNetworkProxy::NoProxy);
+    ASSERT_TRUE(server.listen(LOCAL_ADDRESS));
+    QTcpSocket client;
+    client.setProxy(QNetworkProxy::NoProxy);
+    client.connectToHost(LOCAL_ADDRESS, server.serverPort());
+    ASSERT_TRUE(wait_until([&] { return server.hasPendingConnections(); }));
+    QTcpSocket* accepted = server.nextPendingConnection();
+    EXPECT_TRUE(opened_by_this_process(*accepted));
+    for (SocketLookup how : {SocketLookup::Diagnostics, SocketLookup::Table}) {
+        const std::optional<quint64> inode = loopback_socket_inode(client.localPort(), server.serverPort(), how);
+        ASSERT_TRUE(inode.has_value());
+        EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(client.socketDescriptor())),
+                  QStringLiteral("/proc/self/fd/socket:[%1]").arg(*inode));
+        EXPECT_FALSE(loopback_socket_inode(client.localPort(), server.serverPort() + 1, how).has_value());
+    }
 }
 
 TEST_F(PreviewProxyTest, AnAnswerPassesWholeAndTheProxyHeadsAreRewrittenOnlyForTheEngine) {
@@ -397,17 +417,16 @@ TEST(ThisComputersAddresses, AnInterfacesPublicAddressIsRefused) {
     };
     PreviewProxy proxy(std::move(options));
     ASSERT_TRUE(proxy.listen());
-    const QByteArray credentials = basic_credentials(PreviewProxy::USER, proxy.password());
     const QByteArray port = QByteArray::number(listener.port());
     for (const QByteArray& target : {"http://" + own_text + ':' + port + "/", "http://own.test:" + port + "/",
                                      "http://[::ffff:" + own_text + "]:" + port + "/"}) {
         Client client(proxy.port());
-        client.send("GET " + target + " HTTP/1.1\r\nProxy-Authorization: " + credentials + "\r\n\r\n");
+        client.send("GET " + target + " HTTP/1.1\r\n\r\n");
         ASSERT_TRUE(client.wait_closed());
         EXPECT_EQ(client.status(), 403) << target.toStdString();
     }
     Client client(proxy.port());
-    client.send("CONNECT " + own_text + ':' + port + " HTTP/1.1\r\nProxy-Authorization: " + credentials + "\r\n\r\n");
+    client.send("CONNECT " + own_text + ':' + port + " HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(client.wait_closed());
     EXPECT_EQ(client.status(), 403);
     EXPECT_EQ(listener.connections(), 0);
@@ -424,9 +443,7 @@ TEST(ProxyThread, ServesFromItsOwnThreadAndEndsCleanly) {
     auto thread = std::make_unique<ProxyThread>(std::move(options));
     ASSERT_TRUE(thread->listening());
     Client client(thread->port());
-    client.send("GET http://public.test:" + QByteArray::number(server.port()) +
-                "/ HTTP/1.1\r\nProxy-Authorization: " + basic_credentials(PreviewProxy::USER, thread->password()) +
-                "\r\n\r\n");
+    client.send("GET http://public.test:" + QByteArray::number(server.port()) + "/ HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(client.wait_closed());
     EXPECT_EQ(client.status(), 204);
 
