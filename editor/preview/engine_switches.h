@@ -7,7 +7,8 @@
 // application proxy: loopback, link-local and names without a dot; WebRTC's
 // TCP connections to 127.0.0.1 went that way. A proxy given on the command
 // line with the bypass list "<-loopback>" leaves none out. WebRTC may use no
-// UDP, which the proxy cannot carry.
+// UDP, which the proxy cannot carry, and does not ask the local network for
+// a peer's ".local" name (by multicast UDP).
 
 #include <QByteArray>
 
@@ -15,7 +16,8 @@ namespace tovani {
 
 // `existing` (the switches set before, kept) with every switch that chooses
 // a proxy or WebRTC's way out removed, and the preview's own added: the proxy
-// at 127.0.0.1:`proxy_port` for every address, and no UDP outside it.
+// at 127.0.0.1:`proxy_port` for every address, no UDP outside it and no
+// ".local" names (the feature lists joined into one each).
 QByteArray switches_with_preview_proxy(const QByteArray& existing, quint16 proxy_port);
 
 }  // namespace tovani

@@ -81,15 +81,18 @@ TEST(DestinationRule, RefusesANameWithAnyAddressNotPublicOrThisComputersOwn) {
 
 TEST(EngineSwitches, SendEveryAddressThroughTheProxyAndKeepTheOthers) {
     EXPECT_EQ(switches_with_preview_proxy("", 4321),
-              "--proxy-server=http://127.0.0.1:4321 --proxy-bypass-list=<-loopback> "
-              "--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
-    // What would choose another way out goes; the rest stays in its order.
+              "--disable-features=WebRtcHideLocalIpsWithMdns --proxy-server=http://127.0.0.1:4321 "
+              "--proxy-bypass-list=<-loopback> --force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+    // What would choose another way out goes; the rest stays in its order,
+    // and the feature lists are joined.
     EXPECT_EQ(switches_with_preview_proxy("--disable-gpu  --no-proxy-server -proxy-server=socks5://x:1 "
                                           "--proxy-bypass-list=* --proxy-pac-url=http://x/p --proxy-auto-detect "
                                           "--webrtc-ip-handling-policy=default --force-webrtc-ip-handling-policy=default "
-                                          "--lang=zh-CN",
+                                          "--enable-features=A,WebRtcHideLocalIpsWithMdns --disable-features=B "
+                                          "--lang=zh-CN -disable-features=C,",
                                           80),
-              "--disable-gpu --lang=zh-CN --proxy-server=http://127.0.0.1:80 --proxy-bypass-list=<-loopback> "
+              "--disable-gpu --lang=zh-CN --enable-features=A --disable-features=B,C,WebRtcHideLocalIpsWithMdns "
+              "--proxy-server=http://127.0.0.1:80 --proxy-bypass-list=<-loopback> "
               "--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
 }
 

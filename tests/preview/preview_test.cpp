@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLibrary>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QUdpSocket>
 #include <QImage>
@@ -700,11 +701,37 @@ TEST_F(PreviewNetworkTest, ARedirectToThisComputerReachesNothing) {
     EXPECT_EQ(listener_.seen(), 0);
 }
 
+// Listens for mDNS questions (multicast UDP) on the namespace's loopback.
+class MdnsListener {
+public:
+    MdnsListener() {
+        socket_.setProxy(QNetworkProxy::NoProxy);
+        joined_ = socket_.bind(QHostAddress::AnyIPv4, 5353, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint) &&
+                  socket_.joinMulticastGroup(QHostAddress(QStringLiteral("224.0.0.251")),
+                                             QNetworkInterface::interfaceFromName(QStringLiteral("lo")));
+        QObject::connect(&socket_, &QUdpSocket::readyRead, [this] {
+            while (socket_.hasPendingDatagrams()) {
+                socket_.receiveDatagram();
+                ++questions_;
+            }
+        });
+    }
+    bool joined() const { return joined_; }
+    int questions() const { return questions_; }
+
+private:
+    QUdpSocket socket_;
+    bool joined_ = false;
+    int questions_ = 0;
+};
+
 // WebRTC: STUN and TURN servers on this computer, and candidates of a peer
-// that point here. No UDP leaves at all; TCP goes through the proxy (TURN
-// names are looked up by the engine, which then asks the proxy for the
-// address it found).
+// that point here or name a ".local" host. No UDP leaves at all, not even a
+// question to the local network; TCP goes through the proxy (TURN names are
+// looked up by the engine, which then asks the proxy for the address found).
 TEST_F(PreviewNetworkTest, WebRtcReachesNothingOnThisComputer) {
+    MdnsListener mdns;
+    ASSERT_TRUE(mdns.joined());
     const QString port = QString::number(listener_.port());
     const QString public_port = QString::number(public_.port());
     eval(QStringLiteral(
@@ -726,6 +753,8 @@ TEST_F(PreviewNetworkTest, WebRtcReachesNothingOnThisComputer) {
              "                   '3 1 tcp 1518280446 ::1 %1 typ host tcptype passive',"
              "                   '4 1 udp 2122260222 %3 %1 typ host',"
              "                   '5 1 tcp 1518280445 %3 %1 typ host tcptype passive',"
+             "                   '7 1 udp 2122260221 0f9b3a1e-1111-4222-8333-944455556666.local %1 typ host',"
+             "                   '8 1 tcp 1518280444 0f9b3a1e-1111-4222-8333-944455556667.local %1 typ host tcptype passive',"
              "                   '6 1 tcp 1000 127.0.0.2 %2 typ host tcptype passive'])"
              "    await pc.addIceCandidate({candidate: 'candidate:' + c, sdpMid: '0', sdpMLineIndex: 0});"
              "  window.connection = pc;"
@@ -736,6 +765,7 @@ TEST_F(PreviewNetworkTest, WebRtcReachesNothingOnThisComputer) {
     ASSERT_TRUE(wait_for([&] { return public_.other_connections() >= 2; }));
     EXPECT_TRUE(shows(QStringLiteral("outcomes.join()"), QStringLiteral("gathered")));
     EXPECT_EQ(listener_.seen(), 0);
+    EXPECT_EQ(mdns.questions(), 0);
 }
 
 }  // namespace
