@@ -17,6 +17,8 @@ std::unique_ptr<PreviewNetwork> PreviewNetwork::start(const std::optional<Previe
     auto network = std::make_unique<PreviewNetwork>(std::move(options));
     if (!network->proxy_.listening()) return nullptr;
     if (qEnvironmentVariableIsSet(SWITCHES_VARIABLE)) network->switches_before_ = qgetenv(SWITCHES_VARIABLE);
+    // Qt's application proxy stays unset: set, Qt would hand it to the
+    // engine in place of these switches, with the engine's own exceptions.
     qputenv(SWITCHES_VARIABLE, switches_with_preview_proxy(network->switches_before_.value_or(QByteArray()),
                                                            network->proxy_.port()));
     return network;

@@ -182,7 +182,7 @@ void ProxyConnection::from_server() {
         client_->write(answer ? answer->head : answer_head_.left(end));
         answer_head_.remove(0, end);
         // An interim answer (100 Continue) comes before the real one.
-        reading_answer_head_ = answer && answer->status < 200 && answer->status != 101;
+        reading_answer_head_ = answer && answer->status < 200;
     }
     if (!answer_head_.isEmpty()) {
         client_->write(answer_head_);
@@ -191,8 +191,7 @@ void ProxyConnection::from_server() {
     pass(server_, client_);
 }
 
-void ProxyConnection::answer_and_close(int status, const QByteArray& reason, const QString& text,
-                                       const QByteArray& extra_headers) {
+void ProxyConnection::answer_and_close(int status, const QByteArray& reason, const QString& text) {
     if (state_ == State::Closing) return;
     state_ = State::Closing;
     if (server_) {
@@ -200,7 +199,7 @@ void ProxyConnection::answer_and_close(int status, const QByteArray& reason, con
         server_->abort();
     }
     client_->readAll();
-    client_->write(proxy_answer(status, reason, extra_headers, text));
+    client_->write(proxy_answer(status, reason, text));
     deadline_.start(CLOSE_DEADLINE_MS);
     client_->disconnectFromHost();
     end_when_both_closed();

@@ -34,8 +34,7 @@ private:
     void looked_up(const QList<QHostAddress>& addresses);
     void connect_next();
     void server_connected();
-    void answer_and_close(int status, const QByteArray& reason, const QString& text,
-                          const QByteArray& extra_headers = {});
+    void answer_and_close(int status, const QByteArray& reason, const QString& text);
     void pass(QTcpSocket* from, QTcpSocket* to);
     void from_server();
     void closed(QTcpSocket* which);

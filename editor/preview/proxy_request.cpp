@@ -156,17 +156,8 @@ std::optional<ProxyRequest> read_proxy_request(const QByteArray& head) {
     return request;
 }
 
-QByteArray header_value(const HeaderList& headers, const QByteArray& name) {
-    for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return value.isNull() ? QByteArray("") : value;
-    return {};
-}
-
 QByteArray upstream_head(const ProxyRequest& request) {
     const QList<QByteArray> options = connection_options(request.headers);
-    const QByteArray upgrade = header_value(request.headers, "Upgrade");
-    const bool upgrading = options.contains("upgrade") && !upgrade.isEmpty();
-
     QByteArray head = request.method + ' ' + request.path + " HTTP/1.1\r\nHost: " + host_for_header(request) + "\r\n";
     for (const auto& [name, value] : request.headers) {
         if (is_named(name, {"Host", "Proxy-Authorization", "Proxy-Connection", "Connection", "Keep-Alive", "Upgrade"}) ||
@@ -174,8 +165,7 @@ QByteArray upstream_head(const ProxyRequest& request) {
             continue;
         head += name + ": " + value + "\r\n";
     }
-    head += upgrading ? "Connection: Upgrade\r\nUpgrade: " + upgrade + "\r\n" : QByteArray("Connection: close\r\n");
-    head += "\r\n";
+    head += "Connection: close\r\n\r\n";
     return head;
 }
 
@@ -212,11 +202,11 @@ std::optional<ResponseHead> rewrite_response_head(const QByteArray& head) {
     return ResponseHead{rewritten, status};
 }
 
-QByteArray proxy_answer(int status, const QByteArray& reason, const QByteArray& extra_headers, const QString& text) {
+QByteArray proxy_answer(int status, const QByteArray& reason, const QString& text) {
     const QByteArray body = text.toUtf8();
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
            "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n" + extra_headers + "\r\n" + body;
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 }  // namespace tovani

@@ -34,19 +34,16 @@ struct ProxyRequest {
 // a host that is neither a plain name nor an address, or a port out of range.
 std::optional<ProxyRequest> read_proxy_request(const QByteArray& head);
 
-// The value of the first header called `name` (any case); null when none.
-QByteArray header_value(const HeaderList& headers, const QByteArray& name);
-
 // The head a plain request goes on to its server with: the path alone, a
 // Host header naming the request line's host, and without the proxy's own
-// headers and the connection's; the server closes the
-// connection after its answer unless the request upgrades to a web socket.
+// headers and the connection's; the server closes the connection after its
+// answer. (Web sockets come through tunnels, as the web engine opens them.)
 QByteArray upstream_head(const ProxyRequest& request);
 
 // A server's answer head (status line and headers, with the blank line),
 // rewritten for the web engine: the proxy closes the connection after it.
-// An interim answer (1xx) keeps its form; 101 (switching to a web socket)
-// passes unchanged. Nothing for a head that is no answer.
+// An interim answer (1xx) passes unchanged. Nothing for a head that is no
+// answer.
 struct ResponseHead {
     QByteArray head;
     int status = 0;
@@ -54,7 +51,6 @@ struct ResponseHead {
 std::optional<ResponseHead> rewrite_response_head(const QByteArray& head);
 
 // A complete answer of the proxy's own, which closes the connection.
-QByteArray proxy_answer(int status, const QByteArray& reason, const QByteArray& extra_headers,
-                        const QString& text);
+QByteArray proxy_answer(int status, const QByteArray& reason, const QString& text);
 
 }  // namespace tovani
