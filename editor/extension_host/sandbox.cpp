@@ -185,6 +185,8 @@ void apply_seccomp(int socket_fd) {
 SandboxState enter_sandbox(const std::vector<std::string>& readable, int socket_fd, bool landlock) {
     set_limit(RLIMIT_CORE, 0);
     set_limit(RLIMIT_AS, HOST_ADDRESS_SPACE);
+    // Pipes and their buffers are kernel memory outside the address space.
+    set_limit(RLIMIT_NOFILE, HOST_OPEN_FILES);
     // Not dumpable: no core file, and no ptrace from processes of the same user.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) throw std::runtime_error("no_new_privs failed");

@@ -2,7 +2,7 @@
 // The fence around extension code, put up in the host once the interpreter
 // has started and before any extension runs. No Python.
 //
-//   - no core files, at most 1 GiB of address space;
+//   - no core files, at most 1 GiB of address space, at most 256 open files;
 //   - no_new_privs, so that not even root can lift what follows;
 //   - Landlock: reading only below `readable` (the Python installation and
 //     the system's libraries), writing nowhere, no TCP connect or bind, no
@@ -20,6 +20,8 @@ namespace tovani::host {
 
 // The address space an extension host may use.
 inline constexpr unsigned long long HOST_ADDRESS_SPACE = 1ull << 30;
+// The files, pipes and sockets it may hold open at once.
+inline constexpr unsigned long long HOST_OPEN_FILES = 256;
 
 struct SandboxState {
     bool files_fenced = false;  // Landlock is in force

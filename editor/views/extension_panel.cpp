@@ -19,6 +19,7 @@
 #include "editor/ui/widget_style.h"
 #include "editor/extensions/background_load.h"
 #include "editor/views/extension_load.h"
+#include "editor/views/long_lists.h"
 #include "editor/extensions/extension_fetch.h"
 #include "editor/extensions/extension_safety.h"
 #include "editor/extensions/extensions.h"
@@ -171,7 +172,14 @@ void ExtensionPanel::refresh_list() {
         add_spaced(layout, none, 4, 2, 0, 2, false);
         return;
     }
+    int listed = 0;
     for (const auto& [btype, record] : extensions_.records()) {
+        if (listed++ == MOST_LISTED) {
+            const auto rest = static_cast<qsizetype>(extensions_.records().size()) - MOST_LISTED;
+            add_spaced(layout, text_label(more_not_listed(rest, QStringLiteral("种积木")), ext_list_frame_, ui_font(kFont, 9), "#888"),
+                       4, 2, 0, 2, false);
+            break;
+        }
         auto* row = new QFrame(ext_list_frame_);
         set_background(row, Qt::white);
         auto* row_layout = new QHBoxLayout(row);

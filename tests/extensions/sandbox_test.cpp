@@ -261,6 +261,8 @@ TEST_F(SandboxTest, HostileExtensionsAreRefusedAndTheEditorIsUntouched) {
          "raise OSError(-result, 'int 0x80')\n",
          // A kernel without 32-bit calls ends the host instead.
          "[Errno 1] int 0x80", crash_text("i386 calls by int 0x80.py")},
+        // kernel memory beyond the address space: pipe buffers
+        {"thousands of pipes", "import os\npipes = [os.pipe() for _ in range(5000)]\n", "[Errno 24] Too many open files"},
         // text, stops and size
         {"print Chinese", "print('你好')\ndef register():\n    return [{'btype': 'hello'}]\n", ""},
         {"SystemExit at the top", "import sys\nsys.exit(0)\n", "扩展调用了 exit() 要求退出，已停止"},
