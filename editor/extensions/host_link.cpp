@@ -9,6 +9,7 @@
 
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -192,9 +193,21 @@ void HostLink::end_host() {
 }
 
 std::string HostLink::make_private_dir() {
+    namespace fs = std::filesystem;
     std::error_code error;
-    std::string pattern = (std::filesystem::temp_directory_path(error) / "tovani-extension-XXXXXX").string();
-    if (error || !::mkdtemp(pattern.data())) return {};
+    const fs::path temp = fs::temp_directory_path(error);
+    if (error) return {};
+    // Folders of editors that ended without removing theirs (a kill): they
+    // are empty, as the host writes nowhere, and named after their editor.
+    const std::string prefix = "tovani-extension-";
+    for (const auto& entry : fs::directory_iterator(temp, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
+        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) ::rmdir(entry.path().c_str());
+    }
+    std::string pattern = (temp / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) return {};
     return pattern;
 }
 

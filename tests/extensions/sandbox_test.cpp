@@ -222,6 +222,10 @@ TEST_F(SandboxTest, HostileExtensionsAreRefusedAndTheEditorIsUntouched) {
         {"environment", "import os\nraise RuntimeError(' '.join(sorted(os.environ)) + ' ' + "
                         "os.environ.get('TOVANI_TEST_SECRET', '没有密钥'))\n",
          "HOME LANG PYTHONUTF8 没有密钥"},
+        {"its home: an empty folder of its own, also its working folder",
+         "import os\nhome = os.environ['HOME']\n"
+         "raise RuntimeError(home == os.getcwd() and os.path.basename(home).startswith('tovani-extension-'))\n",
+         "True"},
         {"the editor's environment in /proc", "open('/proc/" + editor + "/environ').read()\n",
          "[Errno 13] Permission denied: '/proc/" + editor + "/environ'"},
         {"the editor's memory in /proc", "open('/proc/" + editor + "/mem', 'r+b')\n",
