@@ -58,7 +58,8 @@ void follow_the_editor(pid_t editor) {
 
 int main(int argc, char** argv) {
     const pid_t editor = ::getppid();
-    // Nothing of the editor's but the standard streams and the socket.
+    // Nothing but its standard streams (no input; output to the log) and
+    // the socket.
     ::close_range(tovani::host::HOST_FD + 1, ~0u, 0);
     const bool landlock = !(argc > 1 && std::string(argv[1]) == "--no-landlock");
     int status = 0;
