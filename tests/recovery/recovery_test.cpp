@@ -44,7 +44,7 @@ protected:
     // Waits (with the event loop running) until the journal reports a write.
     static bool written(RecoveryJournal& journal) {
         QSignalSpy spy(&journal, &RecoveryJournal::written);
-        return spy.wait(5000);
+        return spy.wait(LONG_WAIT_MS);
     }
 
     QString file(const QString& name) const { return dir_.filePath(name); }
@@ -60,19 +60,20 @@ TEST_F(RecoveryTest, TheJournalFollowsUnsavedWorkAndGoesWithASaveOrACleanClose) 
     doc().add_to_selected("h1");
     ASSERT_TRUE(written(journal));
     EXPECT_EQ(read_text_file(journal.path().toStdString()), project_text(*doc().root_brick()));
-    EXPECT_LT(journal.last_snapshot_ms(), 50.0);
+    // The interface only forks; the child writes. A stall here would show;
+    // how long the fork holds the interface is ui_bench's to measure, as a
+    // busy machine stretches it.
+    EXPECT_LT(journal.last_snapshot_ms(), 1000.0);
 
     // A save: the page is what is on disk, the journal goes.
     doc().mark_clean();
-    breathe(300);
-    EXPECT_FALSE(QFile::exists(journal.path()));
+    EXPECT_TRUE(wait_until([&] { return !QFile::exists(journal.path()); }));
 
     // Edited and undone back to the saved state: nothing to recover either.
     doc().add_to_selected("p");
     ASSERT_TRUE(written(journal));
     doc().undo_stack()->undo();
-    breathe(300);
-    EXPECT_FALSE(QFile::exists(journal.path()));
+    EXPECT_TRUE(wait_until([&] { return !QFile::exists(journal.path()); }));
 
     // A close with unsaved work keeps it; a clean close leaves nothing.
     doc().add_to_selected("p");
@@ -133,9 +134,8 @@ TEST_F(RecoveryTest, YesRestoresAsUnsavedWorkAndKeepsTheFileUntilASave) {
     EXPECT_EQ(journal.path(), left);
     breathe(800);
     EXPECT_TRUE(QFile::exists(left));
-    doc().mark_clean();
-    breathe(300);
-    EXPECT_FALSE(QFile::exists(left));
+    doc().mark_clean();  // a write still running is waited for, then the file goes
+    EXPECT_TRUE(wait_until([&] { return !QFile::exists(left); }));
 }
 
 QString text_of(const Brick& root) { return QString::fromStdString(project_text(root)); }
@@ -172,7 +172,7 @@ TEST_F(RecoveryTest, WorkReplacedByAnOpenOrTheSamplePageIsKeptUntilUndoneToAndSa
     other->append_child("body", Brick::create(catalogue(), "h2"));
     write_text_file_atomically(file("other.brick").toStdString(), project_text(*other));
     win().open_path(file("other.brick"));
-    breathe(300);
+    ASSERT_TRUE(wait_until([&] { return text_of(*doc().root_brick()) == text_of(*other); }));
     // No question; the replaced work stays in its file, the journal goes on in another.
     EXPECT_TRUE(dialogs().boxes.empty());
     EXPECT_EQ(journal.kept_files(), QStringList{first_path});
@@ -186,7 +186,12 @@ TEST_F(RecoveryTest, WorkReplacedByAnOpenOrTheSamplePageIsKeptUntilUndoneToAndSa
     doc().add_to_selected("p");
     const QString demo_work = text_of(*doc().root_brick());
     win().load_demo();
-    breathe(300);
+    // The kept file is written by the journal's writer process.
+    wait_until([&] {
+        const QStringList kept = journal.kept_files();
+        QFile written(kept.value(1));
+        return kept.size() == 2 && written.open(QIODevice::ReadOnly) && QString::fromUtf8(written.readAll()) == demo_work;
+    });
     ASSERT_EQ(journal.kept_files().size(), 2);
     EXPECT_EQ(text_of_file(journal.kept_files()[1]), demo_work);
     EXPECT_TRUE(dialogs().boxes.empty());
@@ -195,8 +200,7 @@ TEST_F(RecoveryTest, WorkReplacedByAnOpenOrTheSamplePageIsKeptUntilUndoneToAndSa
     // work now exists nowhere else (the history below it changed): its file stays.
     while (text_of(*doc().root_brick()) != work) doc().undo_stack()->undo();
     doc().mark_clean();
-    breathe(300);
-    EXPECT_FALSE(QFile::exists(first_path));
+    EXPECT_TRUE(wait_until([&] { return !QFile::exists(first_path); }));
     ASSERT_EQ(journal.kept_files().size(), 1);
     EXPECT_EQ(text_of_file(journal.kept_files()[0]), demo_work);
     journal.close();
@@ -290,7 +294,7 @@ TEST_F(RecoveryTest, AFullOrReadOnlyJournalFolderShowsALastingWarningAndStillOff
     connect_journal(win(), journal);
     doc().add_to_selected("h1");
     QSignalSpy trouble(&journal, &RecoveryJournal::troubleChanged);
-    ASSERT_TRUE(trouble.wait(5000));
+    ASSERT_TRUE(trouble.wait(LONG_WAIT_MS));
     EXPECT_TRUE(win().warning()->isVisible());
     EXPECT_EQ(win().warning()->text(), QStringLiteral("自动保存失败：磁盘已满，请先保存工程"));
     breathe(1000);
@@ -298,17 +302,16 @@ TEST_F(RecoveryTest, AFullOrReadOnlyJournalFolderShowsALastingWarningAndStillOff
 
     // Space again: the next try writes and the warning goes.
     QFile::remove(folder + "/filler");
-    ASSERT_TRUE(trouble.wait(8000));
+    ASSERT_TRUE(trouble.wait(LONG_WAIT_MS));
     EXPECT_FALSE(win().warning()->isVisible());
     EXPECT_TRUE(QFile::exists(journal.path()));
     doc().start_fresh();  // saved, say: the file goes
-    breathe(100);
-    EXPECT_FALSE(QFile::exists(journal.path()));
+    EXPECT_TRUE(wait_until([&] { return !QFile::exists(journal.path()); }));
 
     // Read-only: the warning says so, and the offer works from what it reads.
     ASSERT_EQ(mount("none", folder.toUtf8().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     doc().add_to_selected("p");
-    ASSERT_TRUE(trouble.wait(5000));
+    ASSERT_TRUE(trouble.wait(LONG_WAIT_MS));
     EXPECT_EQ(win().warning()->text(), QStringLiteral("自动保存失败：磁盘是只读的，请先保存工程"));
 
     doc().start_fresh();

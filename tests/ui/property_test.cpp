@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "editor/projects/project_file.h"
+#include "editor/ui/off_thread.h"
 #include "editor/views/stage_widgets.h"
 #include "ui_support.h"
 
@@ -182,24 +183,34 @@ TEST_F(PropertyTest, HugeInputIsCutOrShownByItsBeginningWithoutStalling) {
     entry->selectAll();
     QGuiApplication::clipboard()->setText(QString(8'000'000, QLatin1Char('x')));
     QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
-    breathe(200);
-    EXPECT_EQ(para->prop("text")->size(), std::size_t(MAX_ENTRY_CHARS));
+    EXPECT_TRUE(wait_until([&] { return para->prop("text")->size() == std::size_t(MAX_ENTRY_CHARS); }))
+        << para->prop("text")->size();
     EXPECT_EQ(entry->toolTip(),
               QStringLiteral("粘贴的文字太长：一格最多放 1,000,000 个字符，后面的 7,000,000 个字符没有粘贴进来。"));
     QGuiApplication::clipboard()->clear();
 
-    // A project with a 67-million-character text opens; the entry shows its beginning.
-    const std::string huge(67'000'000, 'y');
-    BrickPtr root = Brick::create(catalogue(), "page");
-    BrickPtr p = Brick::create(catalogue(), "p");
-    p->props.set("text", huge);
-    root->append_child("body", std::move(p));
+    // A project with a 67-million-character text opens; the entry shows its
+    // beginning. The file is made beside the event loop: making and writing
+    // it is the test's own work, which takes seconds on a busy machine.
+    constexpr std::size_t HUGE_CHARS = 67'000'000;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("huge.brick"));
-    write_project_file(path.toStdString(), *root);
-    root.reset();
+    run_off_thread([&] {
+        BrickPtr root = Brick::create(catalogue(), "page");
+        BrickPtr p = Brick::create(catalogue(), "p");
+        p->props.set("text", std::string(HUGE_CHARS, 'y'));
+        root->append_child("body", std::move(p));
+        write_project_file(path.toStdString(), *root);
+        return true;
+    });
     win().open_path(path);
-    breathe(1500);
+    // The open reads on a worker; the card of the opened paragraph follows.
+    const auto opened_text = [] {
+        const auto& body = doc().tree().root_brick()->slots.at("body");
+        return body.empty() ? std::size_t(0) : body.front()->prop("text")->size();
+    };
+    ASSERT_TRUE(wait_until([&] { return opened_text() == HUGE_CHARS && card_titled(QStringLiteral("段落")); }));
+    settle();
     auto* shown = qobject_cast<PropEntry*>(prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字")));
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->too_long());
@@ -207,7 +218,7 @@ TEST_F(PropertyTest, HugeInputIsCutOrShownByItsBeginningWithoutStalling) {
     EXPECT_LT(shown->text().size(), 2000);
     shown->setFocus();
     QTest::keyClick(shown, Qt::Key_Shift);
-    EXPECT_EQ(doc().tree().root_brick()->slots.at("body").front()->prop("text")->size(), huge.size());
+    EXPECT_EQ(opened_text(), HUGE_CHARS);
     EXPECT_FALSE(doc().is_modified());
     doc().start_fresh();
 }

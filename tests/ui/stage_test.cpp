@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include "editor/core/brick_moves.h"
+#include "editor/ui/off_thread.h"
 #include "editor/views/stage_canvas.h"
 #include "tests/support/builtin_catalogue.h"
 
@@ -290,7 +291,7 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
     settle();
     Brick* next = first_brick_from(stage, stage->canvas()->offset() + stage->canvas()->viewport()->height() + 200);
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stage->card_of(next) != nullptr; }, 2000));
+    EXPECT_TRUE(wait_until([&] { return stage->card_of(next) != nullptr; }));
     expect_cards_in_place(stage);
 
     // After edits deep and shallow, the places the stage kept up to date
@@ -431,8 +432,13 @@ TEST_F(StageTest, ACardThatLeftTheViewComesBackAsItsBrickIsNow) {
 // selects and shows its last card with the gold border, every card in view
 // lies in its place, Delete removes it and Ctrl+Home goes back to the page.
 TEST_F(StageTest, APageTallerThanAnyWidgetReachesItsLastCard) {
-    BrickPtr page = Brick::create(catalogue(), "page");
-    for (int i = 0; i < 200000; ++i) page->append_child("body", Brick::create(catalogue(), "p"));
+    // Made beside the event loop: the test's own work, which takes seconds
+    // on a busy machine while the watchdog watches this thread.
+    BrickPtr page = run_off_thread([] {
+        BrickPtr made = Brick::create(catalogue(), "page");
+        for (int i = 0; i < 200000; ++i) made->append_child("body", Brick::create(catalogue(), "p"));
+        return made;
+    });
     doc().replace_root(page, QStringLiteral("打开工程"));
     settle();
     StageView* stage = win().stage_view();
