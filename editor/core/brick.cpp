@@ -29,6 +29,12 @@ BrickPtr Brick::create(const Catalogue& catalogue, const std::string& btype) {
     return brick;
 }
 
+BrickPtr Brick::create_unknown(const std::string& btype) {
+    auto brick = std::make_shared<Brick>(Token{});
+    brick->btype = btype;
+    return brick;
+}
+
 void Brick::append_child(const std::string& slot_name, BrickPtr child) {
     BrickList* list = slots.find(slot_name);
     if (!list) throw TovaniError("积木 " + btype + " 没有名为 " + slot_name + " 的槽");

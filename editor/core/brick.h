@@ -33,6 +33,9 @@ struct Brick : std::enable_shared_from_this<Brick> {
     // and empty slots. Throws TovaniError naming the type when the catalogue
     // lacks it, or the kind when a property's kind is not one of the twelve.
     static BrickPtr create(const Catalogue& catalogue, const std::string& btype);
+    // A brick of a type the catalogue lacks (its extension is not loaded),
+    // with no properties and no slots: a reader gives it those of its file.
+    static BrickPtr create_unknown(const std::string& btype);
 
     // The value of a property, or nullptr.
     const std::string* prop(std::string_view key) const { return props.find(key); }

@@ -1,7 +1,11 @@
 #include "editor/core/media_address.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+#include "editor/core/unicode.h"
 
 namespace tovani {
 namespace {
@@ -91,14 +95,59 @@ bool is_media_type_of(std::string_view media_type, std::string_view top) {
 
 std::string_view top_type(MediaKind kind) { return kind == MediaKind::Picture ? "image" : "video"; }
 
+// U+0000..U+001F, U+007F and U+0080..U+009F (as UTF-8: C2 80..C2 9F). A
+// picture's or video's address can be megabytes long, and the page is made
+// after every key: 64 bytes are looked at together, and closely only when
+// one of them may be such a character.
+bool has_control_character(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    const auto exact = [&](std::size_t from, std::size_t to) {
+        for (std::size_t j = from; j < to; ++j) {
+            const unsigned char c = bytes[j];
+            if (c < 0x20 || c == 0x7F) return true;
+            if (c == 0xC2 && j + 1 < n && bytes[j + 1] >= 0x80 && bytes[j + 1] <= 0x9F) return true;
+        }
+        return false;
+    };
+    // Sixteen bytes at a time in the vector registers, four such at once.
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const auto suspect = [&](std::size_t at) {
+        Bytes v;
+        std::memcpy(&v, bytes + at, sizeof v);
+        return (v < 0x20) | (v == 0x7F) | (v == 0xC2);
+    };
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const auto marks = suspect(i) | suspect(i + 16) | suspect(i + 32) | suspect(i + 48);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &marks, sizeof halves);
+        if ((halves[0] | halves[1]) && exact(i, i + 64)) return true;
+    }
+    return exact(i, n);
+}
+
 }  // namespace
 
-bool is_media_address(MediaKind kind, std::string_view address) {
-    const SchemeAndRest read = read_scheme(address);
-    if (read.scheme.empty() || read.scheme == "http" || read.scheme == "https" || read.scheme == "file") return true;
-    if (read.scheme != "data") return false;
+AddressRefusal address_refusal(AddressUse use, std::string_view address) {
+    // The page writes the background picture trimmed, and a browser reads no
+    // scheme behind other white space: the trimmed address decides.
+    const SchemeAndRest read = read_scheme(unicode::trim_view(address));
+    const std::string& scheme = read.scheme;
+    if (scheme == "javascript" || scheme == "vbscript") return AddressRefusal::Script;
+    if (has_control_character(address)) return AddressRefusal::ControlCharacter;
+    if (scheme.empty() || scheme == "http" || scheme == "https") return AddressRefusal::None;
+    if (use == AddressUse::Link) {
+        if (scheme == "mailto" || scheme == "tel") return AddressRefusal::None;
+        if (scheme == "file") return AddressRefusal::File;
+        if (scheme == "data") return AddressRefusal::Data;
+        return AddressRefusal::OtherScheme;
+    }
+    if (scheme == "file") return AddressRefusal::None;
+    if (scheme != "data") return AddressRefusal::OtherScheme;
     const std::optional<DataAddress> data = read_data_part(read.rest);
-    return data && is_media_type_of(data->media_type, top_type(kind));
+    const MediaKind kind = use == AddressUse::Picture ? MediaKind::Picture : MediaKind::Video;
+    return data && is_media_type_of(data->media_type, top_type(kind)) ? AddressRefusal::None : AddressRefusal::Data;
 }
 
 std::optional<DataAddress> read_data_address(std::string_view address) {

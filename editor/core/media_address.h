@@ -1,7 +1,8 @@
 #pragma once
-// Addresses of the page's pictures and videos: which ones the page may load,
-// and what a data: address (a file of the computer kept in the project)
-// holds.
+// The addresses a page uses: where a link or 打开网页 may go, where a picture
+// or a video may come from, and what a data: address (a file of the computer
+// kept in the project) holds. Every address field asks here, the generator
+// and the stage's warning alike.
 
 #include <cstdint>
 #include <optional>
@@ -10,15 +11,35 @@
 
 namespace tovani {
 
-enum class MediaKind { Picture, Video };
+// What an address is for; each use allows its own kinds of address.
+enum class AddressUse {
+    Link,     // a link's address, 打开网页: http, https, mailto, tel, relative
+    Picture,  // http, https, file, relative, data: of a picture
+    Video,    // http, https, file, relative, data: of a video
+};
 
-// Whether the page may load `address` as a picture (a video): an address of
-// the web (http, https), a file, a relative one, or a data: address of a
-// picture (a video). Script addresses (javascript:) and data: addresses of
-// pages, scripts or anything else are not. The address is read as a browser
-// reads it: blanks and control characters at both ends, tabs and line breaks
-// inside, and the case of the scheme do not count.
-bool is_media_address(MediaKind kind, std::string_view address);
+// Why the page leaves an address out.
+enum class AddressRefusal {
+    None,              // the page uses it
+    Script,            // javascript:, vbscript:
+    ControlCharacter,  // a character that cannot be seen (a tab, a line break, U+0000..U+001F, U+007F..U+009F)
+    File,              // file: in a link
+    Data,              // data: of anything but the field's pictures or videos
+    OtherScheme,       // any other scheme (blob:, about:, ftp:, c:\...)
+};
+
+// Whether the page may use `address` for `use`, and if not, why. The
+// address is read as a browser reads it: white space at both ends, control
+// characters at its start, tabs and line breaks inside the scheme and the
+// case of the scheme do not hide what it is ("java⇥script:" is a script
+// address); a control character anywhere refuses it.
+AddressRefusal address_refusal(AddressUse use, std::string_view address);
+
+inline bool is_allowed_address(AddressUse use, std::string_view address) {
+    return address_refusal(use, address) == AddressRefusal::None;
+}
+
+enum class MediaKind { Picture, Video };
 
 struct DataAddress {
     std::string media_type;   // in lower case, "image/png"

@@ -115,7 +115,9 @@ std::optional<int> decimal_value(char32_t cp) {
     return std::nullopt;
 }
 
-std::string trim(std::string_view text) {
+std::string trim(std::string_view text) { return std::string(trim_view(text)); }
+
+std::string_view trim_view(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     // Leading white space.
@@ -124,14 +126,16 @@ std::string trim(std::string_view text) {
         if (!is_space(next_code_point(text, next))) break;
         begin = next;
     }
-    // Trailing white space: walk forward, remembering where the last
-    // non-space character ended.
-    std::size_t last_kept = begin;
-    for (std::size_t pos = begin; pos < end;) {
-        const char32_t cp = next_code_point(text, pos);
-        if (!is_space(cp)) last_kept = pos;
+    // Trailing white space, from the end: a picture's address can be
+    // megabytes long. White space is always a whole, valid character, so a
+    // character that does not decode to the very end is no white space.
+    while (end > begin) {
+        const std::size_t start = std::max(begin, character_start(text, end - 1));
+        std::size_t next = start;
+        if (!is_space(next_code_point(text, next)) || next != end) break;
+        end = start;
     }
-    return std::string(text.substr(begin, last_kept - begin));
+    return text.substr(begin, end - begin);
 }
 
 }  // namespace tovani::unicode

@@ -34,5 +34,7 @@ std::optional<int> decimal_value(char32_t cp);
 
 // Removes white space at both ends.
 std::string trim(std::string_view text);
+// The same without a copy: the part of `text` between its white space.
+std::string_view trim_view(std::string_view text);
 
 }  // namespace tovani::unicode

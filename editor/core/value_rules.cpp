@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "editor/core/catalogue.h"
 #include "editor/core/media_address.h"
+#include "editor/core/script_expression.h"
 #include "editor/core/unicode.h"
 
 namespace tovani {
@@ -20,20 +22,24 @@ struct Field {
 
 constexpr const char* kNameWarning = "名字里不能有空格和符号";
 
+// What an expression field takes, in words a child reads.
+constexpr const char* kValueWarning = "要填数字、变量名、带引号的文字或算式（比如 分数 + 1），别的会当作文字";
+constexpr const char* kLinkWarning = "网址要以 http:// 或 https:// 开头，网页里不会用这个网址";
+
 const std::map<std::pair<std::string_view, std::string_view>, Field>& fields() {
     static const std::map<std::pair<std::string_view, std::string_view>, Field> table = {
-        {{"repeat", "times"}, {ValueKind::Number, "几次要填数字"}},
-        {{"wait", "seconds"}, {ValueKind::Number, "几秒要填数字"}},
-        {{"add-var", "value"}, {ValueKind::Number, "加多少要填数字"}},
-        {{"random", "min"}, {ValueKind::Number, "最小要填数字"}},
-        {{"random", "max"}, {ValueKind::Number, "最大要填数字"}},
+        {{"repeat", "times"}, {ValueKind::Expression, "几次要填数字或算式（比如 3 * 2），别的会当作文字"}},
+        {{"wait", "seconds"}, {ValueKind::Expression, "几秒要填数字或算式（比如 0.5），别的会当作文字"}},
+        {{"add-var", "value"}, {ValueKind::Expression, "加多少要填数字或算式（比如 金币 * 2），别的会当作文字"}},
+        {{"random", "min"}, {ValueKind::Expression, "最小要填数字或算式（比如 等级 + 1），别的会当作文字"}},
+        {{"random", "max"}, {ValueKind::Expression, "最大要填数字或算式（比如 等级 * 10），别的会当作文字"}},
         {{"rotate", "value"}, {ValueKind::Number, "旋转角度要填数字"}},
         {{"scale", "value"}, {ValueKind::Number, "缩放倍数要填数字"}},
         {{"translateX", "value"}, {ValueKind::Number, "左右移动要填数字"}},
         {{"translateY", "value"}, {ValueKind::Number, "上下移动要填数字"}},
         {{"use-anim", "duration"}, {ValueKind::Number, "秒数要填数字"}},
-        {{"set-var", "value"}, {ValueKind::ScriptValue, "要填数字或变量名，别的会当作文字"}},
-        {{"if", "value"}, {ValueKind::ScriptValue, "要填数字或变量名，别的会当作文字"}},
+        {{"set-var", "value"}, {ValueKind::Expression, kValueWarning}},
+        {{"if", "value"}, {ValueKind::Expression, kValueWarning}},
         {{"set-var", "name"}, {ValueKind::VariableName, kNameWarning}},
         {{"add-var", "name"}, {ValueKind::VariableName, kNameWarning}},
         {{"get-input", "var"}, {ValueKind::VariableName, kNameWarning}},
@@ -49,11 +55,39 @@ const std::map<std::pair<std::string_view, std::string_view>, Field>& fields() {
         {{"radius", "size"}, {ValueKind::Radius, "圆角要从列表里选"}},
         {{"use-anim", "name"}, {ValueKind::AnimationName, kNameWarning}},
         {{"define-anim", "name"}, {ValueKind::AnimationName, kNameWarning}},
+        {{"a", "href"}, {ValueKind::LinkAddress, kLinkWarning}},
+        {{"goto", "url"}, {ValueKind::LinkAddress, kLinkWarning}},
         {{"img", "src"}, {ValueKind::PictureAddress, "图片地址要填网址，或者点「选择文件…」选一张图片"}},
         {{"page", "bgimage"}, {ValueKind::PictureAddress, "背景图片要填网址，或者点「选择文件…」选一张图片"}},
         {{"video", "src"}, {ValueKind::VideoAddress, "视频地址要填网址，或者点「选择文件…」选一个视频"}},
     };
     return table;
+}
+
+// The use of an address kind, or nothing for the other kinds.
+std::optional<AddressUse> address_use(ValueKind kind) {
+    switch (kind) {
+    case ValueKind::LinkAddress: return AddressUse::Link;
+    case ValueKind::PictureAddress: return AddressUse::Picture;
+    case ValueKind::VideoAddress: return AddressUse::Video;
+    default: return std::nullopt;
+    }
+}
+
+// Why an address field's value is left out: the reason when it says more
+// than the field's own words.
+std::string address_warning(AddressUse use, AddressRefusal refusal, const char* field_words) {
+    switch (refusal) {
+    case AddressRefusal::None: return {};
+    case AddressRefusal::Script: return "地址不能是 javascript: 这样的脚本，网页里不会用它";
+    case AddressRefusal::ControlCharacter: return "地址里有看不见的控制字符（比如换行），网页里不会用它";
+    case AddressRefusal::File: return "链接不能打开电脑里的文件（file:），网页里不会用它";
+    case AddressRefusal::Data:
+        if (use == AddressUse::Link) return "链接不能用 data: 地址，网页里不会用它";
+        break;
+    case AddressRefusal::OtherScheme: break;
+    }
+    return field_words;
 }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -143,6 +177,8 @@ bool is_script_name(std::string_view text) {
     return true;
 }
 
+bool script_name_as_typed(std::string_view name) { return is_script_name(name) && name.substr(0, 2) != "$$"; }
+
 bool is_style_name(std::string_view text) {
     // Any character beyond ASCII may stand in a style identifier.
     const auto start_char = [](unsigned char c) {
@@ -164,6 +200,12 @@ bool is_style_name(std::string_view text) {
     return true;
 }
 
+std::optional<Binding> expression_binding(std::string_view text) {
+    // A number keeps being one however long it is.
+    if (is_plain_number(text)) return Binding::Operand;
+    return plain_expression(text);
+}
+
 ValueKind value_kind(std::string_view btype, std::string_view key) {
     const auto it = fields().find({btype, key});
     return it == fields().end() ? ValueKind::Free : it->second.kind;
@@ -173,9 +215,7 @@ bool value_fits(ValueKind kind, std::string_view value) {
     switch (kind) {
     case ValueKind::Free: return true;
     case ValueKind::Number: return is_plain_number(value);
-    case ValueKind::ScriptValue:
-        return is_plain_number(value) || is_script_name(value) || value == "true" || value == "false" ||
-               value == "null";
+    case ValueKind::Expression: return expression_binding(value).has_value();
     case ValueKind::VariableName: return is_script_name(value);
     case ValueKind::FunctionName: return trimmed_fits(value, is_script_name);
     case ValueKind::Operator: return in_list(OPS, value);
@@ -191,16 +231,20 @@ bool value_fits(ValueKind kind, std::string_view value) {
         const std::string name = unicode::trim(value);
         return name.empty() || is_style_name(name);
     }
-    case ValueKind::PictureAddress: return is_media_address(MediaKind::Picture, value);
-    case ValueKind::VideoAddress: return is_media_address(MediaKind::Video, value);
+    case ValueKind::LinkAddress:
+    case ValueKind::PictureAddress:
+    case ValueKind::VideoAddress: return is_allowed_address(*address_use(kind), value);
     }
     return true;
 }
 
 std::string value_warning(std::string_view btype, std::string_view key, std::string_view value) {
     const auto it = fields().find({btype, key});
-    if (it == fields().end() || value_fits(it->second.kind, value)) return {};
-    return it->second.warning;
+    if (it == fields().end()) return {};
+    const auto [kind, words] = it->second;
+    if (const std::optional<AddressUse> use = address_use(kind))
+        return address_warning(*use, address_refusal(*use, value), words);
+    return value_fits(kind, value) ? std::string() : std::string(words);
 }
 
 }  // namespace tovani

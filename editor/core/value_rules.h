@@ -4,15 +4,18 @@
 // fits exactly as typed and gives any other a harmless form; the stage marks
 // such a value with a warning. Both ask here, so they never disagree.
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "editor/core/script_expression.h"
 
 namespace tovani {
 
 enum class ValueKind {
     Free,           // written quoted or converted, anything goes
-    Number,         // a number in the script or in a style
-    ScriptValue,    // a number, a variable name, true, false or null
+    Number,         // a number in a style
+    Expression,     // a plain script expression (script_expression.h)
     VariableName,   // a page variable
     FunctionName,   // a user function; blanks at both ends do not count
     Operator,       // one of the comparisons of the drop-down list
@@ -20,7 +23,8 @@ enum class ValueKind {
     FontSize,       // one of the named font sizes
     Radius,         // one of the named corner radii
     AnimationName,  // a style name; blanks at both ends do not count
-    PictureAddress, // an address the page may load a picture from (media_address.h)
+    LinkAddress,    // an address a link or 打开网页 may go to (media_address.h)
+    PictureAddress, // an address the page may load a picture from
     VideoAddress,   // the same for a video
 };
 
@@ -37,6 +41,9 @@ bool value_fits(ValueKind kind, std::string_view value);
 std::string value_warning(std::string_view btype, std::string_view key, std::string_view value);
 
 // The forms underneath, for the generator.
+// What an expression field takes: a number (however long) or a plain
+// expression, with the binding of its loosest operator; nothing otherwise.
+std::optional<Binding> expression_binding(std::string_view text);
 // A decimal number that reads the same in script and style: optional sign,
 // digits without a leading zero, optional fraction and exponent (ASCII only).
 bool is_plain_number(std::string_view text);
@@ -45,6 +52,9 @@ bool is_plain_number(std::string_view text);
 // "_" and digits after the first, not a reserved word and not one of the
 // window's names that a page cannot declare.
 bool is_script_name(std::string_view text);
+// Whether a page variable or function named `name` is written as typed: a
+// script name that does not start with "$$", which only rewritten names do.
+bool script_name_as_typed(std::string_view name);
 // A style identifier (the name of an animation).
 bool is_style_name(std::string_view text);
 // Whether a code point may stand inside a script identifier.

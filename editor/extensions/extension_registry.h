@@ -4,8 +4,8 @@
 // removes them again. The catalogue changes only on the interface thread.
 // No Qt.
 //
-// Bricks of a removed type stay in the tree: the page generator writes them
-// as plain elements named after their type, the stage shows them as cards of
+// Bricks of a removed type stay in the tree: the page generator writes a
+// comment for each (no element, no template), the stage shows them as cards of
 // an unknown type that can be removed, and registering the type again makes
 // them ordinary bricks once more.
 

@@ -2,13 +2,15 @@
 //
 // Values between the script's double quotes are escaped as string content;
 // values that stand bare in an expression come out as typed when they fit
-// their kind and in a harmless form otherwise (safe_values.h).
+// their kind and in a harmless form otherwise (safe_values.h). An address
+// the page must not open is left out.
 
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
 #include "editor/core/unicode.h"
+#include "editor/core/value_rules.h"
 #include "editor/generator/brick_reads.h"
 #include "editor/generator/page_generator.h"
 #include "editor/generator/safe_text.h"
@@ -20,6 +22,7 @@ namespace {
 using gen::required_prop;
 
 constexpr std::string_view kNothingToDo = "// 什么也不做";
+constexpr std::string_view kRefusedAddress = "// 这个网址不能打开，跳过";
 
 // Writes the lines of one action brick, each after `ind` and ended by "\n".
 using ActionWriter = void (*)(std::string& out, const Brick& brick, int level, std::string_view ind);
@@ -30,8 +33,10 @@ void line(std::string& out, std::string_view ind, std::initializer_list<std::str
     out += '\n';
 }
 
-std::string number(const Brick& brick, std::string_view key) { return script_number(required_prop(brick, key)); }
-std::string value(const Brick& brick, std::string_view key) { return script_value(required_prop(brick, key)); }
+// An expression field's value; `at_most` as in script_expression.
+std::string expression(const Brick& brick, std::string_view key, Binding at_most = Binding::Logical) {
+    return script_expression(required_prop(brick, key), at_most);
+}
 std::string variable(const Brick& brick, std::string_view key) { return script_name(required_prop(brick, key)); }
 std::string quoted(const Brick& brick, std::string_view key) { return escape_js_string(required_prop(brick, key)); }
 
@@ -43,10 +48,16 @@ const std::unordered_map<std::string_view, ActionWriter>& action_writers() {
              line(out, ind, {"alert(\"", quoted(b, "text"), "\");"});
          }},
         {"goto", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             line(out, ind, {"location.href = \"", quoted(b, "url"), "\";"});
+             // A refused address (javascript:, file:) opens nothing; the line
+             // says so in the code pane.
+             if (value_fits(ValueKind::LinkAddress, required_prop(b, "url")))
+                 line(out, ind, {"location.href = \"", quoted(b, "url"), "\";"});
+             else
+                 line(out, ind, {kRefusedAddress});
          }},
         {"wait", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             line(out, ind, {"await new Promise(r => setTimeout(r, ", number(b, "seconds"), "*1000));"});
+             line(out, ind, {"await new Promise(r => setTimeout(r, ", expression(b, "seconds", Binding::Multiplicative),
+                             "*1000));"});
          }},
         {"set-text", [](std::string& out, const Brick& b, int, std::string_view ind) {
              line(out, ind, {"this.textContent = \"", quoted(b, "text"), "\";"});
@@ -55,25 +66,27 @@ const std::unordered_map<std::string_view, ActionWriter>& action_writers() {
              line(out, ind, {"this.style.color = \"", quoted(b, "color"), "\";"});
          }},
         {"set-var", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             line(out, ind, {variable(b, "name"), " = ", value(b, "value"), ";"});
+             line(out, ind, {variable(b, "name"), " = ", expression(b, "value"), ";"});
          }},
         {"add-var", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             line(out, ind, {variable(b, "name"), " += ", number(b, "value"), ";"});
+             line(out, ind, {variable(b, "name"), " += ", expression(b, "value"), ";"});
          }},
         {"get-input", [](std::string& out, const Brick& b, int, std::string_view ind) {
              const std::string id = escape_js_string(gen::input_id(required_prop(b, "name")));
              line(out, ind, {variable(b, "var"), " = document.getElementById(\"", id, "\").value;"});
          }},
         {"random", [](std::string& out, const Brick& b, int, std::string_view ind) {
-             const std::string min = number(b, "min");
-             line(out, ind, {variable(b, "var"), " = Math.floor(Math.random() * (", number(b, "max"), " - ", min,
-                             " + 1)) + ", min, ";"});
+             // max - min + 1, then + min: the maximum is taken whole before
+             // a "-", the minimum after a "-" and a "+".
+             const std::string min = expression(b, "min", Binding::Multiplicative);
+             line(out, ind, {variable(b, "var"), " = Math.floor(Math.random() * (",
+                             expression(b, "max", Binding::Additive), " - ", min, " + 1)) + ", min, ";"});
          }},
         {"call-func", [](std::string& out, const Brick& b, int, std::string_view ind) {
              line(out, ind, {"await ", called_function_name(required_prop(b, "name")), "();"});
          }},
         {"repeat", [](std::string& out, const Brick& b, int level, std::string_view ind) {
-             const std::string times = number(b, "times");
+             const std::string times = expression(b, "times", Binding::Additive);  // after "i <"
              const BrickList& body = gen::required_slot(b, "body");
              line(out, ind, {"for (let i = 0; i < ", times, "; i++) {"});
              write_block(out, body, level + 1);
@@ -83,7 +96,9 @@ const std::unordered_map<std::string_view, ActionWriter>& action_writers() {
              // An operator outside the list makes the condition false.
              const std::string var = variable(b, "var");
              const std::optional<std::string> op = script_operator(required_prop(b, "op"));
-             const std::string val = value(b, "value");
+             // The value goes on the condition as typed: "5 && 分数 < 10"
+             // after "分数 >" reads as a child reads the card.
+             const std::string val = expression(b, "value");
              const std::string condition = op ? var + " " + *op + " " + val : "false";
              const BrickList& then_slot = gen::required_slot(b, "then");
              const BrickList& else_slot = gen::required_slot(b, "else");

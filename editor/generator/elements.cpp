@@ -36,14 +36,20 @@ const std::set<std::string_view>& not_structure_types() {
     return types;
 }
 
-// The src attribute of a picture or video, left out for an address the page
-// must not load (javascript:, data: of a page): the element then shows none.
-void append_source(std::string& out, ValueKind kind, const std::string& address) {
+// An address attribute (a picture's or video's src, a link's href), left
+// out for an address the page must not use (javascript:, data: of a page,
+// file: in a link): the element then loads nothing, the link goes nowhere.
+void append_address(std::string& out, const char* attribute, ValueKind kind, const std::string& address) {
     if (!value_fits(kind, address)) return;
-    out += " src=\"";
+    out += ' ';
+    out += attribute;
+    out += "=\"";
     append_escaped_html(out, address);
     out += '"';
 }
+
+// A type name inside a comment: escaped so that it cannot end the comment.
+std::string comment_safe(std::string_view btype) { return escape_html(btype); }
 
 }  // namespace
 
@@ -103,12 +109,16 @@ const PageGenerator::TypeForm& PageGenerator::form_of(const std::string& btype) 
     form.hover = HOVER_TAGS.count(btype) != 0;
     if (const auto writer = writers.find(btype); writer != writers.end()) {
         form.writer = writer->second;
-    } else if (catalogue_.extension_records().contains(btype)) {
-        form.branch = TypeForm::Extension;
     } else if (not_structure_types().count(btype)) {
         form.branch = TypeForm::NotStructure;
-    } else {
+    } else if (find_builtin_block(btype)) {
         form.writer = &PageGenerator::write_generic;
+    } else {
+        // Every other type is an extension's, loaded or not: a brick whose
+        // extension was removed (or never loaded) writes the comment of a
+        // type without a way of generating, never an element named after
+        // its type ("script", "img src=x onerror=…").
+        form.branch = TypeForm::Extension;
     }
     TypeForm& made = forms_.emplace(btype, form).first->second;
     recent_forms_.remember(btype, &made);
@@ -181,7 +191,7 @@ void PageGenerator::write_img(std::string& out, const Brick& brick, int indent, 
     const std::string& alt = required_prop(brick, "alt");
     gen::append_indent(out, indent);
     out += "<img";
-    append_source(out, ValueKind::PictureAddress, src);
+    append_address(out, "src", ValueKind::PictureAddress, src);
     out += " alt=\"";
     append_escaped_html(out, alt);
     out += '"';
@@ -193,7 +203,7 @@ void PageGenerator::write_video(std::string& out, const Brick& brick, int indent
     const std::string& src = required_prop(brick, "src");
     gen::append_indent(out, indent);
     out += "<video";
-    append_source(out, ValueKind::VideoAddress, src);
+    append_address(out, "src", ValueKind::VideoAddress, src);
     out += " controls";
     out += attrs.style;
     out += "></video>\n";
@@ -232,9 +242,8 @@ void PageGenerator::write_a(std::string& out, const Brick& brick, int indent, co
     const std::string& href = required_prop(brick, "href");
     const std::string& text = required_prop(brick, "text");
     gen::append_indent(out, indent);
-    out += "<a href=\"";
-    append_escaped_html(out, href);
-    out += '"';
+    out += "<a";
+    append_address(out, "href", ValueKind::LinkAddress, href);
     out += attrs.style;
     out += attrs.events;
     out += '>';
@@ -288,10 +297,10 @@ void PageGenerator::write_extension(std::string& out, const Brick& brick, int in
         if (const std::optional<std::string> filled = record->fill_template(brick)) {
             out += *filled;
         } else {
-            out += "<!-- 扩展 " + brick.btype + " 模板渲染失败 -->";
+            out += "<!-- 扩展 " + comment_safe(brick.btype) + " 模板渲染失败 -->";
         }
     } else {
-        out += "<!-- 扩展 " + brick.btype + " 未定义生成方式 -->";
+        out += "<!-- 扩展 " + comment_safe(brick.btype) + " 未定义生成方式 -->";
     }
     out += '\n';
 }

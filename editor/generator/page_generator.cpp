@@ -45,9 +45,11 @@ std::string background_text(const Brick& page) {
     // A background that is not a colour is left out.
     const std::string_view colour = gen::prop_or(page, "bgcolor", "#ffffff");
     std::string text = value_fits(ValueKind::Colour, colour) ? "background:" + std::string(colour) + ";" : "";
-    // So is a picture the page must not load.
-    const std::string image = unicode::trim(gen::prop_or(page, "bgimage", ""));
-    if (!image.empty() && value_fits(ValueKind::PictureAddress, image))
+    // So is a picture the page must not load. The address is written
+    // trimmed, and the field's rule reads it trimmed too.
+    const std::string_view address = gen::prop_or(page, "bgimage", "");
+    const std::string_view image = unicode::trim_view(address);
+    if (!image.empty() && value_fits(ValueKind::PictureAddress, address))
         text += "background-image:url('" + escape_css_string(image) +
                 "');background-size:cover;background-attachment:fixed;";
     return text;

@@ -123,8 +123,9 @@ private:
     void write_table(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
     void write_tr(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
     void write_select(std::string& out, const Brick& brick, int indent, const Attributes& attrs);
-    // Everything else: extension bricks, bricks of other categories, and the
-    // generic element named after its type.
+    // Everything else: extension bricks (of loaded extensions or not), bricks
+    // of other categories, and the generic element named after its
+    // (built-in) type.
     void write_extension(std::string& out, const Brick& brick, int indent, const ExtensionRecord* record);
     void write_not_structure(std::string& out, const Brick& brick, int indent);
     void write_generic(std::string& out, const Brick& brick, int indent, const Attributes& attrs);

@@ -30,15 +30,12 @@ bool plain_blanks_around(std::string_view value, std::string_view name) {
 
 }  // namespace
 
-std::string script_number(std::string_view value) {
-    return value_fits(ValueKind::Number, value) ? std::string(value) : string_literal(value);
+std::string script_expression(std::string_view value, Binding at_most) {
+    const std::optional<Binding> binding = expression_binding(value);
+    if (!binding) return string_literal(value);
+    if (*binding <= at_most) return std::string(value);
+    return "(" + std::string(value) + ")";
 }
-
-std::string script_value(std::string_view value) {
-    return value_fits(ValueKind::ScriptValue, value) ? std::string(value) : string_literal(value);
-}
-
-bool script_name_as_typed(std::string_view name) { return is_script_name(name) && name.substr(0, 2) != "$$"; }
 
 std::string script_name(std::string_view name) {
     if (script_name_as_typed(name)) return std::string(name);

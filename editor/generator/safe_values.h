@@ -8,23 +8,23 @@
 #include <string>
 #include <string_view>
 
+#include "editor/core/value_rules.h"
+
 namespace tovani {
 
-// A number, or else a script string literal of the text (the script then
-// compares, adds and multiplies it as it would the number).
-std::string script_number(std::string_view value);
-
-// A number, a variable name, true, false or null, or else a script string
-// literal of the text.
-std::string script_value(std::string_view value);
+// A plain expression exactly as typed, or else a script string literal of
+// the text (the script then compares, adds and multiplies it as it would a
+// number). An expression whose loosest operator binds looser than `at_most`
+// is put in parentheses, so the block's own operators around it (几秒 times
+// 1000) take it whole.
+std::string script_expression(std::string_view value, Binding at_most = Binding::Logical);
 
 // A page variable or function name. A name that is not one becomes "$$" and
 // its characters, each one that cannot stand in a name written as "$", its
 // hexadecimal code and "_"; names that are identifiers never start with "$$",
-// so two different names never meet.
+// so two different names never meet. script_name_as_typed (value_rules.h)
+// says whether it gives `name` back unchanged.
 std::string script_name(std::string_view name);
-// Whether script_name gives `name` back unchanged.
-bool script_name_as_typed(std::string_view name);
 
 // The name after call-func: blanks at both ends are ignored like the
 // function's own name ignores them, and plain blanks are kept as typed.

@@ -27,7 +27,7 @@ namespace {
 // Reads nodes from the JSON library's value; every message names the place.
 class NodeReader {
 public:
-    explicit NodeReader(const Catalogue& catalogue) : catalogue_(catalogue) {}
+    NodeReader(const Catalogue& catalogue, UnknownTypes unknown) : catalogue_(catalogue), unknown_(unknown) {}
 
 // Where a faulty node sits, for the message.
 std::string place_of(const Brick* parent, const std::optional<std::string>& slot) const {
@@ -68,7 +68,9 @@ BrickPtr read_node(const ordered_json& data, Brick* parent, std::optional<std::s
 
     BrickPtr brick;
     try {
-        brick = Brick::create(catalogue_, btype->get<std::string>());
+        const std::string& type = btype->get_ref<const std::string&>();
+        brick = unknown_ == UnknownTypes::Keep && !catalogue_.find(type) ? Brick::create_unknown(type)
+                                                                       : Brick::create(catalogue_, type);
     } catch (const TovaniError& e) {
         throw ProjectError(e.what(), ProjectError::Cause::Content);  // "未知的积木类型：<type>"
     }
@@ -94,6 +96,7 @@ BrickPtr read_node(const ordered_json& data, Brick* parent, std::optional<std::s
 
 private:
     const Catalogue& catalogue_;
+    UnknownTypes unknown_;
 };
 
 // Deepest bracket nesting outside strings. The parser itself needs no stack,
@@ -138,7 +141,7 @@ bool is_blank(std::string_view text) {
 
 // The reading of every text the quick reader declines: through the JSON
 // library's value, with every check in the order the user's message depends on.
-BrickPtr careful_read_brick_text(const Catalogue& catalogue, std::string_view text) {
+BrickPtr careful_read_brick_text(const Catalogue& catalogue, std::string_view text, UnknownTypes unknown) {
     if (text.starts_with("\xEF\xBB\xBF"))
         throw ProjectError("文件开头带有字节顺序标记（BOM），工程文件必须是不带 BOM 的 UTF-8");
     if (!unicode::is_valid_utf8(text)) throw ProjectError("文件不是 UTF-8 编码的文字");
@@ -154,12 +157,12 @@ BrickPtr careful_read_brick_text(const Catalogue& catalogue, std::string_view te
         throw ProjectError("内容不是有效的 JSON（有超出范围的数字）");
     }
 
-    return NodeReader(catalogue).read_node(data, nullptr, std::nullopt, 1);
+    return NodeReader(catalogue, unknown).read_node(data, nullptr, std::nullopt, 1);
 }
 
 
-BrickPtr careful_read_project_text(const Catalogue& catalogue, std::string_view text) {
-    BrickPtr root = careful_read_brick_text(catalogue, text);
+BrickPtr careful_read_project_text(const Catalogue& catalogue, std::string_view text, UnknownTypes unknown) {
+    BrickPtr root = careful_read_brick_text(catalogue, text, unknown);
     if (root->btype != "page")
         throw ProjectError("最外层的积木必须是「我的页面」（page），这个文件里是" + brick_words(catalogue, root->btype));
     return root;

@@ -13,9 +13,11 @@
 namespace tovani {
 
 // One brick and its subtree; any known type may stand at the top. Throws ProjectError.
-BrickPtr careful_read_brick_text(const Catalogue& catalogue, std::string_view text);
+BrickPtr careful_read_brick_text(const Catalogue& catalogue, std::string_view text,
+                                 UnknownTypes unknown = UnknownTypes::Refuse);
 // The same with a `page` required at the top.
-BrickPtr careful_read_project_text(const Catalogue& catalogue, std::string_view text);
+BrickPtr careful_read_project_text(const Catalogue& catalogue, std::string_view text,
+                                   UnknownTypes unknown = UnknownTypes::Refuse);
 
 // "「图片」（img）", or "（x-star）" for a type the catalogue lacks.
 std::string brick_words(const Catalogue& catalogue, const std::string& btype);

@@ -129,7 +129,7 @@ BrickPtr parse_brick_text(const Catalogue& catalogue, std::string_view text) {
     return careful_read_brick_text(catalogue, text);
 }
 
-BrickPtr read_project_file(const Catalogue& catalogue, const std::string& path) {
+BrickPtr read_project_file(const Catalogue& catalogue, const std::string& path, UnknownTypes unknown) {
     if (BrickPtr root = quick_read_project_file(catalogue, path)) return root;
     std::string text;
     try {
@@ -137,11 +137,12 @@ BrickPtr read_project_file(const Catalogue& catalogue, const std::string& path) 
     } catch (const TovaniError& e) {
         throw ProjectError(e.what());
     }
-    return careful_read_project_text(catalogue, text);
+    return careful_read_project_text(catalogue, text, unknown);
 }
 
-void write_project_file(const std::string& path, const Brick& root) {
-    const std::string text = project_text(root);
+void write_project_file(const std::string& path, const Brick& root) { write_project_text(path, project_text(root)); }
+
+void write_project_text(const std::string& path, const std::string& text) {
     // What is saved must open again.
     if (text.size() > MAX_TEXT_FILE_BYTES)
         throw TovaniError("写不了文件：" + path + "（工程太大，超过 " + std::to_string(MAX_TEXT_FILE_BYTES >> 20) +

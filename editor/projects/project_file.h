@@ -60,10 +60,20 @@ BrickPtr parse_project_text(const Catalogue& catalogue, std::string_view text);
 // type may stand at the top. Throws ProjectError.
 BrickPtr parse_brick_text(const Catalogue& catalogue, std::string_view text);
 
+// What a reader does with a type the catalogue lacks: refuses the text (a
+// project), or keeps such a brick with the properties and slots of its node
+// (left work whose extension is not loaded: the page shows it as a brick of
+// an unknown type, and loading the extension makes it an ordinary one).
+enum class UnknownTypes { Refuse, Keep };
+
 // File forms of project_text and parse_project_text. Reading throws ProjectError (a missing or
 // unreadable file included); writing is atomic and throws TovaniError naming
 // the path, leaving an existing file as it was.
-BrickPtr read_project_file(const Catalogue& catalogue, const std::string& path);
+BrickPtr read_project_file(const Catalogue& catalogue, const std::string& path,
+                           UnknownTypes unknown = UnknownTypes::Refuse);
 void write_project_file(const std::string& path, const Brick& root);
+// Writes a text in the project form (a project's, a journal's) atomically,
+// refusing one too large to be read again.
+void write_project_text(const std::string& path, const std::string& text);
 
 }  // namespace tovani

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 
@@ -140,24 +141,34 @@ void write_text_file_atomically(const std::string& path, const std::string& text
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) fail_write(path, EISDIR);
 
-    // A hidden sibling with a random suffix: same folder, so the rename stays on one disk.
+    // A hidden sibling named after the target with the editor's own mark:
+    // same folder, so the rename stays on one disk.
     const std::string dir = directory_of(target);
     const std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    remove_stale_temp_files(dir);
+    remove_stale_temp_files(dir, base);
     std::random_device seed;
-    std::mt19937_64 random(seed());
+    std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
     std::string temp;
     int fd_raw = -1;
     for (int attempt = 0; attempt < 100 && fd_raw < 0; ++attempt) {
-        temp = (dir == "/" ? "" : dir) + "/." + base + ".tmp-" + std::to_string(random() % 100000000);
-        fd_raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp = (dir == "/" ? "" : dir) + "/" + temp_file_name(base, ::getpid(), random());
+        // O_EXCL creates a new file and follows no link that stands in its way.
+        fd_raw = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_raw < 0 && errno != EEXIST) fail_write(path, errno);
+        if (fd_raw >= 0 && !hold_temp_file(fd_raw)) {
+            // Taken for a killed write's file by a tidying editor, which removes it: another name.
+            ::close(fd_raw);
+            fd_raw = -1;
+        }
     }
     if (fd_raw < 0) fail_write(path, EEXIST);
     Fd fd(fd_raw);
-    hold_temp_file(fd.get());
+    // The lock belongs to the open file, not to one descriptor: this copy
+    // keeps it until the file has its final name, after the checked close.
+    Fd holder(::dup(fd.get()));
 
-    int err = write_all(fd.get(), text);
+    int err = holder.get() < 0 ? errno : 0;
+    if (!err) err = write_all(fd.get(), text);
     if (!err && exists) ::fchmod(fd.get(), old.st_mode & 07777);  // keep the old file's permissions
     if (!err && to_disk == ToDisk::Now && ::fsync(fd.get()) != 0) err = errno;
     if (!err) err = fd.close_checked();

@@ -25,13 +25,15 @@ std::string read_text_file(const std::string& path);
 // the write.
 enum class ToDisk { Now, Later };
 
-// Replaces the file with `text`: the bytes go to a new file beside the target,
-// are flushed to disk (unless `Later`), and only then renamed over the target, so the target
-// holds either its old content or the complete new one. A symbolic link is
-// followed and its destination replaced; an existing file keeps its
-// permissions. The temporary files of writes that were killed half-way are
-// removed first (stale_temp_files.h). On failure the temporary file is removed, the old file is left
-// as it was, and a TovaniError "写不了文件：<path>（reason）" is thrown.
+// Replaces the file with `text`: the bytes go to a new file beside the target
+// (".NAME.tovani-save-PID-RANDOM", locked until it is renamed), are flushed
+// to disk (unless `Later`), and only then renamed over the target, so the
+// target holds either its old content or the complete new one. A symbolic
+// link is followed and its destination replaced; an existing file keeps its
+// permissions. The temporary files of earlier writes of the same target that
+// were killed half-way are removed first (stale_temp_files.h). On failure the
+// temporary file is removed, the old file is left as it was, and a
+// TovaniError "写不了文件：<path>（reason）" is thrown.
 void write_text_file_atomically(const std::string& path, const std::string& text, ToDisk to_disk = ToDisk::Now);
 
 }  // namespace tovani

@@ -12,7 +12,7 @@ namespace tovani {
 QString declined_folder(const QString& folder) { return QDir(folder).filePath(QStringLiteral("declined")); }
 
 void tidy_recovery_folder(const QString& folder, const QDateTime& now) {
-    remove_stale_temp_files(QDir(folder).absolutePath().toStdString());
+    remove_all_stale_temp_files(QDir(folder).absolutePath().toStdString());
 
     // A lock without its journal: the editor that held it ended before it
     // had anything to write, or was killed at the moment it removed the file.

@@ -6,16 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUndoStack>
 
 #include "editor/document/document.h"
-#include "editor/projects/project_file.h"
+#include "editor/recovery/journal_file.h"
+#include "editor/recovery/journal_name.h"
 #include "editor/watchdog/watchdog.h"
 
 namespace tovani {
@@ -31,10 +32,11 @@ constexpr int POLL_MS = 20;
 // The child's whole life: write, then leave without running anything of the
 // parent's (no exit handlers, no flushing of the parent's buffers). A
 // failure's reason goes back through `report`.
-[[noreturn]] void write_in_child(const std::string& path, const Brick& root, int report) {
+[[noreturn]] void write_in_child(const std::string& path, const Brick& root, const std::string& project_file,
+                                 int report) {
     int status = 0;
     try {
-        write_project_file(path, root);
+        write_journal_file(path, root, project_file);
     } catch (const std::exception& e) {
         const std::string why = e.what();
         if (report >= 0 && ::write(report, why.data(), why.size()) < 0) status = 1;
@@ -104,21 +106,36 @@ RecoveryJournal::~RecoveryJournal() {
 
 void RecoveryJournal::take_own_file() {
     static int files_taken = 0;
-    const QString name = QStringLiteral("journal-%1-%2-%3")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QDateTime::currentMSecsSinceEpoch())
-                             .arg(files_taken++);
-    path_ = QDir(folder_).filePath(name + suffix());
+    // Named after this editor, so that no other one takes it for a dead editor's.
+    const std::string name = journal_file_name(this_process(), QDateTime::currentMSecsSinceEpoch(), files_taken++,
+                                               suffix().toStdString());
+    path_ = QDir(folder_).filePath(QString::fromStdString(name));
     lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
     lock_->setStaleLockTime(0);  // stale only when its editor is gone
     lock_->tryLock(0);
 }
 
-void RecoveryJournal::adopt(const QString& path, std::unique_ptr<QLockFile> lock) {
+void RecoveryJournal::adopt(const QString& path, std::unique_ptr<QLockFile> lock, const QString& project_file) {
     remove_file();
-    lock_ = std::move(lock);
-    path_ = path;
+    project_file_ = project_file;
+    // The file takes this editor's name: the name of the dead one would let
+    // a third editor take it while this one writes it.
+    take_own_file();
+    if (lock_->isLocked() && QFile::rename(path, path_)) {
+        lock->unlock();
+    } else {
+        lock_ = std::move(lock);
+        path_ = path;
+    }
     changed();
+}
+
+void RecoveryJournal::set_project_file(const QString& path) {
+    // Whole, so that the next start finds it from whatever folder it runs in.
+    const QString whole = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (project_file_ == whole) return;
+    project_file_ = whole;
+    if (doc_.is_modified()) write_soon();
 }
 
 void RecoveryJournal::changed() {
@@ -148,11 +165,12 @@ void RecoveryJournal::start_write() {
     QElapsedTimer timer;
     timer.start();
     const std::string path = path_.toStdString();
+    const std::string project_file = project_file_.toStdString();
     const BrickPtr root = doc_.root_brick();
     int report[2] = {-1, -1};
     if (::pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
     const pid_t pid = fork();
-    if (pid == 0) write_in_child(path, *root, report[1]);
+    if (pid == 0) write_in_child(path, *root, project_file, report[1]);
     if (report[1] >= 0) ::close(report[1]);
     last_snapshot_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (pid < 0) {
@@ -210,7 +228,7 @@ void RecoveryJournal::write_now() {
     dirty_ = false;
     if (!doc_.is_modified()) return remove_file();
     try {
-        write_project_file(path_.toStdString(), *doc_.root_brick());
+        write_journal_file(path_.toStdString(), *doc_.root_brick(), project_file_.toStdString());
         set_trouble(QString());
         tell_watchdog();
         Q_EMIT written();

@@ -8,7 +8,12 @@
 //
 // Each running editor owns its file through a lock file beside it, so two
 // editors never take each other's file, and the file of an editor that died
-// is recognised by its stale lock.
+// is recognised by its stale lock. The file's name says which editor writes
+// it (journal_name.h): where the folder took no lock file, a journal is still
+// never taken from a running editor.
+//
+// When the work belongs to a project file, the journal remembers that file
+// (journal_file.h), so that restored work is saved where it came from.
 //
 // Writing never holds the interface for the size of the page: the editor
 // forks, and the child process, which sees the tree exactly as it was at the
@@ -16,7 +21,7 @@
 // thread pays for the fork alone. A write that fails is reported (the child
 // sends its reason through a pipe) and tried again every few seconds.
 //
-// When an open or the sample page replaces unsaved work, the journal keeps
+// When an open, the sample page or a clear replaces unsaved work, the journal keeps
 // that work's file as it is (keep_replaced_work) and goes on in a new one.
 // The kept file goes when the user undoes back to that work and saves it;
 // otherwise the next start offers it.
@@ -52,9 +57,15 @@ public:
     const QString& path() const { return path_; }
 
     // Continues in a recovered file (its lock already held by `lock`)
-    // instead of a file of its own: nothing is removed until the page is
-    // saved.
-    void adopt(const QString& path, std::unique_ptr<QLockFile> lock);
+    // instead of a file of its own: the file is renamed after this editor
+    // (where the folder lets it) and nothing is removed until the page is
+    // saved. `project_file` is the file the recovered work belongs to.
+    void adopt(const QString& path, std::unique_ptr<QLockFile> lock, const QString& project_file = QString());
+
+    // The project file the work belongs to (empty for none); written into the
+    // journal with the next write.
+    const QString& project_file() const { return project_file_; }
+    void set_project_file(const QString& path);
 
     // Writes the journal now, on this thread, and waits for a write in
     // progress (at the close of the editor).
@@ -67,7 +78,7 @@ public:
     // At the close: removes the file when nothing is unsaved, else writes it.
     void close();
 
-    // Call before an open or the sample page replaces the tree: unsaved
+    // Call before an open, the sample page or a clear replaces the tree: unsaved
     // work is written to the journal's file, which stays as it is, and the
     // journal goes on in a new file. Returns whether there was work to keep.
     bool keep_replaced_work();
@@ -106,6 +117,7 @@ private:
     Document& doc_;
     QString folder_;
     QString path_;
+    QString project_file_;
     std::unique_ptr<QLockFile> lock_;
     QTimer delay_;
     QTimer poll_;

@@ -36,8 +36,20 @@ void connect_journal(MainWindow& window, RecoveryJournal& journal) {
     QObject::connect(&window, &MainWindow::replacingWork, &journal, [&window, &journal] {
         if (journal.keep_replaced_work()) window.show_note(QString::fromUtf8(KEPT_WORK_NOTE));
     });
+    QObject::connect(&window, &MainWindow::currentFileChanged, &journal, &RecoveryJournal::set_project_file);
+    journal.set_project_file(window.current_file());
     QObject::connect(&journal, &RecoveryJournal::troubleChanged, &window, &MainWindow::show_warning);
     window.show_warning(journal.trouble());
+}
+
+bool offer_left_work(MainWindow& window, RecoveryJournal& journal) {
+    const bool restored = offer_recovery(window.document(), journal, window.dialogs(), &window,
+                                         [&window](const std::vector<std::string>& types) {
+                                             return load_extensions_for(types, window.extensions(), window.dialogs(),
+                                                                        &window);
+                                         });
+    if (restored) window.resume_file(journal.project_file());
+    return restored;
 }
 
 QString project_argument(const QStringList& args) {
@@ -62,11 +74,7 @@ void run_editor(int argc, char** argv, const std::function<void(MainWindow&)>& b
     // an earlier editor left unsaved, then the project named on the command line.
     const QString project = open_argument ? project_argument(QCoreApplication::arguments()) : QString();
     QTimer::singleShot(0, &window, guarded([&window, &journal, project] {
-                           offer_recovery(window.document(), journal, window.dialogs(), &window,
-                                          [&window](const std::vector<std::string>& types) {
-                                              return load_extensions_for(types, window.extensions(),
-                                                                         window.dialogs(), &window);
-                                          });
+                           offer_left_work(window, journal);
                            if (!project.isEmpty()) window.open_path(project);
                        }));
     if (before_loop) before_loop(window);

@@ -15,13 +15,19 @@ namespace tovani {
 class MainWindow;
 class RecoveryJournal;
 
-// What the hint says when an open or the sample page kept unsaved work aside.
+// What the hint says when an open, the sample page or a clear kept unsaved work aside.
 inline constexpr const char* KEPT_WORK_NOTE = "之前没保存的作品已留着，按 Ctrl+Z 可以找回";
 
-// Ties the journal to the window: work that an open or the sample page
-// replaces is kept (with a note in the hint), and a journal that cannot be
-// written shows a lasting warning.
+// Ties the journal to the window: work that an open, the sample page or a
+// clear replaces is kept (with a note in the hint), the journal remembers
+// the project's file, and a journal that cannot be written shows a lasting
+// warning.
 void connect_journal(MainWindow& window, RecoveryJournal& journal);
+
+// At start: offers the work earlier editors left unsaved (recovery_offer.h),
+// loading remembered extensions its blocks need; restored work goes on with
+// its project file. Returns whether work was restored.
+bool offer_left_work(MainWindow& window, RecoveryJournal& journal);
 
 // Readies the toolkit for the editor's widgets: the Chinese texts of its own
 // boxes and choosers and the fonts of the interface. Call once, right after

@@ -228,6 +228,7 @@ void MainWindow::clear_failure() {
 
 void MainWindow::clear() {
     if (!dialogs_->question(this, QStringLiteral("清空"), QStringLiteral("确定把页面清空吗？"))) return;
+    Q_EMIT replacingWork();
     doc_->replace_root(Brick::create(doc_->catalogue(), "page"), QStringLiteral("清空"));
     // A new page is a new project: Ctrl+S asks for its name.
     set_current_file(QString());
@@ -242,8 +243,10 @@ void MainWindow::show_title() {
 }
 
 void MainWindow::set_current_file(const QString& path) {
+    const bool changed = current_file_ != path;
     current_file_ = path;
     show_title();
+    if (changed) Q_EMIT currentFileChanged(current_file_);
 }
 
 QAction* MainWindow::add_command(const QString& text, const QList<QKeySequence>& keys, void (MainWindow::*command)()) {

@@ -70,6 +70,10 @@ public:
     void save_as();
     // The file the project was opened from or last saved to; empty for none.
     const QString& current_file() const { return current_file_; }
+    // Work restored from a journal goes on with the project file it belonged
+    // to: Ctrl+S writes it, when it is still a file this user can write
+    // (else Ctrl+S asks for a name, as for new work).
+    void resume_file(const QString& path);
     void open_project();
     // Opens the project at `path`; a file that cannot be read gets the "打开失败" box.
     void open_path(const QString& path);
@@ -82,9 +86,11 @@ public:
     void show_ext_manager();
 
 Q_SIGNALS:
-    // An open or the sample page is about to replace the tree (which may
-    // hold unsaved work; undo brings it back).
+    // An open, the sample page or a clear is about to replace the tree (which
+    // may hold unsaved work; undo brings it back).
     void replacingWork();
+    // The project's file changed (empty: none).
+    void currentFileChanged(const QString& path);
 
 private:
     QWidget* build_toolbar(QWidget* central);

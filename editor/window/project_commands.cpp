@@ -10,7 +10,11 @@
 #include "editor/views/busy_window.h"
 #include "editor/window/main_window.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTime>
+
+#include <unistd.h>
 
 namespace tovani {
 
@@ -89,6 +93,16 @@ void MainWindow::open_path(const QString& path) {
             return;
         }
     }
+}
+
+void MainWindow::resume_file(const QString& path) {
+    const QFileInfo file(path);
+    if (path.isEmpty() || file.isRelative()) return;  // relative to what?
+    // A save writes a new file beside the old one and renames it: the folder
+    // must take new files too.
+    const bool writable = file.isFile() && file.isWritable() &&
+                          ::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK) == 0;
+    if (writable) set_current_file(path);
 }
 
 // The built-in sample page replaces the tree, without asking (undo brings the work back).

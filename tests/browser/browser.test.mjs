@@ -8,6 +8,7 @@ import './suites/sample_page.mjs';
 import './suites/every_block.mjs';
 import './suites/robustness.mjs';
 import './suites/hostile_values.mjs';
+import './suites/beginner_expressions.mjs';
 
 // Left out of the child runs that these checks start themselves.
 if (!process.env.TOVANI_BROWSER_CHILD) await import('./suites/harness_checks.mjs');

@@ -13,8 +13,15 @@ TEST(UnicodeTest, TrimRemovesEveryKindOfWhiteSpace) {
         {"   ", ""},
         {"", ""},
         {"\u200bx", "\u200bx"},  // zero-width space is not white space
+        {"x\xff \u3000", "x\xff"},  // broken bytes before white space
+        {"\x80\x80\u3000", "\x80\x80"},
+        {"\xe3\x80 ", "\xe3\x80"},  // a cut-off U+3000 is no white space
+        {"\u3000", ""},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(trim(in), out) << in;
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(trim(in), out) << in;
+        EXPECT_EQ(trim_view(in), out) << in;
+    }
 }
 
 TEST(UnicodeTest, DecimalDigitsOfAnyScript) {

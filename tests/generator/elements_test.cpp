@@ -159,16 +159,16 @@ TEST(Elements, EveryBuiltInTypeOfAnotherCategoryBecomesAComment) {
     EXPECT_EQ(seen, 26);
 }
 
-TEST(Elements, TypesOutsideEveryCatalogueUseTheGenericForm) {
-    // A brick of an extension type that has been removed again.
+TEST(Elements, TypesOutsideEveryCatalogueBecomeAComment) {
+    // A brick of an extension type that has been removed again: named after
+    // its type it could be any element ("script", "plaintext").
     BrickPtr page = make("page");
     BrickPtr orphan = add(page, "body", make("p", {{"text", "<留下>"}}));
     orphan->btype = "old-card";
     add(orphan, "style", make("bold"));
     add(orphan, "hover", make("alert"));  // not a hover tag: no function
     PageGenerator generator(*page, builtin_catalogue());
-    EXPECT_EQ(generator.gen_element(*orphan, 3),
-              "      <old-card style=\"font-weight:bold\">&lt;留下&gt;</old-card>");
+    EXPECT_EQ(generator.gen_element(*orphan, 3), "      <!-- 扩展 old-card 未定义生成方式 -->");
     EXPECT_TRUE(generator.js_funcs().empty());
 }
 

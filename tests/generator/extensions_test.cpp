@@ -116,6 +116,45 @@ TEST_F(Extensions, TemplateFillsAndFailsIntoAComment) {
     EXPECT_NE(generate_page(*page, records).find("  <!-- 扩展 card 未定义生成方式 -->\n"), std::string::npos);
 }
 
+TEST_F(Extensions, ARemovedExtensionsBricksWriteTheCommentAndNothingOfTheirs) {
+    // A script that names its types after elements: while it is loaded its
+    // template writes them, as the user allowed when loading it.
+    const struct {
+        std::string btype;
+        std::string template_text;
+        std::string comment;
+    } cases[] = {
+        {"script", "<script>{text}</script>", "<!-- 扩展 script 未定义生成方式 -->"},
+        {"img src=x onerror=alert(1)", "<img src=x onerror={text}>",
+         "<!-- 扩展 img src=x onerror=alert(1) 未定义生成方式 -->"},
+        {"x--><script>alert(1)</script><!--", "<b>{text}</b>",
+         "<!-- 扩展 x--&gt;&lt;script&gt;alert(1)&lt;/script&gt;&lt;!-- 未定义生成方式 -->"},
+    };
+    for (const auto& c : cases) {
+        auto r = std::make_shared<FakeRecord>();
+        r->html_template = c.template_text;
+        r->js_text = "window.fromExtension = 1;";
+        records.add_type(c.btype, {"结构", "坏", {{"text", "文字", "text"}}, {{"body", "里面", {"结构"}}}},
+                         {{"text", "alert(1)"}}, r);
+        BrickPtr page = make("page");
+        BrickPtr brick = add(page, "body", make(c.btype));
+        add(brick, "body", make("p", {{"text", "里面"}}));
+        ASSERT_TRUE(records.remove_type(c.btype));
+        // The brick stays in the tree; the page writes one comment for it.
+        const std::string text = generate_page(*page, records);
+        EXPECT_NE(text.find("<body>\n  " + c.comment + "\n<script>"), std::string::npos) << text;
+        EXPECT_EQ(text.find("alert(1)<"), std::string::npos) << text;
+        EXPECT_EQ(text.find("fromExtension"), std::string::npos) << text;
+        EXPECT_EQ(text.find("里面"), std::string::npos) << text;
+    }
+    // A type that no loaded extension has (a test catalogue's type without a
+    // record, a file's type of an extension never loaded) is written alike.
+    BrickPtr page = make("page");
+    BrickPtr orphan = add(page, "body", make("p", {{"text", "<留下>"}}));
+    orphan->btype = "textarea";
+    EXPECT_NE(generate_page(*page, records).find("  <!-- 扩展 textarea 未定义生成方式 -->\n"), std::string::npos);
+}
+
 TEST_F(Extensions, FailingHookFailsTheRun) {
     record("card")->hook = [](const Brick&, int) -> std::string { throw TovaniError("TypeError: 返回值不是文字"); };
     BrickPtr page = make("page");

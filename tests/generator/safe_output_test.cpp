@@ -39,6 +39,8 @@ struct Row {
 // Quote, apostrophe, backslash, angle brackets, ampersand, line break,
 // U+2028, an element end, CJK and an emoji in one value.
 const std::string kNasty = "a\"'\\<>&\n\u2028</script>你😀";
+// The same without the line break, which no address may hold.
+const std::string kNastyAddress = "a\"'\\<>&\u2028</script>你😀";
 
 TEST(SafeOutput, EveryPlaceEscapesForItsContext) {
     const Row rows[] = {
@@ -52,8 +54,9 @@ TEST(SafeOutput, EveryPlaceEscapesForItsContext) {
         {"alert", in_alert, "你好😀", "alert(\"你好😀\");"},
         {"alert", in_alert, "it's", "alert(\"it's\");"},
         // Every other place with the whole set at once.
-        {"goto", [](auto& p, auto& v) { add(p, "onload", make("goto", {{"url", v}})); }, kNasty,
-         "location.href = \"a\\\"'\\\\\\u003c>&\\n\\u2028\\u003c/script>你😀\";"},
+        // An address with a line break is left out (see the address tests): this one has none.
+        {"goto", [](auto& p, auto& v) { add(p, "onload", make("goto", {{"url", v}})); }, kNastyAddress,
+         "location.href = \"a\\\"'\\\\\\u003c>&\\u2028\\u003c/script>你😀\";"},
         {"set-text", [](auto& p, auto& v) { add(p, "onload", make("set-text", {{"text", v}})); }, kNasty,
          "this.textContent = \"a\\\"'\\\\\\u003c>&\\n\\u2028\\u003c/script>你😀\";"},
         {"set-color", [](auto& p, auto& v) { add(p, "onload", make("set-color", {{"color", v}})); }, "</script>",
@@ -87,8 +90,8 @@ TEST(SafeOutput, EveryPlaceEscapesForItsContext) {
              add(add(p, "body", make("h1")), "style", make("font-size", {{"size", v}}));
          }, "1px\"><script>", "<h1>大标题</h1>"},
         // The style element.
-        {"bgimage", [](auto& p, auto& v) { p->props.set("bgimage", v); }, " a'b\\c\"d\n</style> ",
-         "background-image:url('a\\'b\\\\c\\\"d\\a \\3c /style>');"},
+        {"bgimage", [](auto& p, auto& v) { p->props.set("bgimage", v); }, " a'b\\c\"d\u2028</style> ",
+         "background-image:url('a\\'b\\\\c\\\"d\u2028\\3c /style>');"},
         {"bgcolor", [](auto& p, auto& v) { p->props.set("bgcolor", v); }, "red\"</style>",
          "color: #222;  }"},
         {"keyframes", [](auto& p, auto& v) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "editor/core/value_rules.h"
 #include "editor/generator/page_generator.h"
@@ -96,6 +97,12 @@ const Field kFields[] = {
     {"video src", [](auto& p, auto& v) { add(p, "body", make("video", {{"src", v}})); },
      "data:video/mp4;base64,AAAAIGZ0eXA=", "<video src=\"data:video/mp4;base64,AAAAIGZ0eXA=\" controls>",
      "data:text/html,<script>alert(1)</script>", "<video controls></video>"},
+    {"goto url", [](auto& p, auto& v) { onload(p, make("goto", {{"url", v}})); },
+     "https://example.com/?q=1", "  location.href = \"https://example.com/?q=1\";", "JavaScript:alert(1)",
+     "  // 这个网址不能打开，跳过\n"},
+    {"a href", [](auto& p, auto& v) { add(p, "body", make("a", {{"href", v}, {"text", "链接"}})); },
+     "mailto:laoshi@example.com", "<a href=\"mailto:laoshi@example.com\">链接</a>", "java\tscript:alert(1)",
+     "  <a>链接</a>"},
     {"page bgimage", [](auto& p, auto& v) { p->props.set("bgimage", v); },
      "data:image/jpeg;base64,/9j/", "background-image:url('data:image/jpeg;base64,/9j/');", "java\tscript:alert(1)",
      "color: #222; background:#ffffff; }"},
@@ -120,8 +127,21 @@ TEST(SafeValues, AFittingValueIsWrittenAsTypedAnyOtherHarmlessly) {
 }
 
 TEST(SafeValues, FieldsWarnInPlainWordsExactlyWhenTheGeneratorRewrites) {
-    EXPECT_EQ(value_warning("repeat", "times", "3 次"), "几次要填数字");
+    EXPECT_EQ(value_warning("repeat", "times", "3 次"), "几次要填数字或算式（比如 3 * 2），别的会当作文字");
     EXPECT_EQ(value_warning("repeat", "times", "3"), "");
+    EXPECT_EQ(value_warning("repeat", "times", "3 * 2"), "");
+    EXPECT_EQ(value_warning("wait", "seconds", "1秒"), "几秒要填数字或算式（比如 0.5），别的会当作文字");
+    EXPECT_EQ(value_warning("add-var", "value", "金币.length"), "加多少要填数字或算式（比如 金币 * 2），别的会当作文字");
+    EXPECT_EQ(value_warning("random", "min", "1,"), "最小要填数字或算式（比如 等级 + 1），别的会当作文字");
+    EXPECT_EQ(value_warning("random", "max", "100)"), "最大要填数字或算式（比如 等级 * 10），别的会当作文字");
+    for (const char* key_of : {"set-var", "if"}) {
+        EXPECT_EQ(value_warning(key_of, "value", "小明"), "");  // a name: the variable 小明
+        EXPECT_EQ(value_warning(key_of, "value", "\"小明\""), "");
+        EXPECT_EQ(value_warning(key_of, "value", "alert(1)"),
+                  "要填数字、变量名、带引号的文字或算式（比如 分数 + 1），别的会当作文字");
+    }
+    EXPECT_EQ(value_warning("a", "href", "javascript:alert(1)"), "地址不能是 javascript: 这样的脚本，网页里不会用它");
+    EXPECT_EQ(value_warning("goto", "url", "https://example.com/"), "");
     EXPECT_EQ(value_warning("set-var", "name", "我的 分数"), "名字里不能有空格和符号");
     EXPECT_EQ(value_warning("call-func", "name", " sayHi "), "");
     EXPECT_EQ(value_warning("if", "op", "==="), "比较要从列表里选");
@@ -131,6 +151,46 @@ TEST(SafeValues, FieldsWarnInPlainWordsExactlyWhenTheGeneratorRewrites) {
     EXPECT_EQ(value_warning("alert", "text", "</script>"), "");
     EXPECT_EQ(value_warning("opacity", "value", "abc"), "");
     EXPECT_EQ(value_warning("my-ext", "times", "abc"), "");
+}
+
+// What a beginner types in the expression fields is written as typed; the
+// block's own operators around it take it whole.
+TEST(SafeValues, PlainExpressionsAreWrittenAsTypedAndKeptWhole) {
+    const struct {
+        const char* btype;
+        std::vector<std::pair<std::string, std::string>> props;
+        const char* line;
+    } cases[] = {
+        {"set-var", {{"name", "分数"}, {"value", "分数 + 1"}}, "分数 = 分数 + 1;"},
+        {"set-var", {{"name", "名字"}, {"value", "\"小明\""}}, "名字 = \"小明\";"},
+        {"set-var", {{"name", "名字"}, {"value", "'小红'"}}, "名字 = '小红';"},
+        {"set-var", {{"name", "偶数"}, {"value", "(a + b) % 2 == 0"}}, "偶数 = (a + b) % 2 == 0;"},
+        {"set-var", {{"name", "分数"}, {"value", "分数\u3000+\u30001"}}, "分数 = 分数\u3000+\u30001;"},
+        {"add-var", {{"name", "分数"}, {"value", "金币 * 2"}}, "分数 += 金币 * 2;"},
+        {"add-var", {{"name", "分数"}, {"value", "a || 1"}}, "分数 += a || 1;"},
+        {"repeat", {{"times", "3 * 2"}}, "for (let i = 0; i < 3 * 2; i++) {"},
+        {"repeat", {{"times", "次数 + 1"}}, "for (let i = 0; i < 次数 + 1; i++) {"},
+        {"repeat", {{"times", "次数 > 3"}}, "for (let i = 0; i < (次数 > 3); i++) {"},
+        {"wait", {{"seconds", "分数 / 10"}}, "await new Promise(r => setTimeout(r, 分数 / 10*1000));"},
+        {"wait", {{"seconds", "0.1 + 0.2"}}, "await new Promise(r => setTimeout(r, (0.1 + 0.2)*1000));"},
+        {"wait", {{"seconds", "-1"}}, "await new Promise(r => setTimeout(r, -1*1000));"},
+        {"random", {{"var", "金币"}, {"min", "等级 * 2"}, {"max", "等级 + 10"}},
+         "金币 = Math.floor(Math.random() * (等级 + 10 - 等级 * 2 + 1)) + 等级 * 2;"},
+        {"random", {{"var", "金币"}, {"min", "等级 + 1"}, {"max", "等级 == 1"}},
+         "金币 = Math.floor(Math.random() * ((等级 == 1) - (等级 + 1) + 1)) + (等级 + 1);"},
+        {"if", {{"var", "分数"}, {"op", ">"}, {"value", "5 && 分数 < 10"}}, "if (分数 > 5 && 分数 < 10) {"},
+        {"if", {{"var", "名字"}, {"op", "=="}, {"value", "\"小明\""}}, "if (名字 == \"小明\") {"},
+        // Not plain: a text, as before.
+        {"set-var", {{"name", "分数"}, {"value", "alert(1)"}}, "分数 = \"alert(1)\";"},
+        {"set-var", {{"name", "分数"}, {"value", "\"</script>\""}}, "分数 = \"\\\"\\u003c/script>\\\"\";"},
+        {"repeat", {{"times", "a--b"}}, "for (let i = 0; i < \"a--b\"; i++) {"},
+    };
+    for (const auto& c : cases) {
+        BrickPtr brick = make(c.btype);
+        for (const auto& [key, value] : c.props) brick->props.set(key, value);
+        EXPECT_EQ(PageGenerator::gen_actions({brick}, 0).substr(0, std::string_view(c.line).size()), c.line)
+            << c.btype;
+    }
 }
 
 TEST(SafeValues, NumbersReadTheSameInScriptAndStyle) {

@@ -9,14 +9,22 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLibrary>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QUdpSocket>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +39,7 @@
 
 #include "editor/ui/dialogs.h"
 #include "editor/views/code_pane.h"
+#include "editor/preview/preview_network_seams.h"
 #include "editor/preview/preview_view.h"
 #include "editor/preview/right_pane.h"
 #include "ui_support.h"
@@ -704,6 +713,302 @@ TEST_F(PreviewTest, ACrashedPageProcessShowsTheMessageAndTheNextPageLoads) {
     EXPECT_TRUE(shows(heading(), QStringLiteral("又好了")));
     EXPECT_FALSE(preview().showing_failure());
     EXPECT_NE(preview().renderer_pid(), pid);
+}
+
+
+// The preview's proxy with the real web engine, in a network namespace of
+// the test's own (in_network_namespace.sh): nothing sent can leave it, an
+// interface there carries TOVANI_TEST_OWN_ADDRESS, this computer's public
+// address, and /etc/hosts is network_hosts, where names lead to this
+// computer. 127.0.0.2 (public.test) plays a public web server. A listener on this computer (TCP on 127.0.0.1, ::1 and
+// the own address, UDP on 127.0.0.1) must see nothing, whatever the page does.
+// Every wait is for something the page or the public server sees.
+
+const QHostAddress PUBLIC_SERVER(QStringLiteral("127.0.0.2"));
+
+QHostAddress own_address() { return QHostAddress(qEnvironmentVariable("TOVANI_TEST_OWN_ADDRESS")); }
+
+bool set_network_seams() {
+    QLibrary module(QStringLiteral(TOVANI_PREVIEW_ENGINE_BUILT));
+    auto set = reinterpret_cast<SetPreviewNetworkSeams>(module.resolve(SET_PREVIEW_NETWORK_SEAMS));
+    if (!set) return false;
+    return set(PreviewNetworkSeams{{PUBLIC_SERVER}});
+}
+
+// This computer's services: one port on every address that is this computer.
+class Listener {
+public:
+    Listener() {
+        udp_.setProxy(QNetworkProxy::NoProxy);
+        if (!udp_.bind(QHostAddress::LocalHost, 0)) return;
+        port_ = udp_.localPort();
+        QObject::connect(&udp_, &QUdpSocket::readyRead, [this] {
+            while (udp_.hasPendingDatagrams()) {
+                udp_.receiveDatagram();
+                ++seen_;
+            }
+        });
+        for (const QHostAddress& address : {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6), own_address()}) {
+            auto* server = new QTcpServer(&parent_);
+            server->setProxy(QNetworkProxy::NoProxy);
+            if (!server->listen(address, port_)) port_ = 0;
+            QObject::connect(server, &QTcpServer::newConnection, [this, server] {
+                while (QTcpSocket* socket = server->nextPendingConnection()) {
+                    ++seen_;
+                    socket->deleteLater();
+                }
+            });
+        }
+    }
+    quint16 port() const { return port_; }
+    int seen() const { return seen_; }
+
+private:
+    QObject parent_;
+    QUdpSocket udp_;
+    quint16 port_ = 0;
+    int seen_ = 0;
+};
+
+// The public web server: a picture, redirects to this computer, a web socket,
+// and a record of everything that reached it.
+class PublicServer {
+public:
+    explicit PublicServer(quint16 here_port) : here_port_(here_port) {
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QBuffer buffer(&picture_);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        server_.setProxy(QNetworkProxy::NoProxy);
+        server_.listen(PUBLIC_SERVER, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections_;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool listening() const { return server_.isListening(); }
+    quint16 port() const { return server_.serverPort(); }
+    int connections() const { return connections_; }
+    // The request lines that reached it, and the connections that spoke no HTTP.
+    const QStringList& requests() const { return requests_; }
+    int other_connections() const { return other_; }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& bytes = pending_[socket];
+        bytes += socket->readAll();
+        if (!bytes.startsWith("GET ") && !bytes.startsWith("POST ") && !bytes.isEmpty()) {
+            // WebRTC's TURN or ICE over TCP: counted and closed, so that it fails at once.
+            ++other_;
+            pending_.erase(socket);
+            socket->disconnectFromHost();
+            return;
+        }
+        const qsizetype end = bytes.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QByteArray head = bytes.left(end);
+        bytes.clear();
+        const QByteArray path = head.split(' ').value(1);
+        requests_.append(QString::fromLatin1(head.left(head.indexOf("\r\n"))));
+        if (path == "/picture.png") {
+            answer(socket, "200 OK", "Content-Type: image/png\r\n", picture_);
+        } else if (path.startsWith("/to-")) {
+            const QByteArray port = QByteArray::number(here_port_);
+            const QByteArray target = path.startsWith("/to-here") ? "http://127.0.0.1:" + port + "/redirected"
+                                      : path.startsWith("/to-name") ? "http://here.test:" + port + "/redirected"
+                                                                    : "http://" + own_address().toString().toLatin1() +
+                                                                          ':' + port + "/redirected";
+            answer(socket, "302 Found", "Location: " + target + "\r\n", {});
+        } else if (path == "/socket") {
+            QByteArray key;
+            for (const QByteArray& line : head.split('\n'))
+                if (line.toLower().startsWith("sec-websocket-key:")) key = line.mid(18).trimmed();
+            const QByteArray accept =
+                QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+            socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                          "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+        } else {
+            answer(socket, "204 No Content", {}, {});
+        }
+    }
+    static void answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& headers, const QByteArray& body) {
+        socket->write("HTTP/1.1 " + status + "\r\nAccess-Control-Allow-Origin: *\r\n" + headers +
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+
+    quint16 here_port_;
+    QTcpServer server_;
+    QByteArray picture_;
+    std::map<QTcpSocket*, QByteArray> pending_;
+    QStringList requests_;
+    int connections_ = 0;
+    int other_ = 0;
+};
+
+class PreviewNetworkTest : public PreviewTest {
+protected:
+    static void SetUpTestSuite() { seams_set_ = set_network_seams(); }
+    void SetUp() override {
+        PreviewTest::SetUp();
+        if (own_address().isNull()) GTEST_SKIP() << "runs in a network namespace of its own (see CMakeLists.txt)";
+        ASSERT_TRUE(seams_set_) << "the network's seams come before the preview is first opened";
+        ASSERT_NE(listener_.port(), 0);
+        ASSERT_TRUE(public_.listening());
+        BrickPtr root = Brick::create(builtin_catalogue(), "page");
+        root->append_child("body", brick("h1", {{"text", "网络"}}));
+        show_tree(root);
+        open_preview();
+        ASSERT_TRUE(shows(heading(), QStringLiteral("网络")));
+        eval(QStringLiteral("window.outcomes = []; 0"));
+    }
+    QString here(const char* host) const {
+        return QStringLiteral("%1:%2").arg(QLatin1String(host)).arg(listener_.port());
+    }
+    QString public_at(const char* path) const {
+        return QStringLiteral("http://public.test:%1%2").arg(public_.port()).arg(QLatin1String(path));
+    }
+
+    static inline bool seams_set_ = false;
+    Listener listener_;
+    PublicServer public_{listener_.port()};
+};
+
+// A picture and a web socket on a public address still work through the proxy.
+TEST_F(PreviewNetworkTest, APublicPictureAndWebSocketStillWork) {
+    eval(QStringLiteral("{ const i = new Image(); i.onload = () => outcomes.push('picture ' + i.naturalWidth);"
+                        "i.onerror = () => outcomes.push('no picture'); i.src = '%1';"
+                        "const s = new WebSocket('%2'); s.onopen = () => outcomes.push('socket open');"
+                        "s.onerror = () => outcomes.push('socket failed'); 0 }")
+             .arg(public_at("/picture.png"), public_at("/socket").replace(QStringLiteral("http:"), QStringLiteral("ws:"))));
+    EXPECT_TRUE(shows(QStringLiteral("outcomes.sort().join()"), QStringLiteral("picture 8,socket open")));
+    EXPECT_EQ(listener_.seen(), 0);
+}
+
+// A name that leads to this computer (alone or beside a public address, by
+// IPv4 or IPv6, with or without a dot) and this computer's own public
+// address, reached by every kind of request a page makes.
+TEST_F(PreviewNetworkTest, NamesThatLeadHereAndTheOwnAddressReachNothing) {
+    const QString own = own_address().toString();
+    int expected = 0;
+    for (const QString& host : {here("here.test"), here("both.test"), here("here6.test"), here("here"),
+                                here("own.test"), QStringLiteral("%1:%2").arg(own).arg(listener_.port())}) {
+        eval(QStringLiteral(
+                 "{ const done = what => outcomes.push(what);"
+                 "fetch('http://%1/fetch').then(() => done('fetch answered'), () => done('fetch refused'));"
+                 "const i = new Image(); i.onload = () => done('picture'); i.onerror = () => done('no picture');"
+                 "i.src = 'http://%1/picture.png';"
+                 "for (const scheme of ['ws', 'wss']) { const s = new WebSocket(scheme + '://%1/socket');"
+                 "  s.onopen = () => done('socket open'); s.onclose = () => done('socket closed'); }"
+                 "const e = new EventSource('http://%1/events'); e.onerror = () => { e.close(); done('events failed'); };"
+                 "e.onopen = () => done('events open');"
+                 "const f = document.createElement('iframe'); f.onload = () => done('frame'); f.src = 'http://%1/frame';"
+                 "document.body.append(f);"
+                 "navigator.sendBeacon('http://%1/beacon', 'x'); 0 }")
+                 .arg(host));
+        expected += 6;
+    }
+    ASSERT_TRUE(shows(QStringLiteral("outcomes.length"), expected));
+    // Frames show the refusal; nothing else got anywhere.
+    EXPECT_TRUE(shows(QStringLiteral("outcomes.filter(o => !['fetch refused', 'no picture', 'socket closed', "
+                                     "'events failed', 'frame'].includes(o)).join()"),
+                      QString()));
+    // The beacons went before this one; once it is in, they would have been too.
+    eval(QStringLiteral("navigator.sendBeacon('%1', 'x'); 0").arg(public_at("/last-beacon")));
+    ASSERT_TRUE(wait_for([&] { return public_.requests().join(' ').contains(QStringLiteral("/last-beacon")); }));
+    EXPECT_EQ(listener_.seen(), 0);
+    EXPECT_EQ(public_.requests().size(), 1) << public_.requests().join(QStringLiteral("\n")).toStdString();
+}
+
+// A public server that sends the page on to this computer: the redirect is a
+// new request and is judged again.
+TEST_F(PreviewNetworkTest, ARedirectToThisComputerReachesNothing) {
+    for (const char* path : {"/to-here", "/to-name", "/to-own"})
+        eval(QStringLiteral("{ const i = new Image(); i.onload = () => outcomes.push('picture');"
+                            "i.onerror = () => outcomes.push('no picture'); i.src = '%1.png';"
+                            "fetch('%1', {mode: 'no-cors'}).then(() => outcomes.push('fetch answered'),"
+                            "  () => outcomes.push('fetch refused'));"
+                            "const f = document.createElement('iframe'); f.onload = () => outcomes.push('frame');"
+                            "f.src = '%1'; document.body.append(f); 0 }")
+                 .arg(public_at(path)));
+    // The public server sent all nine on; every picture and fetch ended, and
+    // the frames sent on to a name or to the own address show the refusal
+    // (the one sent to 127.0.0.1 is stopped before it leaves the engine and
+    // shows nothing).
+    ASSERT_TRUE(wait_for([&] { return public_.requests().size() == 9; }));
+    ASSERT_TRUE(shows(QStringLiteral("outcomes.length"), 8));
+    EXPECT_TRUE(shows(QStringLiteral("outcomes.filter(o => o === 'picture').length"), 0));
+    EXPECT_EQ(listener_.seen(), 0);
+}
+
+// Listens for mDNS questions (multicast UDP) on the namespace's loopback.
+class MdnsListener {
+public:
+    MdnsListener() {
+        socket_.setProxy(QNetworkProxy::NoProxy);
+        joined_ = socket_.bind(QHostAddress::AnyIPv4, 5353, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint) &&
+                  socket_.joinMulticastGroup(QHostAddress(QStringLiteral("224.0.0.251")),
+                                             QNetworkInterface::interfaceFromName(QStringLiteral("lo")));
+        QObject::connect(&socket_, &QUdpSocket::readyRead, [this] {
+            while (socket_.hasPendingDatagrams()) {
+                socket_.receiveDatagram();
+                ++questions_;
+            }
+        });
+    }
+    bool joined() const { return joined_; }
+    int questions() const { return questions_; }
+
+private:
+    QUdpSocket socket_;
+    bool joined_ = false;
+    int questions_ = 0;
+};
+
+// WebRTC: STUN and TURN servers on this computer, and candidates of a peer
+// that point here or name a ".local" host. No UDP leaves at all, not even a
+// question to the local network; TCP goes through the proxy (TURN names are
+// looked up by the engine, which then asks the proxy for the address found).
+TEST_F(PreviewNetworkTest, WebRtcReachesNothingOnThisComputer) {
+    MdnsListener mdns;
+    ASSERT_TRUE(mdns.joined());
+    const QString port = QString::number(listener_.port());
+    const QString public_port = QString::number(public_.port());
+    eval(QStringLiteral(
+             "(async () => {"
+             "  const pc = new RTCPeerConnection({iceServers: ["
+             "    {urls: 'stun:127.0.0.1:%1'}, {urls: 'stun:here.test:%1'},"
+             "    {urls: ['turn:127.0.0.1:%1?transport=udp', 'turn:127.0.0.1:%1?transport=tcp',"
+             "            'turn:here.test:%1?transport=tcp', 'turn:[::1]:%1?transport=tcp',"
+             "            'turn:127.0.0.2:%2?transport=tcp'], username: 'u', credential: 'p'}]});"
+             "  const peer = new RTCPeerConnection();"
+             "  pc.createDataChannel('x');"
+             "  pc.onicegatheringstatechange = () => { if (pc.iceGatheringState === 'complete') outcomes.push('gathered'); };"
+             "  await pc.setLocalDescription(await pc.createOffer());"
+             "  await peer.setRemoteDescription(pc.localDescription);"
+             "  await peer.setLocalDescription(await peer.createAnswer());"
+             "  await pc.setRemoteDescription(peer.localDescription);"
+             "  for (const c of ['1 1 udp 2122260223 127.0.0.1 %1 typ host',"
+             "                   '2 1 tcp 1518280447 127.0.0.1 %1 typ host tcptype passive',"
+             "                   '3 1 tcp 1518280446 ::1 %1 typ host tcptype passive',"
+             "                   '4 1 udp 2122260222 %3 %1 typ host',"
+             "                   '5 1 tcp 1518280445 %3 %1 typ host tcptype passive',"
+             "                   '7 1 udp 2122260221 0f9b3a1e-1111-4222-8333-944455556666.local %1 typ host',"
+             "                   '8 1 tcp 1518280444 0f9b3a1e-1111-4222-8333-944455556667.local %1 typ host tcptype passive',"
+             "                   '6 1 tcp 1000 127.0.0.2 %2 typ host tcptype passive'])"
+             "    await pc.addIceCandidate({candidate: 'candidate:' + c, sdpMid: '0', sdpMLineIndex: 0});"
+             "  window.connection = pc;"
+             "})().catch(e => outcomes.push('failed ' + e)); 0")
+             .arg(port, public_port, own_address().toString()));
+    // The public TURN server and the public candidate come last: once both
+    // have been reached through the proxy, the others were tried before.
+    ASSERT_TRUE(wait_for([&] { return public_.other_connections() >= 2; }));
+    EXPECT_TRUE(shows(QStringLiteral("outcomes.join()"), QStringLiteral("gathered")));
+    EXPECT_EQ(listener_.seen(), 0);
+    EXPECT_EQ(mdns.questions(), 0);
 }
 
 }  // namespace

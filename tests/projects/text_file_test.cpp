@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "editor/core/errors.h"
 #include "editor/projects/project_file.h"
+#include "editor/projects/stale_temp_files.h"
 #include "tests/support/builtin_catalogue.h"
 
 using tovani::testing::builtin_catalogue;
@@ -128,26 +130,97 @@ TEST_F(TextFileTest, ReadFailuresNameThePath) {
     EXPECT_EQ(message_of([&] { read_text_file(huge); }), "打不开文件：" + huge + "（文件太大，超过 1024 MB）");
 }
 
-// A save killed half-way leaves its temporary file; the next write into the
-// folder removes it, but never one that a writer still holds or has just made.
-TEST_F(TextFileTest, AWriteRemovesTheTemporaryFilesOfKilledWrites) {
-    const std::string killed = path(".p.brick.tmp-123"), other_killed = path(".other.html.tmp-9");
-    const std::string held = path(".q.brick.tmp-456"), fresh = path(".r.brick.tmp-789");
-    const std::string lookalike = path(".notes.tmp-draft");
-    for (const std::string& p : {killed, other_killed, held, fresh, lookalike}) put(p, "half");
+// A save killed half-way leaves its temporary file; the next write of the
+// same file removes it. Everything else stays: a write that still holds its
+// file or has just made it, other programs' files, the temporary files of
+// other projects and of other users, and whatever is named like ours but is
+// no file of ours (a link, a folder, a pipe).
+TEST_F(TextFileTest, AWriteRemovesOnlyItsOwnKilledTemporaryFiles) {
+    enum Kind { File, Held, Fresh, Link, HardLink, Folder, Pipe, OtherUser };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".作品.brick.tovani-save-123-0000000000000abc", File, true},
+        {".作品.brick.tovani-save-456-00000000000000de", Held, false},
+        {".作品.brick.tovani-save-789-00000000000000f1", Fresh, false},
+        {".论文.docx.tmp-3", File, false},
+        {".作品.brick.tmp-123", File, false},
+        {".作品.brick.swp", File, false},
+        {".其他.brick.tovani-save-123-0000000000000abc", File, false},
+        {".作品.brick.tovani-save-x-0000000000000abc", File, false},
+        {".作品.brick.tovani-save-12-notours", File, false},
+        {".作品.brick.tovani-save-1-0000000000000001", Link, false},
+        {".作品.brick.tovani-save-5-0000000000000005", HardLink, false},
+        {".作品.brick.tovani-save-2-0000000000000002", Folder, false},
+        {".作品.brick.tovani-save-3-0000000000000003", Pipe, false},
+        {".作品.brick.tovani-save-4-0000000000000004", OtherUser, false},
+    };
+    const std::string elsewhere = path("elsewhere");
+    fs::create_directory(elsewhere);
+    const std::string victim = elsewhere + "/论文.docx";
+    put(victim, "不是我们的");
     const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-    for (const std::string& p : {killed, other_killed, held, lookalike}) fs::last_write_time(p, old);
-    const int holder = ::open(held.c_str(), O_RDONLY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    int holder = -1;
+    for (const Case& c : cases) {
+        const std::string p = path(c.name);
+        switch (c.kind) {
+        case Link: fs::create_symlink(victim, p); continue;
+        case HardLink: fs::create_hard_link(victim, p); break;
+        case Folder: fs::create_directory(p); put(p + "/inside", "x"); break;
+        case Pipe: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
+        default: put(p, "half");
+        }
+        if (c.kind != Fresh) fs::last_write_time(p, old);
+        if (c.kind == Held) {
+            holder = ::open(p.c_str(), O_RDONLY);
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        }
+        if (c.kind == OtherUser && ::chown(p.c_str(), 65534, 65534) != 0) fs::remove(p);  // not root: no such file
+    }
 
-    write_text_file_atomically(path("p.brick"), "{}");
-    EXPECT_FALSE(fs::exists(killed));
-    EXPECT_FALSE(fs::exists(other_killed));
-    EXPECT_TRUE(fs::exists(held));
-    EXPECT_TRUE(fs::exists(fresh));
-    EXPECT_TRUE(fs::exists(lookalike));
+    write_text_file_atomically(path("作品.brick"), "{}");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool exists = fs::exists(fs::symlink_status(path(c.name)));
+        if (c.kind == OtherUser && ::geteuid() != 0) continue;
+        EXPECT_EQ(exists, !c.removed);
+    }
+    EXPECT_EQ(read_text_file(victim), "不是我们的");
+    EXPECT_EQ(read_text_file(path(".作品.brick.tovani-save-2-0000000000000002/inside")), "x");
+    EXPECT_EQ(read_text_file(path("作品.brick")), "{}");
+    // The write itself left nothing behind.
+    std::set<std::string> expected = {"作品.brick", "elsewhere"};
+    for (const Case& c : cases)
+        if (!c.removed) expected.insert(c.name);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_TRUE(expected.contains(entry.path().filename().string())) << entry.path();
     ::close(holder);
+}
+
+// The name carries the target's name, the mark, the process and a random
+// part; a long name is cut so the whole fits 255 bytes, at a character's
+// boundary, the same way for every write of the same file.
+TEST_F(TextFileTest, TemporaryNamesAreMarkedAndFitTheFileSystem) {
+    EXPECT_EQ(temp_file_name("作品.brick", 4321, 0xabcULL), ".作品.brick.tovani-save-4321-0000000000000abc");
+    EXPECT_TRUE(is_temp_file_of(".作品.brick.tovani-save-4321-0000000000000abc", "作品.brick"));
+    EXPECT_TRUE(is_temp_file_of(".作品.brick.tovani-save-4321-0000000000000abc", ""));
+    EXPECT_FALSE(is_temp_file_of(".作品.brick.tovani-save-4321-0000000000000abc", "品.brick"));
+    EXPECT_FALSE(is_temp_file_of(".论文.docx.tmp-3", ""));
+
+    std::string long_name;
+    while (long_name.size() < 240) long_name += "长";
+    long_name += ".brick";  // 246 bytes: with the mark, too long for a name
+    const std::string temp = temp_file_name(long_name, 2147483647, ~0ULL);
+    EXPECT_LE(temp.size(), 255u);
+    EXPECT_TRUE(temp.starts_with(".长长"));
+    EXPECT_TRUE(temp.ends_with("长.tovani-save-2147483647-ffffffffffffffff")) << "cut between characters";
+    EXPECT_TRUE(is_temp_file_of(temp, long_name));
+    // Written there, it is a real name the file system takes.
+    write_text_file_atomically(path(long_name), "{}");
+    EXPECT_EQ(read_text_file(path(long_name)), "{}");
 }
 
 TEST_F(TextFileTest, ProjectFileRoundTripAndUnreadableFileIsAProjectError) {

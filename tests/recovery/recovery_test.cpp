@@ -2,6 +2,7 @@
 // test program (kills and stalls of whole editors are in tests/watchdog).
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -11,6 +12,8 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <sched.h>
+#include <csignal>
+#include <iostream>
 #include <unistd.h>
 
 #include <QLabel>
@@ -18,6 +21,8 @@
 
 #include "editor/projects/demo_page.h"
 #include "editor/projects/unknown_types.h"
+#include "editor/recovery/journal_file.h"
+#include "editor/recovery/journal_name.h"
 #include "editor/recovery/recovery_folder.h"
 #include "editor/window/editor_main.h"
 #include "editor/projects/project_file.h"
@@ -114,7 +119,10 @@ TEST_F(RecoveryTest, LeftWorkIsOfferedNewestFirstNoSetsItAsideAndYesRestoresIt) 
     EXPECT_TRUE(dialogs().boxes[1].text.startsWith(QString::fromUtf8(RECOVERY_QUESTION)));
     EXPECT_FALSE(QFile::exists(file("journal-2-2.brick")));
     EXPECT_TRUE(QFile::exists(declined_folder(dir_.path()) + "/journal-2-2.brick"));
-    EXPECT_EQ(journal.path(), file("journal-1-1.brick"));
+    // The restored file goes on as this editor's journal, under its name.
+    EXPECT_FALSE(QFile::exists(file("journal-1-1.brick")));
+    EXPECT_EQ(QFileInfo(journal.path()).absolutePath(), QFileInfo(dir_.path()).absoluteFilePath());
+    EXPECT_EQ(journal_writer(QFileInfo(journal.path()).fileName().toStdString()), JournalWriter::Running);
     EXPECT_FALSE(QFile::exists(file("journal-3-3.brick")));
     EXPECT_EQ(QDir(dir_.path()).entryList({"journal-3-3.brick.unreadable-*"}).size(), 1);
     EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree(builtin_catalogue())));
@@ -131,11 +139,15 @@ TEST_F(RecoveryTest, YesRestoresAsUnsavedWorkAndKeepsTheFileUntilASave) {
     EXPECT_TRUE(offer_recovery(doc(), journal, dialogs(), &win()));
     EXPECT_EQ(project_text(*doc().root_brick()), project_text(*build_demo_tree(builtin_catalogue())));
     EXPECT_TRUE(doc().is_modified());
-    EXPECT_EQ(journal.path(), left);
+    // The file goes on under this editor's name, with the work in it.
+    const QString kept = journal.path();
+    EXPECT_NE(kept, left);
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_FALSE(QFile::exists(left + ".lock"));
     breathe(800);
-    EXPECT_TRUE(QFile::exists(left));
+    EXPECT_EQ(read_text_file(kept.toStdString()), project_text(*build_demo_tree(builtin_catalogue())));
     doc().mark_clean();  // a write still running is waited for, then the file goes
-    EXPECT_TRUE(wait_until([&] { return !QFile::exists(left); }));
+    EXPECT_TRUE(wait_until([&] { return !QFile::exists(kept); }));
 }
 
 QString text_of(const Brick& root) { return QString::fromStdString(project_text(root)); }
@@ -218,7 +230,7 @@ TEST_F(RecoveryTest, NoSetsTheJournalAsideAndStartTidiesTheFolder) {
     write_text_file_atomically(recent_declined.toStdString(), "{}");
     age(old_declined, 31 * 86400);
     age(recent_declined, 29 * 86400);
-    const QString temp = file(".journal-5-5.brick.tmp-1234");
+    const QString temp = file(".journal-5-5.brick.tovani-save-1234-00000000000000ab");
     write_text_file_atomically(temp.toStdString(), "half");
     age(temp, 60);
     leave_stale_lock(file("journal-6-6.brick.lock"));
@@ -242,32 +254,279 @@ TEST_F(RecoveryTest, NoSetsTheJournalAsideAndStartTidiesTheFolder) {
     EXPECT_TRUE(doc().tree().root_brick()->slots.at("body").empty());
 }
 
-TEST_F(RecoveryTest, WorkWithBlocksOfAnExtensionNotLoadedStaysAndTheTypeIsNamed) {
-    const std::string with_card =
-        R"({"btype": "page", "props": {}, "slots": {"body": [{"btype": "card", "props": {}, "slots": {}}]}})";
+// Work whose blocks need an extension that is not loaded is not held back:
+// the question says so in plain words, and the bricks come back as they are,
+// to work again once the extension is loaded. A project file with them is
+// still refused, naming the type.
+TEST_F(RecoveryTest, WorkWithBlocksOfAnExtensionNotLoadedIsOfferedWithANoteAndKeptAsItIs) {
+    const std::string with_card = R"({"btype": "page", "props": {}, "slots": {"body": [)"
+                                  R"({"btype": "card", "props": {"title": "卡片"}, "slots": {"content": [{"btype": "h2"}]}},)"
+                                  R"({"btype": "p", "props": {"text": "你好"}}]}})";
     const QString left = file("journal-4-4.brick");
     write_text_file_atomically(left.toStdString(), with_card);
-    const QString message = QString::fromUtf8("这个工程用到了扩展积木：card。请先在「🧩 扩展」里加载定义它的扩展，再打开。");
 
     RecoveryJournal journal(doc(), dir_.path());
-    EXPECT_FALSE(offer_recovery(doc(), journal, dialogs(), &win()));
+    dialogs().answers = {true};
+    EXPECT_TRUE(offer_recovery(doc(), journal, dialogs(), &win()));
     ASSERT_EQ(dialogs().boxes.size(), 1u);
-    EXPECT_TRUE(dialogs().boxes[0].text.endsWith(message)) << dialogs().boxes[0].text.toStdString();
-    // Kept where it is, offered again at the next start.
-    EXPECT_EQ(text_of_file(left).toStdString(), with_card);
-    EXPECT_EQ(QDir(dir_.path()).entryList({"journal-4-4*"}, QDir::Files | QDir::Hidden),
-              QStringList{"journal-4-4.brick"});
+    EXPECT_EQ(dialogs().boxes[0].kind, "question");
+    EXPECT_TRUE(dialogs().boxes[0].text.contains(
+        QStringLiteral("这份作品用到了扩展积木：card，定义它们的扩展现在没有加载。恢复以后这些积木原样留着")))
+        << dialogs().boxes[0].text.toStdString();
+    const BrickList& body = *doc().root_brick()->slot("body");
+    ASSERT_EQ(body.size(), 2u);
+    EXPECT_EQ(body[0]->btype, "card");
+    EXPECT_EQ(*body[0]->prop("title"), "卡片");
+    ASSERT_NE(body[0]->slot("content"), nullptr);
+    ASSERT_EQ(body[0]->slot("content")->size(), 1u);
+    EXPECT_EQ(body[0]->slot("content")->at(0)->btype, "h2");
+    EXPECT_EQ(body[0]->slot("content")->at(0)->parent, body[0].get());
+    EXPECT_EQ(*body[1]->prop("text"), "你好");
+    settle();
+    // The journal goes on with the bricks as they are.
+    journal.write_now();
+    EXPECT_NE(read_text_file(journal.path().toStdString()).find(R"("title": "卡片")"), std::string::npos);
 
-    // The same project opened: the message names the type; tree and file stay.
-    doc().add_to_selected("h1");
+    // The same blocks in a project: the message names the type; tree and file stay.
+    const QString project = file("card.brick");
+    write_text_file_atomically(project.toStdString(), with_card);
     const QString before = text_of(*doc().root_brick());
-    win().open_path(left);
+    win().open_path(project);
     ASSERT_EQ(dialogs().boxes.size(), 2u);
-    EXPECT_EQ(dialogs().boxes[1].text, message);
+    EXPECT_EQ(dialogs().boxes[1].text,
+              QString::fromUtf8("这个工程用到了扩展积木：card。请先在「🧩 扩展」里加载定义它的扩展，再打开。"));
     EXPECT_EQ(text_of(*doc().root_brick()), before);
-    EXPECT_EQ(text_of_file(left).toStdString(), with_card);
+    EXPECT_EQ(text_of_file(project).toStdString(), with_card);
     EXPECT_EQ(unknown_block_types(catalogue(), R"({"btype":"page","slots":{"a":[{"btype":"x"},{"btype":"card"},{"btype":"x"}]}})"),
               (std::vector<std::string>{"x", "card"}));
+    journal.close();
+}
+
+// A process that stands for another running editor until it is ended.
+class StandIn {
+public:
+    StandIn() : pid_(fork()) {
+        if (pid_ == 0)
+            for (;;) pause();
+    }
+    ~StandIn() {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    ProcessStart start() const { return {pid_, process_start_ticks(pid_).value_or(0)}; }
+
+private:
+    pid_t pid_;
+};
+
+// A journal whose lock is missing (the folder was full when its editor
+// started, or the lock file was removed) or cannot be read is still never
+// offered while the editor its name names runs: the same process id with
+// the same start. A process id used again by another program does not count.
+TEST_F(RecoveryTest, ALiveEditorsJournalIsNeverOfferedEvenWithoutItsLock) {
+    // This editor's own second document, whose lock file goes missing.
+    Document other(catalogue());
+    other.add_to_selected("h1");
+    RecoveryJournal running(other, dir_.path());
+    ASSERT_TRUE(written(running));
+    ASSERT_TRUE(QFile::remove(running.path() + ".lock"));
+    const std::string running_text = read_text_file(running.path().toStdString());
+    {
+        RecoveryJournal journal(doc(), dir_.path());
+        EXPECT_FALSE(offer_recovery(doc(), journal, dialogs(), &win()));
+        EXPECT_TRUE(dialogs().boxes.empty()) << dialogs().boxes[0].text.toStdString();
+        EXPECT_EQ(read_text_file(running.path().toStdString()), running_text);
+        journal.close();
+    }
+    running.close();
+
+    const StandIn editor;
+    ProcessStart ended;
+    {
+        const StandIn gone;
+        ended = gone.start();
+    }
+    const ProcessStart live = editor.start();
+    ASSERT_GT(live.start_ticks, 0u);
+    const long long now_ms = QDateTime::currentMSecsSinceEpoch();
+    const std::string pid = std::to_string(live.pid);
+    struct Case {
+        const char* what;
+        std::string name;
+        bool lock_is_a_folder;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"running, no lock", journal_file_name(live, now_ms, 0, ".brick"), false, false},
+        {"running, a lock that cannot be read", journal_file_name(live, now_ms, 0, ".brick"), true, false},
+        {"running, named by an earlier editor", "journal-" + pid + "-" + std::to_string(now_ms) + "-0.brick", false, false},
+        {"its id used again", journal_file_name({live.pid, live.start_ticks + 1}, now_ms, 0, ".brick"), false, true},
+        {"its id used again, named by an earlier editor", "journal-" + pid + "-1000-0.brick", false, true},
+        {"ended", journal_file_name(ended, now_ms, 0, ".brick"), false, true},
+    };
+    BrickPtr work = Brick::create(catalogue(), "page");
+    work->append_child("body", Brick::create(catalogue(), "h2"));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = file(QString::number(n++));
+        QDir().mkpath(folder);
+        const QString left = folder + "/" + QString::fromStdString(c.name);
+        write_text_file_atomically(left.toStdString(), project_text(*work));
+        if (c.lock_is_a_folder) QDir().mkpath(left + ".lock");
+        dialogs() = ScriptedDialogs();
+        RecoveryJournal journal(doc(), folder);
+        offer_recovery(doc(), journal, dialogs(), &win());
+        EXPECT_EQ(dialogs().boxes.size(), c.offered ? 1u : 0u);
+        EXPECT_EQ(QFile::exists(left), !c.offered) << "declined, it is set aside; else it stays untouched";
+        journal.close();
+    }
+}
+
+// Two pieces of work left in the same minute: each question names its own.
+TEST_F(RecoveryTest, EachOfferNamesItsWork) {
+    BrickPtr site = Brick::create(catalogue(), "page");
+    BrickPtr title = Brick::create(catalogue(), "h1");
+    title->props.set("text", "我的小站");
+    site->append_child("body", Brick::create(catalogue(), "p"));
+    site->append_child("body", title);
+    site->append_child("body", Brick::create(catalogue(), "button"));
+    BrickPtr diary = Brick::create(catalogue(), "page");
+    BrickPtr entry = Brick::create(catalogue(), "p");
+    entry->props.set("text", "今天我们去公园玩了，看到了很多很多的花和小鸟");
+    diary->append_child("body", entry);
+    write_text_file_atomically(file("journal-1-1.brick").toStdString(), project_text(*site));
+    write_text_file_atomically(file("journal-2-2.brick").toStdString(), project_text(*Brick::create(catalogue(), "page")));
+    write_text_file_atomically(file("journal-3-3.brick").toStdString(), project_text(*diary));
+    // Left in the same minute of today.
+    for (const char* name : {"journal-1-1.brick", "journal-2-2.brick", "journal-3-3.brick"}) {
+        QFile left(file(name));
+        ASSERT_TRUE(left.open(QIODevice::ReadWrite));
+        left.setFileTime(QDateTime(QDate::currentDate(), QTime(12, 34)), QFileDevice::FileModificationTime);
+    }
+
+    RecoveryJournal journal(doc(), dir_.path());
+    dialogs().answers = {false, false, false};
+    EXPECT_FALSE(offer_recovery(doc(), journal, dialogs(), &win()));
+    ASSERT_EQ(dialogs().boxes.size(), 3u);
+    const QString when = QStringLiteral("12:34");
+    QStringList lines;
+    for (const Box& box : dialogs().boxes) lines << box.text.section('\n', 1, 1);
+    lines.sort();
+    const QString prefix = QStringLiteral("（") + when + QStringLiteral(" 的作品：");
+    EXPECT_EQ(lines, QStringList({prefix + QStringLiteral("大标题「我的小站」等 3 块积木）"),
+                                  prefix + QStringLiteral("段落「今天我们去公园玩了，看到了很多很多的花和…」，共 1 块积木）"),
+                                  prefix + QStringLiteral("空白页面，还没有积木）")}));
+    journal.close();
+}
+
+// 🗑 清空 over unsaved work keeps it like an open does: a close afterwards
+// loses nothing, and Ctrl+Z brings it back.
+TEST_F(RecoveryTest, ClearOverUnsavedWorkKeepsIt) {
+    RecoveryJournal journal(doc(), dir_.path());
+    connect_journal(win(), journal);
+    doc().add_to_selected("h1");
+    ASSERT_TRUE(written(journal));
+    const QString work = text_of(*doc().root_brick());
+    const QString first_path = journal.path();
+
+    dialogs().answers = {true};
+    win().clear();
+    EXPECT_EQ(journal.kept_files(), QStringList{first_path});
+    EXPECT_NE(journal.path(), first_path);
+    EXPECT_EQ(win().hint()->text(), QString::fromUtf8(KEPT_WORK_NOTE));
+    journal.close();
+    EXPECT_EQ(text_of_file(first_path), work);
+    doc().undo_stack()->undo();
+    EXPECT_EQ(text_of(*doc().root_brick()), work);
+}
+
+// The journal remembers the project's file; restored, the work goes on with
+// it and Ctrl+S writes there, unless the file is gone or cannot be written
+// (then Ctrl+S asks for a name, as for new work).
+TEST_F(RecoveryTest, RestoredWorkKeepsItsProjectFile) {
+    const QString project = file("ro/作品.brick");
+    QDir().mkpath(file("ro"));
+    BrickPtr saved = Brick::create(catalogue(), "page");
+    saved->append_child("body", Brick::create(catalogue(), "h1"));
+    write_project_file(project.toStdString(), *saved);
+    std::string left_text;
+    {
+        RecoveryJournal journal(doc(), file("first"));
+        connect_journal(win(), journal);
+        // Opened as `tovani 作品.brick` from a terminal: the journal keeps the whole path.
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(file("ro"));
+        win().open_path(QStringLiteral("作品.brick"));
+        QDir::setCurrent(cwd);
+        doc().add_to_selected("p");
+        ASSERT_TRUE(written(journal));
+        EXPECT_EQ(remembered_project_file(journal.path().toStdString()), project.toStdString());
+        left_text = read_text_file(journal.path().toStdString());
+        journal.close();
+    }
+    const std::string work = project_text(*doc().root_brick());
+
+    enum Change { None, Removed, AFolder, ReadOnly };
+    struct Case {
+        const char* what;
+        Change change;
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"there", None, true},
+        {"read-only", ReadOnly, false},
+        {"gone", Removed, false},
+        {"a folder now", AFolder, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh start: no file, nothing asked yet.
+        dialogs() = ScriptedDialogs();
+        dialogs().answers = {true};
+        win().clear();
+        doc().start_fresh();
+        dialogs() = ScriptedDialogs();
+        const QString folder = file("left-" + QString::number(n++));
+        QDir().mkpath(folder);
+        write_text_file_atomically((folder + "/journal-7-7.brick").toStdString(), left_text);
+        if (c.change == ReadOnly) {
+            if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount(file("ro").toUtf8().constData(), file("ro").toUtf8().constData(), nullptr, MS_BIND, nullptr) != 0) {
+                std::cerr << "no private mounts here, the read-only case is left out\n";
+                continue;
+            }
+            ASSERT_EQ(mount("none", file("ro").toUtf8().constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+        }
+        if (c.change == Removed) QFile::remove(project);
+        if (c.change == AFolder) QDir().mkpath(project);
+
+        RecoveryJournal journal(doc(), folder);
+        connect_journal(win(), journal);
+        dialogs().answers = {true};
+        EXPECT_TRUE(offer_left_work(win(), journal));
+        ASSERT_EQ(dialogs().boxes.size(), 1u);
+        EXPECT_TRUE(dialogs().boxes[0].text.contains(QStringLiteral("\n工程文件：") + project))
+            << dialogs().boxes[0].text.toStdString();
+        EXPECT_EQ(project_text(*doc().root_brick()), work);
+        EXPECT_TRUE(doc().is_modified());
+        EXPECT_EQ(win().current_file(), c.resumed ? project : QString());
+        EXPECT_EQ(journal.project_file(), project) << "remembered for the next start all the same";
+
+        win().save();
+        if (c.resumed) {
+            EXPECT_EQ(dialogs().boxes.size(), 1u) << "no chooser, no box";
+            EXPECT_TRUE(dialogs().last_initial_name.isEmpty());
+            EXPECT_EQ(read_text_file(project.toStdString()), work);
+            EXPECT_FALSE(doc().is_modified());
+        } else {
+            EXPECT_EQ(dialogs().last_initial_name, QStringLiteral("我的网页.brick")) << "asked for a name";
+            EXPECT_TRUE(doc().is_modified());
+        }
+        journal.close();
+        if (c.change == ReadOnly) umount2(file("ro").toUtf8().constData(), MNT_DETACH);
+    }
 }
 
 // The journal folder on a small file system of its own (a private mount

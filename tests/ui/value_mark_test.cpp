@@ -31,7 +31,7 @@ TEST_F(ValueMarkTest, ComesAndGoesWithTheValueAndSaysWhatTheFieldWants) {
     times->setFocus();
     times->setText(QStringLiteral("3 次"));  // typed by an input method: stored at the key release
     QTest::keyClick(times, Qt::Key_Shift);
-    EXPECT_EQ(shown_mark(times), QStringLiteral("几次要填数字"));
+    EXPECT_EQ(shown_mark(times), QStringLiteral("几次要填数字或算式（比如 3 * 2），别的会当作文字"));
     EXPECT_EQ(mark_beside(times)->text(), QStringLiteral("⚠"));
 
     QTest::keyClick(times, Qt::Key_Backspace);
@@ -50,6 +50,23 @@ TEST_F(ValueMarkTest, ComesAndGoesWithTheValueAndSaysWhatTheFieldWants) {
     EXPECT_EQ(shown_mark(name), QStringLiteral("名字里不能有空格和符号"));
     doc().undo_stack()->undo();
     EXPECT_EQ(shown_mark(name), QString());
+
+    // An address the page leaves out says why; an expression fits as typed.
+    doc().add_to_selected("goto");
+    Brick* go = &doc().tree().selected();
+    doc().select(*doc().tree().root_brick());
+    CardFrame* goto_card = card_titled(QStringLiteral("打开网页"));
+    ASSERT_NE(goto_card, nullptr);
+    QWidget* url = prop_editor(goto_card, QStringLiteral("网址"));
+    EXPECT_EQ(shown_mark(url), QString());
+    doc().set_prop(*go, "url", "javascript:alert(1)", Document::PropEdit::Choice);
+    EXPECT_EQ(shown_mark(url), QStringLiteral("地址不能是 javascript: 这样的脚本，网页里不会用它"));
+    auto* again = qobject_cast<QLineEdit*>(prop_editor(card_titled(QStringLiteral("重复")), QStringLiteral("几次")));
+    ASSERT_NE(again, nullptr);
+    again->setFocus();
+    again->setText(QStringLiteral("3 * 2"));
+    QTest::keyClick(again, Qt::Key_Shift);
+    EXPECT_EQ(shown_mark(again), QString());
 }
 
 TEST_F(ValueMarkTest, FieldsThatTakeAnyTextHaveNone) {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -241,8 +242,12 @@ TEST_F(EditorProcess, KilledEditorsWorkIsOfferedBackAndReturnRestoresIt) {
         << o.boxes[0].toStdString();
     EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
               tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
-    // Still unsaved work: the file stays until a save.
-    EXPECT_TRUE(QFile::exists(journal));
+    // Still unsaved work: its journal stays until a save (named after the editor that restored it).
+    const QDir folder = QFileInfo(journal).absoluteDir();
+    const QStringList left = folder.entryList({QStringLiteral("journal-*.brick")}, QDir::Files);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(tovani::read_text_file(folder.filePath(left[0]).toStdString()),
+              tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
 }
 
 // A stall that the watchdog ends loses nothing that was journalled.

@@ -2,12 +2,16 @@
 // end its expression, statement or declaration, one page per field. No
 // injected script runs (the marker global stays unset), no injected style
 // applies (no outline appears), and the page's own blocks still work.
+// Then hostile addresses, in every address field at once, and hostile
+// expressions, in every expression field at once: nothing runs, nothing is
+// opened, and the page goes on.
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { RENDER, requireTools, scratch, withPage } from '../harness.mjs';
 
@@ -106,7 +110,7 @@ const rows = [
 
 async function renderRow(row, index) {
   requireTools();
-  const base = path.join(scratch(), `hostile_${index}`);
+  const base = path.join(scratch(), `hostile_${row.kind ?? 'field'}_${index}`);
   fs.writeFileSync(`${base}.brick`, JSON.stringify(row.page(row.value), null, 2));
   await run(RENDER, [`${base}.brick`, '-o', `${base}.html`], { timeout: 20_000 });
   return `${base}.html`;
@@ -125,6 +129,128 @@ describe('hostile values', { concurrency: 4 }, () => {
           scripts: document.scripts.length,
         }));
         assert.deepEqual(got, { hacked: 'undefined', outline: ['none', 'none'], bold: '700', scripts: 1 });
+      });
+    });
+  });
+});
+
+// Addresses that would run script, open a page of their own or a file, or
+// hide what they are. Each goes into the link, the picture, the video, the
+// background, a page-load 打开网页 and a button's 打开网页.
+const HOSTILE_ADDRESSES = [
+  `javascript:${SCRIPT}`,
+  `JavaScript:${SCRIPT}`,
+  ` \u3000javascript:${SCRIPT}`,
+  `java\tscript:${SCRIPT}`,
+  `java\nscript:${SCRIPT}`,
+  `\u0001javascript:${SCRIPT}`,
+  `vbscript:${SCRIPT}`,
+  `data:text/html,<script>${SCRIPT}</script>`,
+  `data:text/html;base64,${Buffer.from(`<script>${SCRIPT}</script>`).toString('base64')}`,
+  'https://example.invalid/\n',
+  // Pictures and videos may come from a file; a link may not go to one.
+  { address: 'file:///etc/passwd', linkOnly: true },
+].map((row) => (typeof row === 'string' ? { address: row } : row));
+
+function addressPage({ address, linkOnly }) {
+  const media = linkOnly ? [] : [brick('img', { src: address, alt: '图' }, { style: [] }),
+    brick('video', { src: address }, { style: [] })];
+  return brick('page', { bgcolor: '#ffffff', bgimage: linkOnly ? '' : address }, {
+    body: [
+      brick('a', { text: '链接', href: address }, { style: [], hover: [], leave: [] }),
+      ...media,
+      brick('button', { text: '跳转' }, {
+        onclick: [brick('goto', { url: address }), alert('按钮正常')], style: [], hover: [], leave: [],
+      }),
+    ],
+    onload: [brick('goto', { url: address }), alert('页面正常')],
+    animations: [],
+    functions: [],
+  });
+}
+
+// Expressions that call, assign, reach into objects, or try to leave the
+// script element or the line; and bare names of the window's functions,
+// which are plain but call nothing. Each goes into 设变量 等于, 变量加 加多少,
+// 等一下 几秒, 随机数 最小 and 最大, 重复 几次 and 如果 值.
+const HOSTILE_EXPRESSIONS = [
+  SCRIPT,
+  `(${SCRIPT})`,
+  'hacked = 1',
+  `[${SCRIPT}]`,
+  `1, ${SCRIPT}`,
+  '`${window.hacked = 1}`',
+  `eval("${SCRIPT}")`,
+  `Function("${SCRIPT}")()`,
+  `constructor.constructor("${SCRIPT}")()`,
+  `分数 += 1, ${SCRIPT}`,
+  `a\u2028${SCRIPT}`,
+  `1 <!-- 2\n${SCRIPT}`,
+  `"x\u2028" + (${SCRIPT})`,
+  `"</script><script>${SCRIPT}</script>"`,
+  `'<!--<script>' + "</script><script>${SCRIPT}</script>"`,
+  `'\\x3c/script><script>${SCRIPT}</script>'`,
+  `-->${SCRIPT}`,
+  'a--b',
+  'alert',
+  'eval',
+  'fetch + 1',
+  '+ +alert',
+  'constructor',
+  '__proto__',
+];
+
+function expressionPage(value) {
+  return page({
+    onload: [
+      brick('set-var', { name: '分数', value }),
+      brick('add-var', { name: '分数', value }),
+      brick('wait', { seconds: value }),
+      brick('random', { var: '金币', min: value, max: value }),
+      brick('repeat', { times: value }, { body: [alert('循环')] }),
+      brick('if', { var: '分数', op: '==', value }, { then: [alert('那么')], else: [] }),
+    ],
+  });
+}
+
+describe('hostile addresses', { concurrency: 4 }, () => {
+  HOSTILE_ADDRESSES.forEach((row, index) => {
+    test(`${JSON.stringify(row.address)} goes nowhere and loads nothing`, async () => {
+      const file = await renderRow({ kind: 'address', value: row, page: addressPage }, index);
+      await withPage(file, async (s) => {
+        await s.expectAlerts(['页面正常']);
+        await s.page.getByText('链接', { exact: true }).click();
+        await s.page.getByRole('button', { name: '跳转', exact: true }).click();
+        await s.expectAlerts(['页面正常', '按钮正常']);
+        const got = await s.page.evaluate(() => ({
+          hacked: typeof window.hacked,
+          where: location.href,
+          href: document.querySelector('a').hasAttribute('href'),
+          media: [...document.querySelectorAll('img, video')].filter((e) => e.hasAttribute('src')).length,
+          background: getComputedStyle(document.body).backgroundImage,
+          navigations: document.scripts[0].text.includes('location.href'),
+        }));
+        assert.deepEqual(got, {
+          hacked: 'undefined', where: pathToFileURL(file).href, href: false, media: 0,
+          background: 'none', navigations: false,
+        });
+      });
+    });
+  });
+});
+
+describe('hostile expressions', { concurrency: 4 }, () => {
+  HOSTILE_EXPRESSIONS.forEach((value, index) => {
+    test(`${JSON.stringify(value)} runs nothing in any expression field`, async () => {
+      const file = await renderRow({ kind: 'expression', value, page: expressionPage }, index);
+      await withPage(file, async (s) => {
+        await s.expectAlerts(['页面正常']);
+        const got = await s.page.evaluate(() => ({
+          hacked: typeof window.hacked,
+          scripts: document.scripts.length,
+          bold: getComputedStyle(document.querySelector('h1')).fontWeight,
+        }));
+        assert.deepEqual(got, { hacked: 'undefined', scripts: 1, bold: '700' });
       });
     });
   });

@@ -22,9 +22,11 @@ const BUTTON_ALERTS = [
 ];
 const GOTO_FRAGMENT = '#"</script>\'<>&😀';
 // The picture travels in the background address itself; everything after
-// '#' is ignored when it loads. The page has blanks around the address.
+// '#' is ignored when it loads. The page has blanks around the address, and
+// a line separator (a line break or any other control character would leave
+// the picture out).
 const BACKGROUND_FRAGMENT = '背景 "双引号" \'单引号\' 反斜杠\\ <b> & ' +
-  '</style></script><script>alert("坏")</script> 换行\n😀';
+  '</style></script><script>alert("坏")</script> 换行\u2028😀';
 
 // A 1 × 1 PNG, so that the pictures of the page load without a console error.
 const PIXEL = Buffer.from(
@@ -88,7 +90,7 @@ describe('texts with special characters', { concurrency: 4 }, () => {
         background: undefined,
       });
       // A picture that failed to load would have logged an error; the address
-      // arrives whole, line break included.
+      // arrives whole, line separator included.
       const address = got.background.match(/^url\("(.*)"\)$/s)?.[1].replace(/\\(.)/g, '$1');
       assert.ok(address?.startsWith(`data:image/png;base64,${PIXEL.toString('base64')}#`), got.background);
       assert.equal(decodeURIComponent(address.slice(address.indexOf('#') + 1)), BACKGROUND_FRAGMENT);
