@@ -411,9 +411,12 @@ HostLoad HostLink::load(const std::string& code, const std::string& source, doub
     host::Writer ask(host::Kind::Load);
     ask.text(code).text(source).f64(budget_seconds);
     send_or_fail(ask.frame(), crash_text(name));
+    // The host's budget starts now: a host that was slow to start (a busy
+    // machine, a cold disk) must not take the script's time.
+    const Deadline answer_by = deadline_after(budget_seconds + kGraceSeconds);
     std::string_view body;
     try {
-        switch (read(body, deadline)) {
+        switch (read(body, answer_by)) {
         case host::ReadStatus::TimedOut: fail_host(); throw TovaniError(load_timeout_text(budget_seconds));
         case host::ReadStatus::Closed: fail_host(); throw TovaniError(crash_text(name));
         case host::ReadStatus::Frame: break;

@@ -31,13 +31,17 @@ QString import_script(const std::string& name, const std::string& code) {
 }
 
 TEST_F(PanelTest, LongLegitimateLoadKeepsTheHeartbeat) {
-    // The busy window is up while the script runs.
+    // The busy window is up while the script runs (looked for until it shows).
     QString busy_text;
-    QTimer::singleShot(1500, [&] {
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* busy = qobject_cast<BusyWindow*>(w); busy && busy->isVisible() && busy->isModal())
+            if (auto* busy = qobject_cast<BusyWindow*>(w); busy && busy->isVisible() && busy->isModal()) {
                 busy_text = busy->findChild<QLabel*>()->text();
+                look.stop();
+            }
     });
+    look.start(50);
     EXPECT_EQ(import_script("slow.py",
                             "import time\ntime.sleep(6)\n"
                             "def register():\n    return [{'btype': 'slow-box'}]\n"),

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -145,9 +144,7 @@ TEST_F(PanelTest, AnExtensionThatCannotBeLoadedAgainIsNamedAndLeavesThePanel) {
     // Removing the only type of a script restarts the host, which loads it again.
     { QFile(marker).open(QIODevice::WriteOnly); }
     panel().uninstall_ext_by_type("short");
-    QElapsedTimer clock;
-    clock.start();
-    while (dialogs().boxes.empty() && clock.elapsed() < 5000) QTest::qWait(20);
+    wait_until([] { return !dialogs().boxes.empty(); });
     QFile::remove(marker);
     settle();
     ASSERT_EQ(dialogs().boxes.size(), 1u);

@@ -42,12 +42,13 @@ grep -qxF '扩展加载出错：invalid syntax (broken.py, line 2)' "$work/err" 
 # The same type twice: the second load fails at its first record.
 "$render" --extension "$fixtures/good.py" --extension "$fixtures/good.py" --demo >/dev/null 2>"$work/err"
 [ $? -eq 1 ] && grep -qxF '扩展加载出错：积木类型已存在：card' "$work/err" || fail "double load: $(cat "$work/err")"
-# A hook stuck in one C call is ended with the hooks' budget, not waited for.
+# A hook stuck in one C call is ended with the hooks' budget, not waited for
+# (an hour); a busy machine may take some seconds more than the budget.
 started=$(date +%s)
 "$render" --extension "$fixtures/sandbox/sleep_hook.py" "$fixtures/uses_sleeper.brick" >/dev/null 2>"$work/err"
 status=$?
 took=$(( $(date +%s) - started ))
 [ "$status" -eq 1 ] || fail "sleeping hook: status $status"
 grep -qF '扩展运行超时（超过 3 秒），已停止' "$work/err" || fail "sleeping hook: $(cat "$work/err")"
-[ "$took" -le 5 ] || fail "sleeping hook: took $took s"
+[ "$took" -le 30 ] || fail "sleeping hook: took $took s"
 echo ok

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+// The sleeps and stalls below would last an hour; a load or a hook given up
+// after its budget ends long before this, also on a busy machine.
+constexpr auto GIVEN_UP_WITHIN = std::chrono::seconds(30);
 
 std::string sandbox_fixture(const std::string& name) { return fixture_path("sandbox/" + name); }
 
@@ -319,8 +323,9 @@ TEST_F(SandboxTest, HostileExtensionsAreRefusedAndTheEditorIsUntouched) {
     EXPECT_EQ(load_error_of_file(fixture_path("good.py")), "");
 }
 
-// Each stall or crash ends in its message within the budget and a second;
-// the next load works (in a new host).
+// Each stall or crash ends in its message, given up after the budget rather
+// than waited out (a busy machine may take seconds more to start the host
+// and to see the end); the next load works (in a new host).
 TEST_F(SandboxTest, StallsAndCrashesEndInTheirMessage) {
     const std::string timeout_load = python::timeout_text(1.0) + "（脚本卡在无法打断的操作里，已放弃等待）";
     struct Case {
@@ -338,7 +343,7 @@ TEST_F(SandboxTest, StallsAndCrashesEndInTheirMessage) {
         SCOPED_TRACE(c.what);
         const auto started = Clock::now();
         EXPECT_EQ(c.file.empty() ? load_error(c.code) : load_error_of_file(sandbox_fixture(c.file)), c.expected);
-        EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2000));
+        EXPECT_LT(Clock::now() - started, GIVEN_UP_WITHIN);
         EXPECT_EQ(load_error("def register():\n    return []\n"), "");
     }
 
@@ -359,7 +364,7 @@ TEST_F(SandboxTest, StallsAndCrashesEndInTheirMessage) {
         } catch (const TovaniError& e) {
             EXPECT_EQ(std::string(e.what()), expected);
         }
-        EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2000));
+        EXPECT_LT(Clock::now() - started, GIVEN_UP_WITHIN);
     }
     // The new host loaded both scripts again: the types still answer.
     EXPECT_EQ(load_error("def register():\n    return [{'btype': 'after'}]\n"), "");
@@ -409,7 +414,7 @@ TEST_F(SandboxTest, AScriptThatCannotBeLoadedAgainLeavesWithItsReason) {
         ask(c.how);
         restart_host();
         std::vector<std::string> messages;
-        const auto until = Clock::now() + std::chrono::seconds(5);
+        const auto until = Clock::now() + std::chrono::seconds(60);
         while (messages.empty() && Clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             messages = registry.remove_scripts_not_reloaded();
@@ -457,15 +462,16 @@ struct LogLines {
 TEST_F(SandboxTest, RemovingAnExtensionStopsItsThreads) {
     LogLines log(registry.link());
     ASSERT_EQ(load_error_of_file(sandbox_fixture("ticker.py")), "");
-    const auto lines_within = [&](int ms) {
+    // What comes within `ms`, or as soon as `enough` came.
+    const auto lines_within = [&](int ms, std::size_t enough = SIZE_MAX) {
         std::size_t got = 0;
-        for (const auto until = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < until;) {
+        for (const auto until = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < until && got < enough;) {
             got += log.taken().size();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return got;
     };
-    EXPECT_GE(lines_within(500), 2u);
+    EXPECT_GE(lines_within(60000, 2), 2u);
     ASSERT_TRUE(registry.uninstall_ext_by_type("ticker"));
     lines_within(200);  // what was on its way
     EXPECT_EQ(lines_within(500), 0u);

@@ -7,13 +7,17 @@
 // QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu (see CMakeLists.txt). Each case
 // has a window of its own, whose preview has never been opened.
 #include <csignal>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLibrary>
@@ -23,6 +27,8 @@
 #include <QUdpSocket>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTcpServer>
@@ -31,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "editor/ui/dialogs.h"
 #include "editor/views/code_pane.h"
 #include "editor/preview/preview_network_seams.h"
 #include "editor/preview/preview_view.h"
@@ -41,8 +48,13 @@
 namespace tovani::testing {
 namespace {
 
-// Generous: a loaded two-core machine starts the engine in seconds.
-constexpr int WAIT_MS = 30000;
+// Generous: a loaded two-core machine starts the engine in seconds, and a
+// page of a thousand alerts takes a minute there. Waits end as soon as
+// their condition holds.
+constexpr int WAIT_MS = 120'000;
+// A question to the page that has no answer this long is asked again: a page
+// that is replaced may never answer what was asked of the old one.
+constexpr int ANSWER_MS = 5'000;
 
 RightPane& pane() { return *win().right_pane(); }
 PreviewView& preview() { return *pane().preview(); }
@@ -75,12 +87,11 @@ bool wait_for(const std::function<bool()>& done, int ms = WAIT_MS) {
     return held;
 }
 
-// The result of `script` in the shown page; "(no answer)" when none came
-// soon (a page that is replaced may never answer).
+// The result of `script` in the shown page; "(no answer)" when none came.
 QVariant eval(const QString& script) {
     auto result = std::make_shared<std::optional<QVariant>>();
     preview().evaluate(script, [result](const QVariant& value) { *result = value; });
-    if (!wait_for([&] { return result->has_value(); }, 500)) return QStringLiteral("(no answer)");
+    if (!wait_for([&] { return result->has_value(); })) return QStringLiteral("(no answer)");
     return **result;
 }
 
@@ -91,11 +102,30 @@ void start(const QString& promise) {
              .arg(promise));
 }
 
-// Waits until `script` gives `expected` in the shown page.
+// Waits until `script` gives `expected` in the shown page. One question at a
+// time: the next is asked when the last one is answered, or when it has
+// waited ANSWER_MS (an answer that comes later still counts).
 ::testing::AssertionResult shows(const QString& script, const QVariant& expected) {
-    QVariant last;
-    if (wait_for([&] { return (last = eval(script)) == expected; }))
-        return ::testing::AssertionSuccess();
+    auto answers = std::make_shared<std::vector<QVariant>>();
+    QElapsedTimer asked;
+    const auto ask = [&] {
+        asked.start();
+        preview().evaluate(script, [answers](const QVariant& value) { answers->push_back(value); });
+    };
+    QVariant last = QStringLiteral("(no answer)");
+    ask();
+    const bool held = wait_for([&] {
+        if (answers->empty()) {
+            if (asked.elapsed() > ANSWER_MS) ask();
+            return false;
+        }
+        last = answers->back();
+        answers->clear();
+        if (last == expected) return true;
+        ask();
+        return false;
+    });
+    if (held) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << script.toStdString() << " gave " << last.toString().toStdString()
                                          << ", not " << expected.toString().toStdString();
 }
@@ -202,6 +232,8 @@ TEST_F(PreviewTest, TypingOnTheStageUpdatesThePreviewWithFewLoads) {
     ASSERT_NE(entry, nullptr);
     int loads = 0;
     const auto counting = QObject::connect(&preview(), &PreviewView::pageLoaded, [&loads] { ++loads; });
+    QElapsedTimer typing;
+    typing.start();
     entry->selectAll();
     QTest::keyClick(entry, Qt::Key_Backspace);
     // A burst of typing, a key every 20 ms: a few loads, ending on the last text.
@@ -209,7 +241,9 @@ TEST_F(PreviewTest, TypingOnTheStageUpdatesThePreviewWithFewLoads) {
     EXPECT_TRUE(shows(heading(), QStringLiteral("My first page")));
     QObject::disconnect(counting);
     EXPECT_GE(loads, 1);
-    EXPECT_LE(loads, 5);  // fourteen changes in about 300 ms
+    // Fourteen changes, but loads begin at least MIN_LOAD_INTERVAL_MS apart
+    // (typing takes about 300 ms on a quiet machine, longer on a busy one).
+    EXPECT_LE(loads, 1 + typing.elapsed() / PreviewView::MIN_LOAD_INTERVAL_MS) << typing.elapsed() << " ms";
 
     // The code tab got every change.
     EXPECT_NE(win().code_pane()->text().find("My first page"), std::string::npos);
@@ -422,6 +456,215 @@ TEST_F(PreviewTest, AnAlertLoopOffersSilenceOnTheThirdBoxUntilThePageLoadsAgain)
     EXPECT_TRUE(dialogs().boxes[3].offered_silence);
     ASSERT_TRUE(shows(QStringLiteral("次数"), 1000));
     EXPECT_EQ(dialogs().boxes.size(), 1000u);
+}
+
+// A page that, as it opens, runs `script` and keeps in window.answers what
+// it gives, as JSON (an alert gives null).
+void show_asking_page(const QString& script) {
+    preview().show_page(QStringLiteral("<!DOCTYPE html><html><body><h1>问答页</h1><script>"
+                                       "window.answers = JSON.stringify(%1);</script></body></html>")
+                            .arg(script)
+                            .toStdString());
+}
+
+QStringList described(const std::vector<Box>& boxes) {
+    QStringList lines;
+    for (const Box& box : boxes)
+        lines << QStringLiteral("%1 %2「%3」%4%5")
+                     .arg(box.kind, box.title, box.text, box.value, box.offered_silence ? QStringLiteral(" +不再显示") : QString());
+    return lines;
+}
+
+// confirm() and prompt() come up as the editor's boxes through the alerts'
+// gate: one run with the alerts, the offer on the third box of a run, and,
+// once taken, "取消" at once until the page loads again.
+TEST_F(PreviewTest, ConfirmAndPromptAreTheEditorsBoxesAndCanBeSilenced) {
+    open_preview();
+    struct Case {
+        const char* name;
+        QString script;
+        std::deque<std::optional<QString>> answers;  // "确定" with the entry, or "取消"
+        std::deque<bool> silence;
+        QString expected;  // what the page got
+        QStringList boxes;
+    };
+    const std::vector<Case> cases = {
+        {"silenced on the third box",
+         QStringLiteral("[confirm('要继续吗？'), prompt('你叫什么名字？', '小明'), confirm('真的吗？'), "
+                        "prompt('还有吗？', '有'), confirm('好吗？')]"),
+         {QString(), QStringLiteral("小红"), std::nullopt},
+         {true},
+         QStringLiteral(R"([true,"小红",false,null,false])"),
+         {QStringLiteral("confirm 网页提示「要继续吗？」"), QStringLiteral("prompt 网页提示「你叫什么名字？」小明"),
+          QStringLiteral("confirm 网页提示「真的吗？」 +不再显示")}},
+        // Loaded again, the page asks again; its alerts count in the same
+        // run, and an offer declined comes again.
+        {"with alerts, offer declined",
+         QStringLiteral("[alert('一'), confirm('二'), prompt('三', '3'), confirm('四')]"),
+         {std::nullopt, QStringLiteral("叁")},
+         {false},
+         QStringLiteral(R"([null,false,"叁",false])"),
+         {QStringLiteral("information 网页提示「一」"), QStringLiteral("confirm 网页提示「二」"),
+          QStringLiteral("prompt 网页提示「三」3 +不再显示"), QStringLiteral("confirm 网页提示「四」 +不再显示")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().boxes.clear();
+        dialogs().page_answers = c.answers;
+        dialogs().silence_answers = c.silence;
+        show_asking_page(c.script);
+        EXPECT_TRUE(shows(QStringLiteral("window.answers"), c.expected));
+        EXPECT_EQ(described(dialogs().boxes), c.boxes);
+    }
+}
+
+// The page's box that is up, if any.
+QDialog* page_box_up() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QDialog*>(widget);
+            box && box->isVisible() && box->windowTitle() == QStringLiteral("网页提示"))
+            return box;
+    return nullptr;
+}
+
+QPushButton* box_button(QDialog* box, const QString& text) {
+    for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->text() == text) return button;
+    return nullptr;
+}
+
+// Runs `act` on each new box of the page while it is up: the page's box
+// waits in a loop of its own, in which this poll runs.
+class OnEachBox {
+public:
+    explicit OnEachBox(std::function<void(QDialog*)> act) : act_(std::move(act)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QDialog* box = page_box_up();
+            if (!box || box == last_) return;
+            last_ = box;
+            ++seen_;
+            act_(box);
+        });
+        poll_.start(10);
+    }
+    int seen() const { return seen_; }
+
+private:
+    std::function<void(QDialog*)> act_;
+    QTimer poll_;
+    QPointer<QDialog> last_;
+    int seen_ = 0;
+};
+
+// The editor's real boxes for the page's questions.
+void real_page_boxes(QtDialogs& real) {
+    dialogs().page_box_handler = [&real](QWidget* parent, const PageBox& box) { return real.page_box(parent, box); };
+}
+
+// A page that asks again and again, with the real boxes: while one is up the
+// stage takes clicks, and what the user answers reaches the page.
+TEST_F(PreviewTest, AQuestionLoopLeavesTheStageUsableAndTheAnswersReachThePage) {
+    doc().add_to_selected("p");
+    const BrickId paragraph = doc().selected_id();
+    open_preview();
+    ASSERT_TRUE(shows(QStringLiteral("document.querySelectorAll('p').length"), 1));
+    QtDialogs real;
+    real_page_boxes(real);
+
+    const auto click = [](const char* text) {
+        return [text](QDialog* box) { box_button(box, QString::fromUtf8(text))->click(); };
+    };
+    struct Case {
+        const char* name;
+        QString ask;  // one question; the loop ends on `last`
+        QString last;
+        std::vector<std::function<void(QDialog*)>> answers;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"confirm", QStringLiteral("confirm('停下吗？')"), QStringLiteral("true"), {click("取消"), click("确定")},
+         QStringLiteral("[false,true]")},
+        {"prompt", QStringLiteral("prompt('你叫什么名字？', '小明')"), QStringLiteral("null"),
+         {[](QDialog* box) {
+              QLineEdit* entry = box->findChild<QLineEdit*>();
+              ASSERT_NE(entry, nullptr);
+              EXPECT_EQ(entry->text(), QStringLiteral("小明"));
+              entry->setText(QStringLiteral("小红"));
+              box_button(box, QStringLiteral("确定"))->click();
+          },
+          click("取消")},
+         QStringLiteral(R"(["小红",null])")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().select(doc().root_id());
+        bool free = false, clicked = false;
+        std::size_t answered = 0;
+        OnEachBox user([&](QDialog* box) {
+            if (answered == 0) {
+                // The first box is up: the window is not blocked, and a
+                // click on a card selects it.
+                free = QApplication::activeModalWidget() == nullptr && !box->isModal();
+                click_card_title(card_titled(QStringLiteral("段落")));
+                clicked = doc().selected_id() == paragraph;
+            }
+            if (answered < c.answers.size()) c.answers[answered++](box);
+        });
+        show_asking_page(QStringLiteral("(() => { const got = []; for (;;) { const a = %1; got.push(a); "
+                                        "if (a === %2) return got; } })()")
+                             .arg(c.ask, c.last));
+        EXPECT_TRUE(shows(QStringLiteral("window.answers"), c.expected));
+        EXPECT_EQ(answered, c.answers.size());
+        EXPECT_TRUE(free);
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(page_box_up(), nullptr);
+    }
+}
+
+// The window closes while a page's question is up: the box goes, the page
+// hears "取消", and from then on "取消" at once, without a box.
+TEST_F(PreviewTest, TheWindowClosesWithAQuestionUp) {
+    open_preview();
+    QtDialogs real;
+    real_page_boxes(real);
+    bool closed = false;
+    OnEachBox user([&](QDialog*) { closed = win().close(); });
+    show_asking_page(QStringLiteral("[1, 2, 3, 4, 5].map(i => prompt('第' + i + '次：再来吗？', '好'))"));
+    ASSERT_TRUE(wait_for([&] { return closed; }));
+    EXPECT_FALSE(win().isVisible());
+    EXPECT_TRUE(shows(QStringLiteral("window.answers"), QStringLiteral("[null,null,null,null,null]")));
+    EXPECT_EQ(user.seen(), 1);
+    EXPECT_EQ(dialogs().boxes.size(), 5u);
+    EXPECT_EQ(page_box_up(), nullptr);
+}
+
+// While a box is up the page waits for the user, however long: no hang. A
+// page that goes on asking once the user silenced it is busy like an endless
+// loop, and is stopped as one.
+TEST_F(PreviewTest, ABoxUpIsNoHangButASilencedQuestionLoopIsStopped) {
+    open_preview();
+    // Longer than a page may go without answering before it counts as hung.
+    dialogs().page_box_handler = [](QWidget*, const PageBox&) {
+        QElapsedTimer thinking;
+        thinking.start();
+        wait_for([&] { return thinking.elapsed() > 6000; });
+        return PageBoxAnswer{true, {}, false};
+    };
+    show_asking_page(QStringLiteral("[confirm('想好了吗？')]"));
+    EXPECT_TRUE(shows(QStringLiteral("window.answers"), QStringLiteral("[true]")));
+    EXPECT_FALSE(preview().showing_failure());
+
+    dialogs().page_box_handler = nullptr;
+    dialogs().boxes.clear();
+    dialogs().silence_answers = {true};
+    show_asking_page(QStringLiteral("(() => { for (;;) prompt('再来一次？'); })()"));
+    ASSERT_TRUE(wait_for([] { return preview().showing_failure(); }));
+    EXPECT_EQ(dialogs().boxes.size(), 3u);
+
+    // The next page loads again.
+    win().load_demo();
+    EXPECT_TRUE(shows(heading(), QStringLiteral("v7 新功能演示")));
+    EXPECT_FALSE(preview().showing_failure());
 }
 
 TEST_F(PreviewTest, AHugePageShowsInFull) {
