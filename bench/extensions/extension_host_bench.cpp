@@ -4,7 +4,10 @@
 //                      (the host's own views, over the live tree)
 //   BM_HooksInHost     the hook runs in tovani-extension-host
 //   BM_NoHooks         the same page with a C++ record in place of the hook
-// and BM_HostStartAndFirstLoad: a new host, fenced in, and one script loaded.
+// BM_HostStartAndFirstLoad: a new host, fenced in, and one script loaded;
+// BM_RegisterManyTypes: one script whose register() returns N block types,
+// from the load's request to the last type in the catalogue.
+// With TOVANI_BENCH_BUSY=1 one core is kept busy meanwhile.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +16,7 @@
 
 #include <pybind11/embed.h>
 
+#include "bench/support/busy_core.h"
 #include "editor/core/errors.h"
 #include "editor/extension_host/python_object.h"
 #include "editor/extension_host/python_runtime.h"
@@ -110,6 +114,7 @@ BlockDef ext_def() { return BlockDef{EXTENSION_CAT, "ext", {PropDef{"text", "文
 void run(benchmark::State& state, const Catalogue& catalogue) {
     BrickStore store;
     const BrickId page = page_with_extension_bricks(store, catalogue);
+    const bench::BusyCore busy;  // with TOVANI_BENCH_BUSY=1
     std::size_t size = 0;
     for (auto _ : state) {
         const python::HookRunScope hooks;
@@ -149,6 +154,7 @@ void BM_HooksInHost(benchmark::State& state) {
 BENCHMARK(BM_HooksInHost)->Unit(benchmark::kMillisecond);
 
 void BM_HostStartAndFirstLoad(benchmark::State& state) {
+    const bench::BusyCore busy;
     for (auto _ : state) {
         auto catalogue = std::make_unique<Catalogue>();
         auto registry = std::make_unique<ExtensionRegistry>(*catalogue);
@@ -160,6 +166,27 @@ void BM_HostStartAndFirstLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HostStartAndFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+
+void BM_RegisterManyTypes(benchmark::State& state) {
+    const std::string script = "def register():\n    return [{'btype': 't%d' % i, 'label': '积木 %d' % i, "
+                               "'props': [('text', '文字', 'text')]} for i in range(" +
+                               std::to_string(state.range(0)) + ")]\n";
+    const bench::BusyCore busy;
+    for (auto _ : state) {
+        auto catalogue = std::make_unique<Catalogue>();
+        auto registry = std::make_unique<ExtensionRegistry>(*catalogue);
+        registry->load_extension_from_code("def register():\n    return []\n", "start.py");  // the host runs
+        const auto started = std::chrono::steady_clock::now();
+        registry->load_extension_from_code(script, "many.py");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        if (catalogue->extension_records().size() != static_cast<std::size_t>(state.range(0)))
+            state.SkipWithError("types missing");
+        registry.reset();
+        catalogue.reset();
+    }
+    state.counters["types"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_RegisterManyTypes)->Arg(1000)->Arg(10'000)->Arg(30'000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 }  // namespace tovani

@@ -43,8 +43,8 @@ std::vector<SlotDef> element_slots(std::vector<SlotDef> own, bool style, bool ho
 
 const SlotDef kBody{"body", "里面放", {"结构"}};
 
-OrderedMap<BlockDef> make_builtin_blocks() {
-    OrderedMap<BlockDef> b;
+IndexedOrderedMap<BlockDef> make_builtin_blocks() {
+    IndexedOrderedMap<BlockDef> b;
     // Structure.
     b.set("page", {"结构", "我的页面", {{"bgcolor", "背景颜色", "color"}, {"bgimage", "背景图片", "url"}},
                    {{"body", "页面里放", {"结构"}},
@@ -175,8 +175,8 @@ const std::set<std::string> HOVER_TAGS = {"a", "p", "h1", "h2", "h3", "div", "sp
 namespace {
 
 // The built-in types, made once and never changed.
-const OrderedMap<BlockDef>& builtin_blocks() {
-    static const OrderedMap<BlockDef> blocks = make_builtin_blocks();
+const IndexedOrderedMap<BlockDef>& builtin_blocks() {
+    static const IndexedOrderedMap<BlockDef> blocks = make_builtin_blocks();
     return blocks;
 }
 
@@ -223,7 +223,7 @@ void Catalogue::add_type(const std::string& btype, BlockDef def, TypeDefaults de
         cats_.emplace_back(def.cat, EXTENSION_CAT_COLOR);
         cat_color_.emplace(def.cat, EXTENSION_CAT_COLOR);
     }
-    blocks_.set(btype, std::move(def));
+    blocks_.append_absent(btype, std::move(def));
     defaults_[btype] = std::move(defaults);
     if (record) records_.set(btype, std::move(record));
     changed();
@@ -236,6 +236,19 @@ bool Catalogue::remove_type(std::string_view btype) {
     if (auto it = defaults_.find(btype); it != defaults_.end()) defaults_.erase(it);
     changed();
     return true;
+}
+
+std::size_t Catalogue::remove_types(const std::vector<std::string>& btypes) {
+    std::set<std::string_view> gone;
+    for (const std::string& btype : btypes)
+        if (!builtin_blocks().contains(btype)) gone.insert(btype);
+    const auto named = [&gone](const std::string& btype) { return gone.contains(btype); };
+    records_.erase_keys_if(named);
+    const std::size_t removed = blocks_.erase_keys_if(named);
+    for (std::string_view btype : gone)
+        if (auto it = defaults_.find(btype); it != defaults_.end()) defaults_.erase(it);
+    if (removed > 0) changed();
+    return removed;
 }
 
 void Catalogue::changed() {

@@ -82,7 +82,7 @@ public:
     // The definition of `btype`, or nullptr when the catalogue lacks it.
     const BlockDef* find(std::string_view btype) const { return blocks_.find(btype); }
     bool contains(std::string_view btype) const { return blocks_.contains(btype); }
-    const OrderedMap<BlockDef>& blocks() const { return blocks_; }
+    const IndexedOrderedMap<BlockDef>& blocks() const { return blocks_; }
     // The defaults a type declares beyond its kinds' ones, or nullptr.
     const TypeDefaults* defaults(std::string_view btype) const;
 
@@ -107,6 +107,9 @@ public:
                   std::shared_ptr<const ExtensionRecord> record);
     // Removes an extension type; built-in types stay. Returns whether it was there.
     bool remove_type(std::string_view btype);
+    // Removes these extension types at once (a script's, which may be
+    // tens of thousands); returns how many were there.
+    std::size_t remove_types(const std::vector<std::string>& btypes);
 
     // Called after every added or removed type (the window turns it into a
     // signal); within a ChangeBatch, once at its end.
@@ -128,7 +131,7 @@ public:
 private:
     void changed();
 
-    OrderedMap<BlockDef> blocks_;
+    IndexedOrderedMap<BlockDef> blocks_;
     NamedValues cats_;
     std::map<std::string, std::string, std::less<>> cat_color_;
     std::map<std::string, TypeDefaults, std::less<>> defaults_;

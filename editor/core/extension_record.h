@@ -62,6 +62,6 @@ public:
 };
 
 // Loaded extensions in load order: block type -> record.
-using ExtensionRecords = OrderedMap<std::shared_ptr<const ExtensionRecord>>;
+using ExtensionRecords = IndexedOrderedMap<std::shared_ptr<const ExtensionRecord>>;
 
 }  // namespace tovani

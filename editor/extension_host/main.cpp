@@ -41,25 +41,33 @@ std::vector<std::string> readable_paths() {
     return paths;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Ends with the editor, whatever way the editor ends, even while a hook
-    // keeps the main thread. (PR_SET_PDEATHSIG would follow the editor's
-    // thread that started the host, which may be a short-lived worker.)
-    std::thread([editor = ::getppid()] {
+// Ends the host with the editor, whatever way the editor ends, even while a
+// hook keeps the main thread. (PR_SET_PDEATHSIG would follow the editor's
+// thread that started the host, which may be a short-lived worker.) Started
+// inside the fence, like every thread of the host.
+void follow_the_editor(pid_t editor) {
+    std::thread([editor] {
         for (;;) {
             if (::getppid() != editor) ::_exit(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }).detach();
-    // Nothing of the editor's but the standard streams and the socket.
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const pid_t editor = ::getppid();
+    // Nothing but its standard streams (no input; output to the log) and
+    // the socket.
     ::close_range(tovani::host::HOST_FD + 1, ~0u, 0);
     const bool landlock = !(argc > 1 && std::string(argv[1]) == "--no-landlock");
     int status = 0;
     try {
         tovani::python::ensure_started();
-        const tovani::host::SandboxState state = tovani::host::enter_sandbox(readable_paths(), landlock);
+        const tovani::host::SandboxState state =
+            tovani::host::enter_sandbox(readable_paths(), tovani::host::HOST_FD, landlock);
+        follow_the_editor(editor);
         tovani::python::HostServer server(tovani::host::HOST_FD);
         status = server.serve(state.files_fenced);
     } catch (const std::exception& e) {

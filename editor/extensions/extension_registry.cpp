@@ -78,8 +78,10 @@ std::vector<std::string> ExtensionRegistry::remove_scripts_not_reloaded() {
     std::vector<std::string> messages;
     const Catalogue::ChangeBatch batch(catalogue_);
     for (ReloadFailure& failure : link_->take_reload_failures()) {
+        std::vector<std::string> loaded;
         for (const std::string& btype : failure.btypes)
-            if (catalogue_.extension_records().contains(btype)) catalogue_.remove_type(btype);
+            if (catalogue_.extension_records().contains(btype)) loaded.push_back(btype);
+        catalogue_.remove_types(loaded);
         messages.push_back(std::move(failure.message));
     }
     return messages;

@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "editor/core/errors.h"
-
-extern char** environ;
 
 namespace tovani {
 namespace {
@@ -25,6 +28,8 @@ constexpr double kGraceSeconds = 0.5;
 constexpr double kStartSeconds = 5.0;
 // The name of scripts loaded without one.
 constexpr const char* kDefaultSource = "<extension>";
+// A log line longer than this is handed on in pieces.
+constexpr std::size_t kLongestLogLine = 4096;
 
 std::int64_t deadline_after(double seconds) {
     return host::monotonic_ms() + static_cast<std::int64_t>(std::ceil(seconds * 1000.0));
@@ -76,7 +81,7 @@ std::string default_host_program() {
 }
 
 HostLink::HostLink(std::string program, std::vector<std::string> args)
-    : program_(std::move(program)), args_(std::move(args)) {}
+    : program_(std::move(program)), args_(std::move(args)), log_sink_(write_host_log_line) {}
 
 HostLink::~HostLink() {
     {
@@ -88,6 +93,7 @@ HostLink::~HostLink() {
     if (restarter_.joinable()) restarter_.join();
     std::lock_guard io(io_);
     end_host();
+    if (!private_dir_.empty()) ::rmdir(private_dir_.c_str());
 }
 
 std::optional<bool> HostLink::files_fenced() const {
@@ -98,6 +104,7 @@ std::optional<bool> HostLink::files_fenced() const {
 // ---- The process --------------------------------------------------------------
 
 bool HostLink::spawn(Deadline deadline) {
+    if (private_dir_.empty()) private_dir_ = make_private_dir();
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
     int child_end = ends[1];
@@ -105,21 +112,43 @@ bool HostLink::spawn(Deadline deadline) {
         child_end = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
         ::close(ends[1]);
     }
+    int log[2];
+    if (::pipe2(log, O_CLOEXEC) != 0) {
+        ::close(ends[0]);
+        ::close(child_end);
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Nothing to read, and what it prints goes to the log, never to the
+    // editor's own output (tovani-render writes the page there).
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, log[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, log[1], 2);
     posix_spawn_file_actions_adddup2(&actions, child_end, host::HOST_FD);
+    const std::string home = private_dir_.empty() ? std::string("/") : private_dir_;
+    posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program_.c_str()));
     for (const std::string& arg : args_) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // None of the editor's environment (tokens, addresses, paths): only what
+    // Python needs to speak UTF-8, and an empty home of its own.
+    std::vector<std::string> environment = {"PYTHONUTF8=1", "LANG=C.UTF-8", "HOME=" + home};
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(child_end);
+    ::close(log[1]);
     if (spawned != 0) {
         ::close(ends[0]);
+        ::close(log[0]);
         return false;
     }
+    log_reader_ = std::thread([this, fd = log[0]] { read_log(fd); });
     pid_ = pid;
     fd_ = ends[0];
     reader_ = host::FrameReader(fd_);
@@ -155,6 +184,74 @@ void HostLink::end_host() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     reader_ = host::FrameReader();
+    // The host is gone, so its log ends.
+    if (log_reader_.joinable()) log_reader_.join();
+}
+
+std::string HostLink::make_private_dir() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path temp = fs::temp_directory_path(error);
+    if (error) return {};
+    // Folders of editors that ended without removing theirs (a kill): they
+    // are empty, as the host writes nowhere, and named after their editor.
+    const std::string prefix = "tovani-extension-";
+    for (const auto& entry : fs::directory_iterator(temp, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
+        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) ::rmdir(entry.path().c_str());
+    }
+    std::string pattern = (temp / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+void HostLink::read_log(int fd) {
+    // A line longer than kLongestLogLine goes on in pieces, each cut
+    // before a character rather than inside one.
+    const auto hand_on = [this](std::string_view line) {
+        std::lock_guard lock(log_);
+        do {
+            std::size_t cut = std::min(line.size(), kLongestLogLine);
+            while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+            if (cut == 0) cut = kLongestLogLine;
+            if (log_sink_) log_sink_(line.substr(0, cut));
+            line.remove_prefix(cut);
+        } while (!line.empty());
+    };
+    std::string pending;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        pending.append(buf, static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+            hand_on(std::string_view(pending).substr(start, end - start));
+        pending.erase(0, start);
+        // A line without end does not grow without bound.
+        if (pending.size() >= kLongestLogLine) {
+            hand_on(pending);
+            pending.clear();
+        }
+    }
+    if (!pending.empty()) hand_on(pending);
+    ::close(fd);
+}
+
+void HostLink::on_log(std::function<void(std::string_view)> sink) {
+    std::lock_guard lock(log_);
+    log_sink_ = std::move(sink);
+}
+
+void write_host_log_line(std::string_view line) {
+    std::string out = "[扩展] ";
+    out.append(line);
+    out.push_back('\n');
+    std::fwrite(out.data(), 1, out.size(), stderr);
+    std::fflush(stderr);
 }
 
 void HostLink::fail_host() {
@@ -314,9 +411,12 @@ HostLoad HostLink::load(const std::string& code, const std::string& source, doub
     host::Writer ask(host::Kind::Load);
     ask.text(code).text(source).f64(budget_seconds);
     send_or_fail(ask.frame(), crash_text(name));
+    // The host's budget starts now: a host that was slow to start (a busy
+    // machine, a cold disk) must not take the script's time.
+    const Deadline answer_by = deadline_after(budget_seconds + kGraceSeconds);
     std::string_view body;
     try {
-        switch (read(body, deadline)) {
+        switch (read(body, answer_by)) {
         case host::ReadStatus::TimedOut: fail_host(); throw TovaniError(load_timeout_text(budget_seconds));
         case host::ReadStatus::Closed: fail_host(); throw TovaniError(crash_text(name));
         case host::ReadStatus::Frame: break;

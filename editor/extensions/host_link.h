@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,10 @@ struct ReloadFailure {
 
 // The extension host beside the running program, else the one of the build.
 std::string default_host_program();
+
+// Where the host's log goes unless told otherwise: the line on standard
+// error, after "[扩展] ".
+void write_host_log_line(std::string_view line);
 
 class HostLink {
 public:
@@ -107,6 +112,11 @@ public:
     // to stop: no call comes once this returns.
     void on_reload_failure(std::function<void()> notify);
 
+    // The host's standard output and error, line by line, as its log (never
+    // the program's own output). Called on a thread of the link, one line at
+    // a time; empty to drop the lines. write_host_log_line at first.
+    void on_log(std::function<void(std::string_view)> sink);
+
     // Whether the running (or last) host fences file access; nullopt before
     // the first start.
     std::optional<bool> files_fenced() const;
@@ -123,6 +133,11 @@ private:
 
     // With io_ held.
     bool spawn(Deadline deadline);
+    // An empty folder of the host's own (its home and working folder); ""
+    // when none could be made.
+    static std::string make_private_dir();
+    // Hands the host's output on to the log sink until the host is gone.
+    void read_log(int fd);
     void end_host();
     // Ends the host and asks the restarter for a new one.
     void fail_host();
@@ -155,6 +170,11 @@ private:
     std::atomic<pid_t> pid_{-1};
     int fd_ = -1;
     host::FrameReader reader_;
+    std::thread log_reader_;   // of the running host
+    std::string private_dir_;  // made at the first start, removed at the end
+
+    std::mutex log_;  // the sink
+    std::function<void(std::string_view)> log_sink_;
 
     mutable std::mutex book_;  // what follows
     std::map<std::uint64_t, Script> scripts_;  // kept scripts by number (load order)

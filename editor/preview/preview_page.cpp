@@ -14,10 +14,10 @@ namespace {
 // still counts as the user's (long enough for a short "wait" before "goto").
 constexpr qint64 USER_NAVIGATION_WINDOW_MS = 10'000;
 
-// An alert this soon after the last one closed continues a run of alerts;
-// the third of a run offers to show no more of them.
-constexpr qint64 ALERT_RUN_GAP_MS = 3'000;
-constexpr int ALERTS_BEFORE_OFFER = 2;
+// A box this soon after the last one closed continues a run of boxes; the
+// third of a run offers to show no more of them.
+constexpr qint64 BOX_RUN_GAP_MS = 3'000;
+constexpr int BOXES_BEFORE_OFFER = 2;
 
 // A public web address; the local network is fenced off in the browser too.
 bool is_web_address(const QUrl& url) {
@@ -39,41 +39,50 @@ PreviewPage::PreviewPage(QWebEngineProfile* profile, Dialogs& dialogs, QWidget* 
             [this](QWebEngineNewWindowRequest& request) { leave_for(request.requestedUrl()); });
 }
 
-template <class F>
-auto PreviewPage::in_box(F show) {
+void PreviewPage::page_loading() {
+    last_input_.invalidate();
+    since_box_.invalidate();
+    boxes_in_row_ = 0;
+    boxes_silenced_ = false;
+}
+
+PageBoxAnswer PreviewPage::ask(PageBox box) {
+    // Silenced: the page goes on as if the user said "取消" (confirm() is
+    // false, prompt() null); a loop of them keeps the page busy, and the
+    // page is ended as hung like any other.
+    if (boxes_silenced_) return {};
+    const bool in_run = since_box_.isValid() && since_box_.elapsed() < BOX_RUN_GAP_MS;
+    boxes_in_row_ = in_run ? boxes_in_row_ + 1 : 1;
+    box.title = QStringLiteral("网页提示");
+    box.offer_silence = boxes_in_row_ > BOXES_BEFORE_OFFER;
+
+    // While the box is up the page's process waits for it, so it is not
+    // taken for hung.
     ++dialogs_open_;
     struct Closing {
         PreviewPage* page;
         ~Closing() {
+            page->since_box_.start();
             if (--page->dialogs_open_ == 0) Q_EMIT page->dialogsClosed();
         }
     } closing{this};
-    return show();
-}
-
-void PreviewPage::page_loading() {
-    last_input_.invalidate();
-    since_alert_.invalidate();
-    alerts_in_row_ = 0;
-    alerts_silenced_ = false;
+    const PageBoxAnswer answer = dialogs_.page_box(window_, box);
+    if (answer.silence) boxes_silenced_ = true;
+    return answer;
 }
 
 void PreviewPage::javaScriptAlert(const QUrl&, const QString& text) {
-    if (alerts_silenced_) return;
-    const bool in_run = since_alert_.isValid() && since_alert_.elapsed() < ALERT_RUN_GAP_MS;
-    alerts_in_row_ = in_run ? alerts_in_row_ + 1 : 1;
-    const bool offer = alerts_in_row_ > ALERTS_BEFORE_OFFER;
-    const bool silence = in_box([&] { return dialogs_.page_alert(window_, QStringLiteral("网页提示"), text, offer); });
-    since_alert_.start();
-    if (silence) alerts_silenced_ = true;
+    ask({PageBox::Kind::Alert, {}, text, {}, false});
 }
 
-bool PreviewPage::javaScriptConfirm(const QUrl& origin, const QString& text) {
-    return in_box([&] { return QWebEnginePage::javaScriptConfirm(origin, text); });
+bool PreviewPage::javaScriptConfirm(const QUrl&, const QString& text) {
+    return ask({PageBox::Kind::Confirm, {}, text, {}, false}).accepted;
 }
 
-bool PreviewPage::javaScriptPrompt(const QUrl& origin, const QString& text, const QString& value, QString* result) {
-    return in_box([&] { return QWebEnginePage::javaScriptPrompt(origin, text, value, result); });
+bool PreviewPage::javaScriptPrompt(const QUrl&, const QString& text, const QString& value, QString* result) {
+    const PageBoxAnswer answer = ask({PageBox::Kind::Prompt, {}, text, value, false});
+    if (answer.accepted && result) *result = answer.value;
+    return answer.accepted;
 }
 
 bool PreviewPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {

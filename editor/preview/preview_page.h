@@ -1,7 +1,7 @@
 #pragma once
-// The page of the live preview. Its alerts become the editor's own message
-// boxes, and every navigation away from it goes to the system browser
-// instead, so the preview always stays on the page.
+// The page of the live preview. Its alerts, confirms and prompts become the
+// editor's own boxes, and every navigation away from it goes to the system
+// browser instead, so the preview always stays on the page.
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -10,6 +10,8 @@
 namespace tovani {
 
 class Dialogs;
+struct PageBox;
+struct PageBoxAnswer;
 
 class PreviewPage : public QWebEnginePage {
     Q_OBJECT
@@ -22,7 +24,7 @@ public:
     void note_user_input() { last_input_.start(); }
     // A new page replaces the shown one: input on the old one does not let
     // the new one go elsewhere as it opens.
-    // Alerts the user silenced show again on the new page.
+    // Boxes the user silenced show again on the new page.
     void page_loading();
     // True while a box of the page waits for the user; the page's process
     // waits with it, so it must not be taken for hung.
@@ -43,18 +45,20 @@ private:
     // the user asked for it; a page that moves on by itself (a "goto" when it
     // opens) would otherwise open a browser window at every change.
     void leave_for(const QUrl& url);
-    template <class F>
-    auto in_box(F show);
+    // The one gate of the page's boxes: shows `box`, or answers "取消" at
+    // once when the user silenced the page.
+    PageBoxAnswer ask(PageBox box);
 
     Dialogs& dialogs_;
     QPointer<QWidget> window_;
     QElapsedTimer last_input_;
     int dialogs_open_ = 0;
-    // Alerts in a row: one that comes soon after the last one closed
-    // continues the run; the third of a run offers to silence the page.
-    QElapsedTimer since_alert_;
-    int alerts_in_row_ = 0;
-    bool alerts_silenced_ = false;
+    // Boxes in a row (alerts, confirms and prompts alike): one that comes
+    // soon after the last one closed continues the run; the third of a run
+    // offers to silence the page.
+    QElapsedTimer since_box_;
+    int boxes_in_row_ = 0;
+    bool boxes_silenced_ = false;
 };
 
 }  // namespace tovani

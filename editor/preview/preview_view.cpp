@@ -138,6 +138,12 @@ void PreviewView::start_engine() {
         load_ended();
     };
     engine_.reset(create(this, dialogs_, std::move(events)));
+    if (!engine_) {
+        // The preview's network fence could not start: no preview without it.
+        engine_failed_ = true;
+        show_message(QStringLiteral("预览用不了：预览的网络保护没有启动。"));
+        return;
+    }
     stack_->addWidget(engine_->view());
     stack_->setCurrentWidget(engine_->view());
     schedule();

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "editor/preview/local_network_fence.h"
 #include "editor/preview/page_scheme.h"
 #include "editor/preview/preview_engine.h"
+#include "editor/preview/preview_network.h"
 #include "editor/preview/preview_page.h"
 
 // Qt's own first step of the web engine (exported, without a public header):
@@ -80,7 +82,9 @@ WebPreview::WebPreview(QWidget* parent, Dialogs& dialogs, Events events) : event
     scheme_ = new PageScheme(this);
     profile_->installUrlSchemeHandler(PageScheme::NAME, scheme_);
     // A page shared by someone else must not reach this computer or the
-    // devices beside it, whatever element or script asks.
+    // devices beside it, whatever element or script asks: the addresses
+    // that say so are blocked here, everything else goes through the
+    // preview's proxy, which looks names up and judges where they lead.
     profile_->setUrlRequestInterceptor(new LocalNetworkFence(profile_));
 
     page_ = new PreviewPage(profile_, dialogs, parent->window(), this);
@@ -190,19 +194,50 @@ void WebPreview::on_terminated(QWebEnginePage::RenderProcessTerminationStatus) {
     if (events_.failed) events_.failed();
 }
 
+// The preview's network lives as long as the application: every preview
+// of every window uses it.
+class NetworkHolder : public QObject {
+public:
+    NetworkHolder(std::unique_ptr<PreviewNetwork> network, QObject* parent)
+        : QObject(parent), network(std::move(network)) {}
+    const std::unique_ptr<PreviewNetwork> network;
+};
+
+std::optional<PreviewNetworkSeams>& seams_for_tests() {
+    static std::optional<PreviewNetworkSeams> seams;
+    return seams;
+}
+
+bool started = false;  // the web engine and the preview's network
+
 }  // namespace
 }  // namespace tovani
 
+extern "C" Q_DECL_EXPORT bool tovani_preview_network_seams_for_tests_v1(const tovani::PreviewNetworkSeams& seams) {
+    if (tovani::started) return false;
+    tovani::seams_for_tests() = seams;
+    return true;
+}
+
 extern "C" Q_DECL_EXPORT tovani::PreviewEngine* tovani_create_preview_engine_v1(
     QWidget* parent, tovani::Dialogs& dialogs, tovani::PreviewEngine::Events events) {
-    static bool started = false;
-    if (!started) {
+    using tovani::started;
+    static tovani::PreviewNetwork* network = nullptr;
+    const bool first = !started;
+    if (first) {
         started = true;
         // Chromium refuses to run as root inside its sandbox; ordinary users keep it.
         if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // Before the engine reads its switches, which name the proxy.
+        if (std::unique_ptr<tovani::PreviewNetwork> made = tovani::PreviewNetwork::start(tovani::seams_for_tests()))
+            network = (new tovani::NetworkHolder(std::move(made), QCoreApplication::instance()))->network.get();
         QtWebEngineCore::initialize();
         tovani::PageScheme::register_scheme();
     }
-    return new tovani::WebPreview(parent, dialogs, std::move(events));
+    // Without its fence the preview does not run at all.
+    if (!network) return nullptr;
+    auto* preview = new tovani::WebPreview(parent, dialogs, std::move(events));
+    if (first) network->engine_started();
+    return preview;
 }

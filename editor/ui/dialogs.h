@@ -14,6 +14,24 @@ namespace tovani {
 // "*.*" would hide every name without a dot.
 inline QString all_files_filter() { return QStringLiteral("所有文件 (*)"); }
 
+// What a web page in the preview asks the user.
+struct PageBox {
+    enum class Kind { Alert, Confirm, Prompt };
+    Kind kind = Kind::Alert;
+    QString title;
+    QString text;
+    QString value;               // the answer a prompt offers at first
+    bool offer_silence = false;  // also offer "不再显示这个网页的提示"
+};
+
+// The user's answer. A box closed otherwise than by "确定" (with "取消", Esc,
+// its close button, or with the editor's window) is "取消".
+struct PageBoxAnswer {
+    bool accepted = false;  // "确定"
+    QString value;          // a prompt's entry, when accepted
+    bool silence = false;   // the user took "不再显示这个网页的提示"
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -23,13 +41,9 @@ public:
     virtual bool question(QWidget* parent, const QString& title, const QString& text, bool yes_is_default = false) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
-    // An alert of a web page in the preview. With `offer_silence` the box
-    // also offers "不再显示这个网页的提示"; true when the user took it.
-    virtual bool page_alert(QWidget* parent, const QString& title, const QString& text, bool offer_silence) {
-        (void)offer_silence;
-        information(parent, title, text);
-        return false;
-    }
+    // A box a web page in the preview asks for: its alert(), confirm() or
+    // prompt(). The page waits for the answer; the editor does not.
+    virtual PageBoxAnswer page_box(QWidget* parent, const PageBox& box) = 0;
 
     // The chosen path, or the empty text when cancelled. `filters` in the
     // order shown, e.g. "Tovani 工程 (*.brick)".
@@ -52,7 +66,7 @@ public:
     void error(QWidget* parent, const QString& title, const QString& text) override;
     // Not modal: the editor, and closing it, go on while the box is up
     // (page_alert_box.cpp).
-    bool page_alert(QWidget* parent, const QString& title, const QString& text, bool offer_silence) override;
+    PageBoxAnswer page_box(QWidget* parent, const PageBox& box) override;
     QString getOpenFileName(QWidget* parent, const QStringList& filters) override;
     QString getSaveFileName(QWidget* parent, const QStringList& filters, const QString& default_suffix,
                             const QString& initial_name) override;

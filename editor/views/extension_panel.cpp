@@ -1,5 +1,7 @@
 #include "editor/views/extension_panel.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -9,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "editor/ui/callback_guard.h"
@@ -19,6 +22,7 @@
 #include "editor/ui/widget_style.h"
 #include "editor/extensions/background_load.h"
 #include "editor/views/extension_load.h"
+#include "editor/views/long_lists.h"
 #include "editor/extensions/extension_fetch.h"
 #include "editor/extensions/extension_safety.h"
 #include "editor/extensions/extensions.h"
@@ -53,6 +57,22 @@ QLabel* text_label(const QString& text, QWidget* parent, const QFont& font, cons
 
 std::string to_std(const QString& text) { return text.toStdString(); }
 
+// A scroll area as tall as what it holds; when the pane is shorter it
+// scrolls, keeping three rows at least.
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), 72)}; }
+
+protected:
+    // Rows come and show later than they are added: follow their layout.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 ExtensionPanel::ExtensionPanel(Extensions& extensions, Dialogs& dialogs, QWidget* dialog_parent, QWidget* parent)
@@ -76,9 +96,17 @@ void ExtensionPanel::build_panel() {
 
     add_spaced(layout, text_label(QStringLiteral("已加载"), panel, ui_font(kFont, 10, true)), 8, 4, 0, 2, false);
 
-    ext_list_frame_ = new QFrame(panel);
+    // The list is as tall as its rows; when they outgrow the pane it
+    // scrolls instead of squeezing them.
+    list_scroll_ = new FittingScrollArea(panel);
+    list_scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    list_scroll_->setFrameShape(QFrame::NoFrame);
+    list_scroll_->setWidgetResizable(true);
+    list_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ext_list_frame_ = new QFrame(list_scroll_);
     column(ext_list_frame_);
-    add_spaced(layout, ext_list_frame_, 8, 0, 8, 0, true);
+    list_scroll_->setWidget(ext_list_frame_);
+    add_spaced(layout, list_scroll_, 8, 0, 8, 0, true);
 
     add_spaced(layout, text_label(QStringLiteral("可用扩展"), panel, ui_font(kFont, 10, true)), 8, 12, 0, 2, false);
 
@@ -156,6 +184,11 @@ void ExtensionPanel::toggle_custom() {
 
 void ExtensionPanel::refresh_list() {
     if (!ext_list_frame_) return;
+    fill_list();
+    list_scroll_->updateGeometry();
+}
+
+void ExtensionPanel::fill_list() {
     remove_child_widgets(ext_list_frame_);
     auto* layout = static_cast<QVBoxLayout*>(ext_list_frame_->layout());
 
@@ -171,7 +204,14 @@ void ExtensionPanel::refresh_list() {
         add_spaced(layout, none, 4, 2, 0, 2, false);
         return;
     }
+    int listed = 0;
     for (const auto& [btype, record] : extensions_.records()) {
+        if (listed++ == MOST_LISTED) {
+            const auto rest = static_cast<qsizetype>(extensions_.records().size()) - MOST_LISTED;
+            add_spaced(layout, text_label(more_not_listed(rest, QStringLiteral("种积木")), ext_list_frame_, ui_font(kFont, 9), "#888"),
+                       4, 2, 0, 2, false);
+            break;
+        }
         auto* row = new QFrame(ext_list_frame_);
         set_background(row, Qt::white);
         auto* row_layout = new QHBoxLayout(row);

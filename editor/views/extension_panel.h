@@ -12,6 +12,7 @@
 #include "editor/extensions/extension_registry.h"
 
 class QLineEdit;
+class QScrollArea;
 class QWidget;
 
 namespace tovani {
@@ -51,6 +52,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The rows of refresh_list; then the list's height follows them.
+    void fill_list();
     void build_panel();
     // Gets the script (reading or fetching it behind the busy window), waits
     // for its load in the extension host off the interface thread, registers
@@ -64,6 +67,7 @@ private:
     QWidget* dialog_parent_;
     int fetch_timeout_ms_;
     QFrame* ext_list_frame_ = nullptr;
+    QScrollArea* list_scroll_ = nullptr;  // holds ext_list_frame_
     QFrame* custom_card_ = nullptr;
     QWidget* custom_area_ = nullptr;
     bool custom_expanded_ = false;

@@ -1,8 +1,11 @@
 #include "editor/views/palette_view.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -18,6 +21,7 @@
 #include "editor/ui/layouts.h"
 #include "editor/ui/wheel_redirect.h"
 #include "editor/views/drag_ghost.h"
+#include "editor/views/long_lists.h"
 #include "editor/views/palette_label.h"
 #include "editor/views/scrolling_canvas.h"
 
@@ -190,13 +194,25 @@ void PaletteView::render_palette() {
     const Catalogue& catalogue = catalogue_.catalogue();
     const auto entries = searching() ? search_entries(catalogue, search_->text().toStdString())
                                      : palette_entries(catalogue, current_category_.toStdString());
-    for (const auto& entry : entries) {
+    const auto listed = std::min<std::size_t>(entries.size(), MOST_LISTED);
+    for (std::size_t i = 0; i < listed; ++i) {
+        const PaletteEntry& entry = entries[i];
         auto* label = new PaletteLabel(*this, entry.btype, QStringLiteral("  ") + QString::fromStdString(entry.label),
                                        QColor(QString::fromStdString(entry.colour)), palette_);
         if (searching()) label->set_chosen(layout->count() == chosen_);
         // Labels do not scroll the palette: only the canvas background does.
         label->installEventFilter(wheel_sink_);
         layout->addWidget(label);
+    }
+    if (entries.size() > listed) {
+        auto* more = new QLabel(more_not_listed(static_cast<qsizetype>(entries.size() - listed),
+                                                searching() ? QStringLiteral("个结果") : QStringLiteral("个积木"),
+                                                searching() ? QStringLiteral("多输入几个字") : QStringLiteral("用上面的搜索找")),
+                                palette_);
+        more->setWordWrap(true);
+        more->setStyleSheet(QStringLiteral("color: #888;"));
+        more->installEventFilter(wheel_sink_);
+        layout->addWidget(more);
     }
     layout->activate();
     palette_->adjustSize();

@@ -24,6 +24,7 @@
 #include "editor/views/card_builder.h"
 #include "editor/views/edit_actions.h"
 #include "editor/views/property_editors.h"
+#include "editor/views/long_lists.h"
 #include "editor/views/stage_measurer.h"
 #include "editor/views/stage_widgets.h"
 
@@ -426,13 +427,21 @@ void StageView::show_add_menu(QWidget* widget, BrickId brick, const std::string&
     menu->setTearOffEnabled(false);
     const BrickId target = brick;
     // The catalogue as it is now, extension types included.
+    qsizetype listed = 0, unlisted = 0;
     for (const auto& [btype, def] : doc_.catalogue().blocks()) {
         if (btype == "page") continue;
         if (std::find(allowed.begin(), allowed.end(), def.cat) == allowed.end()) continue;
+        if (listed == MOST_LISTED) {
+            ++unlisted;
+            continue;
+        }
+        ++listed;
         QAction* action = menu->addAction(QString::fromStdString(def.label));
         connect(action, &QAction::triggered, this,
                 guarded([this, target, slot_name, type = btype](bool) { doc_.add_to_slot(target, slot_name, type); }));
     }
+    if (unlisted > 0)
+        menu->addAction(more_not_listed(unlisted, QStringLiteral("个积木"), QStringLiteral("用积木库的搜索找")))->setEnabled(false);
     QPoint origin = widget->mapToGlobal(QPoint(0, 0));
     if (auto* frame = qobject_cast<SlotFrame*>(widget)) origin = widget->mapToGlobal(frame->frame_rect().topLeft());
     menu->popup(QPoint(origin.x(), origin.y() + 20));

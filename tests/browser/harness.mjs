@@ -44,6 +44,10 @@ export function requireTools() {
   }
 }
 
+// Generous: a busy machine is slow, and waits end as soon as what they wait
+// for has come.
+const WAIT_MS = 60_000;
+
 let browserPromise = null;
 let scratchDir = null;
 
@@ -142,7 +146,7 @@ export class PageSession {
 
   // Waits until `count` alerts were shown, then compares them exactly.
   async expectAlerts(expected) {
-    await this.page.waitForFunction((n) => window.__alerts.length >= n, expected.length, { timeout: 5_000 })
+    await this.page.waitForFunction((n) => window.__alerts.length >= n, expected.length, { timeout: WAIT_MS })
       .catch(() => {});
     assert.deepEqual(await this.alerts(), expected, 'alert() arguments');
     assert.deepEqual(this.dialogs, expected.map(asShownInDialog), 'dialog texts shown by Chromium');
@@ -151,7 +155,7 @@ export class PageSession {
   // Waits until every animation in `names` has started at least once.
   async expectAnimationsStarted(names) {
     await this.page.waitForFunction((want) => want.every((n) => window.__animationsStarted.includes(n)), names,
-      { timeout: 5_000 }).catch(() => {});
+      { timeout: WAIT_MS }).catch(() => {});
     const started = await this.page.evaluate(() => [...new Set(window.__animationsStarted)]);
     assert.deepEqual(started.filter((n) => names.includes(n)).sort(), [...names].sort(), 'animations started');
   }
@@ -166,7 +170,7 @@ export class PageSession {
 export async function withPage(file, body) {
   const b = await browser();
   const page = await b.newPage();
-  page.setDefaultTimeout(20_000);
+  page.setDefaultTimeout(WAIT_MS);
   await page.addInitScript(recordPageEvents);
   const session = new PageSession(page);
   try {

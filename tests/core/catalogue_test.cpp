@@ -12,7 +12,7 @@ namespace {
 class CatalogueTest : public ::testing::Test {
 protected:
     Catalogue catalogue;
-    const OrderedMap<BlockDef>& blocks() const { return catalogue.blocks(); }
+    const IndexedOrderedMap<BlockDef>& blocks() const { return catalogue.blocks(); }
     void add(const std::string& btype, BlockDef def, TypeDefaults defaults = {}) {
         catalogue.add_type(btype, std::move(def), std::move(defaults), nullptr);
     }

@@ -32,6 +32,10 @@ public:
     std::optional<std::string> fill_template(const Brick&) const override { return std::nullopt; }
 };
 
+// Generous: a run of a large page takes long on a busy machine, and the
+// waits end as soon as what they wait for comes.
+constexpr int WAIT_MS = 60'000;
+
 class PageBuilderTest : public ::testing::Test {
 protected:
     Catalogue catalogue;
@@ -59,7 +63,7 @@ TEST_F(PageBuilderTest, ABurstOfEditsIsOneRunAfterIt) {
     doc.set_prop(doc.selected_id(), "text", "一", Document::PropEdit::Typing);
     doc.set_prop(doc.selected_id(), "text", "一二", Document::PropEdit::Typing);
     EXPECT_EQ(runs.count(), 0) << "nothing runs inside the edits";
-    ASSERT_TRUE(runs.wait(5000));
+    ASSERT_TRUE(runs.wait(WAIT_MS));
     EXPECT_EQ(pages.last_page(), current_page());
     // Selecting does not change the page.
     doc.select(doc.root_id());
@@ -81,7 +85,7 @@ TEST_F(PageBuilderTest, EditsDuringARunEndWithTheCurrentTreesPage) {
         doc.set_prop(first, "text", "第" + std::to_string(i) + "次", Document::PropEdit::Typing);
         if (i % 3 == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && shown.back() == 40; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && shown.back() == 40; }, WAIT_MS));
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "an older page after a newer one";
     EXPECT_EQ(pages.last_page(), current_page());
 }
@@ -92,14 +96,15 @@ TEST_F(PageBuilderTest, APageReadDuringARunIsCurrentAndTheRunsOlderPageIsDropped
     const BrickId first = open_large_page(20000);
     QSignalSpy runs(&pages, &PageBuilder::pageGenerated);
     doc.set_prop(first, "text", "开头", Document::PropEdit::Choice);
-    ASSERT_TRUE(runs.wait(5000));
+    ASSERT_TRUE(runs.wait(WAIT_MS));
     std::vector<std::string> shown;
     QObject::connect(&pages, &PageBuilder::pageGenerated, [&] { shown.push_back(pages.last_page()); });
     doc.set_prop(first, "text", "甲", Document::PropEdit::Choice);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.generating(); }, 5000));  // the run for 甲
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.generating(); }, WAIT_MS));  // the run for 甲
     doc.set_prop(first, "text", "乙", Document::PropEdit::Choice);
     EXPECT_NE(pages.page().find("乙"), std::string::npos);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages.generating(); }, WAIT_MS));  // the run for 甲 is back
+    QCoreApplication::processEvents();
     ASSERT_EQ(shown.size(), 1u) << "the page of 甲 came after the page of 乙";
     EXPECT_NE(shown[0].find("乙"), std::string::npos);
     EXPECT_EQ(pages.last_page(), current_page());
@@ -126,7 +131,7 @@ TEST_F(PageBuilderTest, CopiesThatEditsMadeOutOfDateGoWithTheNextRun) {
     doc.move(first, 1);
     doc.undo_stack()->undo();
     EXPECT_NE(doc.bricks().pages()[place(doc.root_id())], old_root.lock());
-    ASSERT_TRUE(runs.wait(5000));
+    ASSERT_TRUE(runs.wait(WAIT_MS));
     EXPECT_EQ(*before->at(first).prop("text"), first_text);
     const FrozenPtr after = doc.tree().freeze();
     EXPECT_EQ(doc.bricks().pages()[place(last)], untouched);
@@ -173,7 +178,7 @@ TEST_F(PageBuilderTest, AnOpenedTreeComesWithItsPage) {
     // Nothing is left to run for it.
     EXPECT_FALSE(generated.wait(200));
     doc.set_prop(first, "text", "打开以后", Document::PropEdit::Typing);
-    ASSERT_TRUE(generated.wait(5000));
+    ASSERT_TRUE(generated.wait(WAIT_MS));
     EXPECT_EQ(pages.last_page(), current_page());
 }
 

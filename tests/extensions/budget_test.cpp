@@ -31,13 +31,17 @@ QString import_script(const std::string& name, const std::string& code) {
 }
 
 TEST_F(PanelTest, LongLegitimateLoadKeepsTheHeartbeat) {
-    // The busy window is up while the script runs.
+    // The busy window is up while the script runs (looked for until it shows).
     QString busy_text;
-    QTimer::singleShot(1500, [&] {
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* busy = qobject_cast<BusyWindow*>(w); busy && busy->isVisible() && busy->isModal())
+            if (auto* busy = qobject_cast<BusyWindow*>(w); busy && busy->isVisible() && busy->isModal()) {
                 busy_text = busy->findChild<QLabel*>()->text();
+                look.stop();
+            }
     });
+    look.start(50);
     EXPECT_EQ(import_script("slow.py",
                             "import time\ntime.sleep(6)\n"
                             "def register():\n    return [{'btype': 'slow-box'}]\n"),
@@ -74,7 +78,7 @@ TEST_F(PanelTest, RunawayHookIsStoppedBeforeTheWatchdog) {
               "扩展加载成功！");
     const std::string before = pages().page();
     breathe();  // a fresh heartbeat; the hook then blocks the interface for its 3 s budget
-    doc().add_to_slot(*doc().tree().root_brick(), "body", "spin-box");
+    doc().add_to_slot(doc().root_id(), "body", "spin-box");
     // The generator names the brick; the reason is the budget's; the window shows it.
     const std::string failure = pages().generation_failure().toStdString();
     EXPECT_TRUE(failure.ends_with("：扩展运行超时（超过 3 秒），已停止")) << failure;
@@ -93,16 +97,16 @@ TEST_F(PanelTest, FailingOrNonTextHookKeepsThePreviousPage) {
                             "def register():\n"
                             "    return [{'btype': 'flaky', 'props': [('mode', '模式', 'text')], 'generate': gen}]\n"),
               "扩展加载成功！");
-    doc().add_to_slot(*doc().tree().root_brick(), "body", "flaky");
+    doc().add_to_slot(doc().root_id(), "body", "flaky");
     const std::string good = pages().page();
     ASSERT_NE(good.find("  <em>ok</em>"), std::string::npos);
 
-    Brick& flaky = *doc().tree().root_brick()->slots.at("body").front();
+    const BrickId flaky = doc().root().slots.at("body").front();
     for (const char* mode : {"raise", "number"}) {
         SCOPED_TRACE(mode);
         // The value is stored, the page stays, and the window is told why.
         doc().set_prop(flaky, "mode", mode, Document::PropEdit::Choice);
-        EXPECT_EQ(*flaky.prop("mode"), mode);
+        EXPECT_EQ(*doc_at(flaky).prop("mode"), mode);
         EXPECT_EQ(pages().page(), good);
         EXPECT_TRUE(pages().generation_failure().startsWith(QStringLiteral("页面没有更新：")));
     }

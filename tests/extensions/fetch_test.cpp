@@ -13,7 +13,7 @@ namespace {
 
 const QByteArray kScript = "def register():\n    return [{'btype': 'net-box', 'label': '网盒'}]\n";
 
-std::string fetch_error(const QString& url, int timeout_ms = 2000) {
+std::string fetch_error(const QString& url, int timeout_ms) {
     try {
         fetch_extension_source(url, timeout_ms);
     } catch (const TovaniError& e) {
@@ -41,16 +41,19 @@ TEST_F(PanelTest, FetchOutcomes) {
     const QString refused = QStringLiteral("http://127.0.0.1:%1/x.py").arg(gone.serverPort());
     gone.close();
 
+    // Answers come in time even on a busy machine; only the silent server
+    // is waited for briefly, as its time-out is the outcome.
     struct Case {
         QString url;
         std::string expected;
+        int timeout_ms = FETCH_TIMEOUT_MS;
     };
     const std::vector<Case> cases = {
         {stub.url("/missing.py"), "服务器返回错误：HTTP 404"},
         {stub.url("/to-ftp"), "网址被重定向到不允许的地址：ftp://127.0.0.1/x.py"},
         {stub.url("/to-file"), "网址被重定向到不允许的地址：file:///etc/passwd"},
         {stub.url("/latin1.py"), "下载的扩展不是有效的 UTF-8 文本"},
-        {stub.url("/silent"), "下载超时（超过 0.5 秒）"},
+        {stub.url("/silent"), "下载超时（超过 0.5 秒）", 500},
         {refused, "网络错误：服务器拒绝了连接"},
         {"file:///etc/passwd", "只支持 http:// 或 https:// 开头的网址：file:///etc/passwd"},
         {"ftp://127.0.0.1/x.py", "只支持 http:// 或 https:// 开头的网址：ftp://127.0.0.1/x.py"},
@@ -58,7 +61,7 @@ TEST_F(PanelTest, FetchOutcomes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
-        EXPECT_EQ(fetch_error(c.url, 500), c.expected);
+        EXPECT_EQ(fetch_error(c.url, c.timeout_ms), c.expected);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "editor/generator/page_generator.h"
 #include "tests/extensions/ext_fixture.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/scratch_bricks.h"
 
 namespace tovani::testing {
 namespace {
@@ -16,14 +17,14 @@ protected:
     const ExtensionRecord& record(const std::string& btype) { return **extensions.find(btype); }
 
     // A page whose body holds one brick of `btype`.
-    BrickPtr in_page(const std::string& btype) {
-        page = Brick::create(catalogue, "page");
-        BrickPtr brick = Brick::create(catalogue, btype);
-        page->append_child("body", brick);
-        return brick;
+    TestBrick in_page(const std::string& btype) {
+        page = make(catalogue, "page");
+        return add(page, "body", make(catalogue, btype));
     }
+    // A brick of `btype` on its own.
+    TestBrick alone(const std::string& btype) { return make(catalogue, btype); }
 
-    BrickPtr page;
+    TestBrick page;
 };
 
 TEST_F(HookTest, GoodScriptRecords) {
@@ -38,12 +39,12 @@ TEST_F(HookTest, GoodScriptRecords) {
     EXPECT_FALSE(card.has_generate());
     EXPECT_TRUE(card.has_html_template());
 
-    BrickPtr b = in_page("badge");
-    b->props.set("text", "<b>");
-    EXPECT_EQ(badge.generate(*b, 3), "      <span class=\"badge\"><b></span><!-- card,badge -->");
+    TestBrick b = in_page("badge");
+    set_prop(b, "text", "<b>");
+    EXPECT_EQ(badge.generate(scratch(), *b, 3), "      <span class=\"badge\"><b></span><!-- card,badge -->");
 
-    BrickPtr c = Brick::create(catalogue, "card");
-    c->props.set("tone", "#FF0000");
+    TestBrick c = alone("card");
+    set_prop(c, "tone", "#FF0000");
     EXPECT_EQ(card.fill_template(*c), "<div class=\"card\" style=\"color:#FF0000\">你好 {x}</div>");
 }
 
@@ -56,14 +57,14 @@ TEST_F(HookTest, TemplateFailuresAndBraces) {
                          "  {'btype': 'm5', 'html_template': 42},\n"
                          "  {'btype': 'm6'}]\n"),
               "");
-    EXPECT_EQ(record("m1").fill_template(*Brick::create(catalogue, "m1")), std::nullopt);
-    BrickPtr m2 = Brick::create(catalogue, "m2");
-    m2->props.set("a", "hi");
+    EXPECT_EQ(record("m1").fill_template(*alone("m1")), std::nullopt);
+    TestBrick m2 = alone("m2");
+    set_prop(m2, "a", "hi");
     EXPECT_EQ(record("m2").fill_template(*m2), "{x}   'hi'");
-    EXPECT_EQ(record("m3").fill_template(*Brick::create(catalogue, "m3")), std::nullopt);
-    EXPECT_EQ(record("m4").fill_template(*Brick::create(catalogue, "m4")), std::nullopt);
+    EXPECT_EQ(record("m3").fill_template(*alone("m3")), std::nullopt);
+    EXPECT_EQ(record("m4").fill_template(*alone("m4")), std::nullopt);
     EXPECT_TRUE(record("m5").has_html_template());
-    EXPECT_EQ(record("m5").fill_template(*Brick::create(catalogue, "m5")), std::nullopt);
+    EXPECT_EQ(record("m5").fill_template(*alone("m5")), std::nullopt);
     EXPECT_FALSE(record("m6").has_html_template());
     EXPECT_FALSE(record("m6").has_generate());
 }
@@ -77,7 +78,7 @@ TEST_F(HookTest, FailingHooksAndTextsThrow) {
               "");
     auto error_of = [&](const std::string& btype) -> std::string {
         try {
-            record(btype).generate(*in_page(btype), 1);
+            record(btype).generate(scratch(), *in_page(btype), 1);
         } catch (const TovaniError& e) {
             return e.what();
         }
@@ -106,14 +107,14 @@ TEST_F(HookTest, ViewsAreReadOnlyAndExpireWithTheCall) {
                   "    return [{'btype': 'v1', 'props': [('text', 'T', 'text')], 'generate': gen},\n"
                   "            {'btype': 'v2', 'generate': late}]\n"),
               "");
-    BrickPtr v1 = in_page("v1");
-    v1->props.set("text", "original");
+    TestBrick v1 = in_page("v1");
+    set_prop(v1, "text", "original");
     // The body slot sits in the page's html > body path; the brick's parent is the body holder.
-    const std::string parent_type = v1->parent->btype;
-    EXPECT_EQ(record("v1").generate(*v1, 1),
+    const std::string parent_type = at(v1->parent).btype;
+    EXPECT_EQ(record("v1").generate(scratch(), *v1, 1),
               "v1|" + parent_type + "|body|None|1|True|page|v1,v2");
     EXPECT_EQ(*v1->prop("text"), "original");
-    EXPECT_EQ(record("v2").generate(*in_page("v2"), 1), "积木视图已失效：只能在 generate 调用期间读取");
+    EXPECT_EQ(record("v2").generate(scratch(), *in_page("v2"), 1), "积木视图已失效：只能在 generate 调用期间读取");
 }
 
 TEST_F(HookTest, RunawayHookIsStopped) {
@@ -121,7 +122,7 @@ TEST_F(HookTest, RunawayHookIsStopped) {
                          "def register():\n    return [{'btype': 'spin', 'generate': spin}]\n"),
               "");
     try {
-        record("spin").generate(*in_page("spin"), 1);
+        record("spin").generate(scratch(), *in_page("spin"), 1);
         FAIL() << "the hook should have been stopped";
     } catch (const TovaniError& e) {
         EXPECT_EQ(std::string(e.what()), "扩展运行超时（超过 1 秒），已停止");
@@ -139,13 +140,13 @@ TEST_F(HookTest, HooksOfOneRunShareOneBudget) {
                          "    return 'x'\n"
                          "def register():\n    return [{'btype': 'slow', 'generate': slow}]\n"),
               "");
-    const BrickPtr brick = in_page("slow");
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(record("slow").generate(*brick, 1), "x");  // no run: a full budget each
+    const TestBrick brick = in_page("slow");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(record("slow").generate(scratch(), *brick, 1), "x");  // no run: a full budget each
 
     const python::HookRunScope run;
     int finished = 0;
     try {
-        for (int i = 0; i < 5; ++i, ++finished) record("slow").generate(*brick, 1);
+        for (int i = 0; i < 5; ++i, ++finished) record("slow").generate(scratch(), *brick, 1);
         FAIL() << "the run should have run out of time";
     } catch (const TovaniError& e) {
         EXPECT_EQ(std::string(e.what()), "扩展运行超时（超过 1 秒），已停止");
@@ -158,14 +159,14 @@ TEST_F(HookTest, HooksStopWhereTheInterfaceWouldStall) {
     ASSERT_EQ(load_error("def spin(b, n, app):\n    while True:\n        pass\n"
                          "def register():\n    return [{'btype': 'spin', 'generate': spin}]\n"),
               "");
-    const BrickPtr brick = in_page("spin");
+    const TestBrick brick = in_page("spin");
     const auto started = std::chrono::steady_clock::now();
     const python::HookRunScope run(0.3);
-    EXPECT_THROW(record("spin").generate(*brick, 1), TovaniError);
+    EXPECT_THROW(record("spin").generate(scratch(), *brick, 1), TovaniError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
 
     const python::HookRunScope late(-0.1);  // the interface is already late
-    EXPECT_THROW(record("spin").generate(*brick, 1), TovaniError);
+    EXPECT_THROW(record("spin").generate(scratch(), *brick, 1), TovaniError);
 }
 
 // The hooks of a generation run go to the host together: each still reads
@@ -203,22 +204,21 @@ TEST_F(HookTest, HooksOfARunGoToTheHostTogether) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const BrickPtr run_page = Brick::create(catalogue, "page");
+        const TestBrick run_page = alone("page");
         for (std::string text : c.texts) {
-            BrickPtr holder = run_page;
+            TestBrick holder = run_page;
             if (text.starts_with("div:")) {
-                holder = Brick::create(catalogue, "div");
-                run_page->append_child("body", holder);
+                holder = add(run_page, "body", alone("div"));
                 text = text.substr(4);
             }
-            BrickPtr brick = Brick::create(catalogue, "count");
-            brick->props.set("text", text);
-            holder->append_child("body", brick);
+            TestBrick brick = alone("count");
+            set_prop(brick, "text", text);
+            add(holder, "body", brick);
         }
         std::string failure;
         std::string made;
         try {
-            made = generate_page(*run_page, catalogue);
+            made = generate_page(scratch(), *run_page, catalogue);
         } catch (const GenerationError& e) {
             failure = e.what();
         }
@@ -226,7 +226,7 @@ TEST_F(HookTest, HooksOfARunGoToTheHostTogether) {
         if (c.failure.empty()) {
             EXPECT_NE(made.find("<body>\n  1|page|3|a\n  <div>\n    2|div|3|b\n  </div>\n  3|page|3|c\n"), std::string::npos);
         }
-        EXPECT_EQ(record("seen").generate(*in_page("seen"), 1), c.seen);
+        EXPECT_EQ(record("seen").generate(scratch(), *in_page("seen"), 1), c.seen);
     }
 }
 

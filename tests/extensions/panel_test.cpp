@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -70,14 +69,14 @@ TEST_F(PanelTest, ImportingAFileRegistersAndRefreshesEverything) {
     EXPECT_EQ(palette_texts(), (QStringList{"  卡片", "  badge"}));
 
     // The add menu of the page's body offers the structure extension at the end.
-    win().stage_view()->show_add_menu(win().stage_view()->stage(), *doc().tree().root_brick(), "body", {"结构"});
+    win().stage_view()->show_add_menu(win().stage_view()->stage(), doc().root_id(), "body", {"结构"});
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().last()->text(), "卡片");
     menu->close();
 
     // The page: css and js of the records, a template and a hook.
-    Brick& page = *doc().tree().root_brick();
+    const BrickId page = doc().root_id();
     doc().add_to_slot(page, "body", "card");
     doc().add_to_slot(page, "body", "badge");
     const std::string& html = pages().page();
@@ -126,26 +125,27 @@ TEST_F(PanelTest, PanelListsTypesAndRemovingTheLastGoesBackToStructure) {
 TEST_F(PanelTest, AnExtensionThatCannotBeLoadedAgainIsNamedAndLeavesThePanel) {
     win().show_ext_manager();
     const QString moody = QDir::temp().filePath(QStringLiteral("tovani_moody_%1.py").arg(QCoreApplication::applicationPid()));
+    // The host has an environment of its own: the script sees whether the
+    // marker file is there (which the fence allows), not what it holds.
+    const QString marker = moody + QStringLiteral(".raise");
+    QFile::remove(marker);
     {
         QFile file(moody);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("import os\n"
-                   "if os.environ.get('TOVANI_TEST_RELOAD') == 'raise':\n    raise RuntimeError('这次不加载')\n"
+                   "if os.path.exists('" + marker.toUtf8() + "'):\n    raise RuntimeError('这次不加载')\n"
                    "def register():\n    return [{'btype': 'moody', 'label': '多变'}]\n");
     }
     ExtensionRegistry& registry = win().extensions().registry();
-    ::unsetenv("TOVANI_TEST_RELOAD");
     registry.load_extension_from_file(moody.toStdString());
     registry.load_extension_from_code("def register():\n    return [{'btype': 'short', 'label': '短'}]\n");
     EXPECT_EQ(list_rows(), (QStringList{"多变|moody|✕", "短|short|✕"}));
 
-    // Removing the only type of a script restarts the host, with the environment of the moment.
-    ::setenv("TOVANI_TEST_RELOAD", "raise", 1);
+    // Removing the only type of a script restarts the host, which loads it again.
+    { QFile(marker).open(QIODevice::WriteOnly); }
     panel().uninstall_ext_by_type("short");
-    QElapsedTimer clock;
-    clock.start();
-    while (dialogs().boxes.empty() && clock.elapsed() < 5000) QTest::qWait(20);
-    ::unsetenv("TOVANI_TEST_RELOAD");
+    wait_until([] { return !dialogs().boxes.empty(); });
+    QFile::remove(marker);
     settle();
     ASSERT_EQ(dialogs().boxes.size(), 1u);
     EXPECT_EQ(dialogs().boxes[0].kind, "error");
@@ -153,6 +153,56 @@ TEST_F(PanelTest, AnExtensionThatCannotBeLoadedAgainIsNamedAndLeavesThePanel) {
     EXPECT_EQ(dialogs().boxes[0].text, "扩展 " + moody + " 无法重新加载，已停止：这次不加载");
     EXPECT_EQ(list_rows(), QStringList{"（暂无）"});
     QFile::remove(moody);
+}
+
+// One script with 30,000 types loads while the real watchdog watches (a
+// stall would end this program): the long lists show their first 200
+// entries and say how many more there are, and the search finds the rest.
+TEST_F(PanelTest, ThirtyThousandTypesLoadWithoutHoldingTheWindow) {
+    win().show_ext_manager();
+    const QString path = QDir::temp().filePath(QStringLiteral("tovani_many_%1.py").arg(QCoreApplication::applicationPid()));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("def register():\n"
+                   "    return [{'btype': 't%d' % i, 'label': '积木 %d' % i, 'cat': '结构'} for i in range(30000)]\n");
+    }
+    dialogs().open_paths = {path};
+    dialogs().answers = {true};
+    panel().import_ext_file();
+    QFile::remove(path);
+    ASSERT_EQ(dialogs().boxes.back().text, "扩展加载成功！");
+    EXPECT_EQ(win().extensions().records().size(), 30'000u);
+
+    const QStringList rows = list_rows();
+    ASSERT_EQ(rows.size(), 201);
+    EXPECT_EQ(rows.front(), "积木 0|t0|✕");
+    EXPECT_EQ(rows.back(), "还有 29800 种积木没有列出");
+
+    const auto note = [] {
+        for (QLabel* label : palette_view()->palette()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<PaletteLabel*>(label)) return label->text();
+        return QString();
+    };
+    palette_view()->choose_category("结构");
+    EXPECT_EQ(palette_texts().size(), 200);
+    EXPECT_EQ(note(), "还有 " + QString::number(30'000 + 21 - 200) + " 个积木没有列出，用上面的搜索找");
+    palette_view()->search_field()->setText("积木 29999");
+    EXPECT_EQ(palette_texts(), QStringList{"  积木 29999"});
+    EXPECT_EQ(note(), "");
+    palette_view()->search_field()->setText("积木 1");
+    EXPECT_EQ(palette_texts().size(), 200);
+    EXPECT_TRUE(note().startsWith("还有 ")) << note().toStdString();
+    palette_view()->end_search();
+
+    // The body's add menu: the first 200 and a line that says the rest.
+    win().stage_view()->show_add_menu(win().stage_view()->stage(), doc().root_id(), "body", {"结构"});
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 201);
+    EXPECT_EQ(menu->actions().last()->text(), "还有 " + QString::number(30'000 + 21 - 200) + " 个积木没有列出，用积木库的搜索找");
+    EXPECT_FALSE(menu->actions().last()->isEnabled());
+    menu->close();
 }
 
 // Without Landlock (as the host's --no-landlock makes it) the panel says that
@@ -191,7 +241,7 @@ TEST_F(PanelTest, PanelNotesFilesThatAreNotFencedIn) {
 
 TEST_F(PanelTest, RemovedTypeLeavesItsBricksAndComesBack) {
     import_good_file();
-    doc().add_to_slot(*doc().tree().root_brick(), "body", "badge");
+    doc().add_to_slot(doc().root_id(), "body", "badge");
     panel().uninstall_ext_by_type("badge");
     panel().uninstall_ext_by_type("card");
     // The orphan writes the comment of a type without a way of generating,

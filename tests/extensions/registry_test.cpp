@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include "editor/extensions/host_link.h"
 #include "tests/extensions/ext_fixture.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/scratch_bricks.h"
 
 namespace tovani::testing {
 namespace {
@@ -42,7 +44,7 @@ TEST_F(ExtensionTest, GoodScriptJoinsTheCatalogueInOrder) {
     EXPECT_EQ(catalogue.blocks().at("badge").label, "badge");
 
     // Defaults: the record's value, else the kind's; keys naming no property are ignored.
-    BrickPtr card_brick = Brick::create(catalogue, "card");
+    const TestBrick card_brick = make(catalogue, "card");
     EXPECT_EQ(*card_brick->prop("title"), "你好 {x}");
     EXPECT_EQ(*card_brick->prop("tone"), KIND_DEFAULT.at("color"));
     EXPECT_EQ(card_brick->prop("unknown"), nullptr);
@@ -162,6 +164,34 @@ TEST_F(ExtensionTest, RunawayScriptsAreStoppedByTheBudget) {
               expected);
     // The interpreter is usable afterwards, and nothing is left pending.
     EXPECT_EQ(load_error("def register():\n    return [{'btype': 'after'}]\n"), "");
+}
+
+// The budget is the script's own: a host that is slow to start (a busy
+// machine, a cold disk; here a shell that waits before it starts the host)
+// does not eat into it.
+TEST_F(ExtensionTest, AHostSlowToStartLeavesTheScriptItsBudget) {
+    struct Case {
+        const char* what;
+        std::string code;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"quick", "def register():\n    return [{'btype': 'late'}]\n", ""},
+        {"runaway", "while True:\n    pass\n", python::timeout_text(1.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Catalogue own;
+        const std::vector<std::string> slow_start = {"-c", "/bin/sleep 2 && exec \"$0\"", default_host_program()};
+        ExtensionRegistry slow(own, ExtensionBudgets{1.0, 1.0}, std::make_shared<HostLink>("/bin/sh", slow_start));
+        std::string failure;
+        try {
+            slow.load_extension_from_code(c.code);
+        } catch (const TovaniError& e) {
+            failure = e.what();
+        }
+        EXPECT_EQ(failure, c.expected);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "panel_support.h"
 
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/scratch_bricks.h"
 
 namespace tovani::testing {
 namespace {
@@ -34,10 +35,10 @@ TEST_F(PanelTest, ARememberedExtensionIsOfferedForAProjectOrAJournalThatNeedsIt)
     dialogs().answers = {true};
     panel().import_ext_file();
     doc().add_to_selected("card");
-    const std::string with_card = project_text(*doc().root_brick());
+    const std::string with_card = project_text(doc().bricks(), doc().root());
     const QString project = data.filePath("card.brick");
     write_text_file_atomically(project.toStdString(), with_card);
-    const std::string fresh = project_text(*Brick::create(catalogue(), "page"));
+    const std::string fresh = project_text(scratch(), *make(catalogue(), "page"));
 
     // Declined: the message names the type and the extension; nothing changes.
     forget_loaded_extensions();
@@ -48,13 +49,13 @@ TEST_F(PanelTest, ARememberedExtensionIsOfferedForAProjectOrAJournalThatNeedsIt)
     EXPECT_TRUE(dialogs().boxes[0].text.contains("来源：本地文件：" + kGood));
     EXPECT_EQ(dialogs().boxes[1].text, "这个工程用到了扩展积木：card。定义它们的扩展没有加载：\n本地文件：" + kGood +
                                            "\n\n加载以后才能打开。");
-    EXPECT_EQ(project_text(*doc().root_brick()), fresh);
+    EXPECT_EQ(project_text(doc().bricks(), doc().root()), fresh);
 
     // Trusted: loaded again, then opened.
     dialogs().answers = {true};
     win().open_path(project);
     EXPECT_EQ(dialogs().boxes.size(), 3u);
-    EXPECT_EQ(project_text(*doc().root_brick()), with_card);
+    EXPECT_EQ(project_text(doc().bricks(), doc().root()), with_card);
     EXPECT_NE(catalogue().find("card"), nullptr);
 
     // A left journal with the same blocks, at the next start.
@@ -70,7 +71,7 @@ TEST_F(PanelTest, ARememberedExtensionIsOfferedForAProjectOrAJournalThatNeedsIt)
     ASSERT_EQ(dialogs().boxes.size(), 2u);
     EXPECT_EQ(dialogs().boxes[0].title, "扩展安全确认");
     EXPECT_EQ(dialogs().boxes[1].title, "恢复作品");
-    EXPECT_EQ(project_text(*doc().root_brick()), with_card);
+    EXPECT_EQ(project_text(doc().bricks(), doc().root()), with_card);
     journal.close();
     forget_loaded_extensions();
 }

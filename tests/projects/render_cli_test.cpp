@@ -25,6 +25,9 @@ using testing::write_project_file;
 using testing::build_demo_tree;
 using testing::TestBrick;
 
+// The page of a tree of the scratch storage.
+std::string page_of(const TestBrick& root) { return generate_page(testing::scratch(), *root, builtin_catalogue()); }
+
 namespace fs = std::filesystem;
 
 struct Result {
@@ -78,14 +81,14 @@ TEST_F(RenderCli, A70MegabyteProjectIsSavedOpenedAndRendered) {
     const Result r = run("-o '" + path("big.html") + "' '" + project + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_text_file(path("big.html")), generate_page(*root, builtin_catalogue()));
+    EXPECT_EQ(read_text_file(path("big.html")), page_of(root));
 }
 
 TEST_F(RenderCli, DemoPrintsTheSamplePage) {
     const Result r = run("--demo");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, generate_page(*build_demo_tree(builtin_catalogue()), builtin_catalogue()));
+    EXPECT_EQ(r.out, page_of(build_demo_tree(builtin_catalogue())));
     EXPECT_NE(r.out.find("<h1 style=\"animation:fadeInUp 1s ease 1\">v7 新功能演示</h1>"), std::string::npos);
 }
 
@@ -100,7 +103,7 @@ TEST_F(RenderCli, RendersAFileToStandardOutputOrToAFile) {
     TestBrick root = testing::make("page");
     testing::add(root, "body", testing::make("h2"));
     write_project_file(path("p.brick"), *root);
-    const std::string page = generate_page(*root, builtin_catalogue());
+    const std::string page = page_of(root);
 
     EXPECT_EQ(run("'" + path("p.brick") + "'").out, page);
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "editor/ui/callback_guard.h"
@@ -75,6 +76,8 @@ void settle() {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+bool wait_until(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
 void breathe(int ms) {
     QElapsedTimer timer;

@@ -3,6 +3,7 @@
 // reads the heartbeat for the life of the process, so the window is never
 // torn down and the program ends with _Exit.
 
+#include <functional>
 #include <string_view>
 
 #include "editor/core/catalogue.h"
@@ -35,6 +36,11 @@ const BrickIds& doc_slot(BrickId id, std::string_view slot);
 
 // Lets queued calls, shows and deferred deletions happen.
 void settle();
+// Runs the event loop until `done` holds, for at most `ms` milliseconds;
+// true when it held. Generous by default: a busy machine is slow, and the
+// wait ends as soon as `done` holds.
+inline constexpr int LONG_WAIT_MS = 120'000;
+bool wait_until(const std::function<bool()>& done, int ms = LONG_WAIT_MS);
 // Runs the event loop for `ms` milliseconds, so the heartbeat is fresh.
 void breathe(int ms = 600);
 

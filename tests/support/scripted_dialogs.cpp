@@ -24,12 +24,23 @@ void ScriptedDialogs::information(QWidget*, const QString& title, const QString&
     boxes.push_back({"information", title, text});
 }
 
-bool ScriptedDialogs::page_alert(QWidget*, const QString& title, const QString& text, bool offer_silence) {
-    boxes.push_back({"information", title, text, offer_silence});
-    if (!offer_silence || silence_answers.empty()) return false;
-    const bool silence = silence_answers.front();
-    silence_answers.pop_front();
-    return silence;
+PageBoxAnswer ScriptedDialogs::page_box(QWidget* parent, const PageBox& box) {
+    static const char* const kinds[] = {"information", "confirm", "prompt"};
+    boxes.push_back({kinds[int(box.kind)], box.title, box.text, box.offer_silence, box.value});
+    if (page_box_handler) return page_box_handler(parent, box);
+    PageBoxAnswer answer;
+    if (box.kind == PageBox::Kind::Alert) {
+        answer.accepted = true;
+    } else if (!page_answers.empty()) {
+        answer.accepted = page_answers.front().has_value();
+        answer.value = page_answers.front().value_or(QString());
+        page_answers.pop_front();
+    }
+    if (box.offer_silence && !silence_answers.empty()) {
+        answer.silence = silence_answers.front();
+        silence_answers.pop_front();
+    }
+    return answer;
 }
 
 void ScriptedDialogs::error(QWidget*, const QString& title, const QString& text) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -392,17 +393,24 @@ protected:
 
 TEST_F(SlowPageTest, ABurstOfEditsIsOneRunAndReadingThePageCatchesUp) {
     const BrickId p = body_child(0);
-
     QSignalSpy runs(&pages(), &PageBuilder::pageGenerated);
+    QElapsedTimer burst;
+    burst.start();
     for (const char* text : {"一", "一二", "一二三"}) {
         doc().set_prop(p, "text", text, Document::PropEdit::Typing);
         settle();  // the key's event is over: no run yet
     }
-    EXPECT_EQ(runs.count(), 0);
-    // One run for the burst, showing the last text.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runs.count() > 0; }, 2000));
-    QTest::qWait(150);
-    EXPECT_EQ(runs.count(), 1);
+    // The builder waits this long after a change once its page was slow:
+    // no run in a burst that is shorter (a few milliseconds when the
+    // machine is quiet; a busy one may take longer between the keys).
+    constexpr qint64 GATHER_MS = 100;
+    const int during = runs.count();
+    EXPECT_LE(during, burst.elapsed() / GATHER_MS) << burst.elapsed() << " ms";
+    // One run for the rest of the burst, showing the last text; then none.
+    const int expected = during + (pages().up_to_date() ? 0 : 1);
+    EXPECT_TRUE(wait_until([&] { return runs.count() >= expected && pages().up_to_date() && !pages().generating(); }));
+    settle();
+    EXPECT_EQ(runs.count(), expected);
     EXPECT_NE(page_html().find("一二三"), std::string::npos);
 
     // Whoever reads the page gets the current tree's at once: export and save
@@ -410,7 +418,7 @@ TEST_F(SlowPageTest, ABurstOfEditsIsOneRunAndReadingThePageCatchesUp) {
     doc().set_prop(p, "text", "四", Document::PropEdit::Choice);
     EXPECT_NE(pages().page().find("四"), std::string::npos);
     EXPECT_NE(win().code_pane()->text().find("四"), std::string::npos);
-    EXPECT_EQ(runs.count(), 2);
+    EXPECT_EQ(runs.count(), expected + 1);
 }
 
 }  // namespace

@@ -42,14 +42,12 @@ namespace {
 
 const QStringList PROJECT_FILTERS = {QStringLiteral("Tovani 工程 (*.brick)"), QStringLiteral("所有文件 (*)")};
 
-// The modal window the event loop is in, once it is of type T (waits up to 3 s).
+// The modal window the event loop is in, once it is of type T.
 template <class T>
 T* modal_window() {
-    for (int i = 0; i < 60; ++i) {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) return window;
-        breathe(50);
-    }
-    return nullptr;
+    T* window = nullptr;
+    wait_until([&] { return (window = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; });
+    return window;
 }
 
 // Runs `drive` inside the next modal window's event loop; the window is closed
@@ -220,10 +218,15 @@ TEST_F(DialogsTest, ChoosersAtProcAndAtAPipeKeepTheEditorAlive) {
                 chooser.selectNameFilter(PROJECT_FILTERS[1]);
                 type_slowly(chooser.name_edit(), c.folder + QStringLiteral("/"));  // the completion lists it
                 press_return(chooser.name_edit());  // goes into the folder
-                breathe(1500);  // listing done, and a watchdog check has passed
-                const QAbstractItemModel* rows = chooser.findChild<QTreeView*>()->model();
-                const QModelIndex root = chooser.findChild<QTreeView*>()->rootIndex();
-                for (int i = 0; i < rows->rowCount(root); ++i) listed << rows->index(i, 0, root).data().toString();
+                breathe(1500);  // a watchdog check has passed
+                const QString expected = c.folder == dir.path() ? QStringLiteral("plain.brick") : QStringLiteral("kmsg");
+                wait_until([&] {  // the listing is done
+                    const QAbstractItemModel* rows = chooser.findChild<QTreeView*>()->model();
+                    const QModelIndex root = chooser.findChild<QTreeView*>()->rootIndex();
+                    listed.clear();
+                    for (int i = 0; i < rows->rowCount(root); ++i) listed << rows->index(i, 0, root).data().toString();
+                    return listed.contains(expected);
+                });
                 type_slowly(chooser.name_edit(), c.name);
                 answer_next_box(QStringLiteral("确定"), &refusal);
                 press_return(chooser.name_edit());

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "editor/projects/project_file.h"
+#include "editor/ui/off_thread.h"
 #include "editor/views/stage_widgets.h"
 #include "ui_support.h"
 
@@ -183,27 +184,36 @@ TEST_F(PropertyTest, HugeInputIsCutOrShownByItsBeginningWithoutStalling) {
     entry->selectAll();
     QGuiApplication::clipboard()->setText(QString(8'000'000, QLatin1Char('x')));
     QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
-    breathe(200);
-    EXPECT_EQ(doc_at(para).prop("text")->size(), std::size_t(MAX_ENTRY_CHARS));
+    EXPECT_TRUE(wait_until([&] { return doc_at(para).prop("text")->size() == std::size_t(MAX_ENTRY_CHARS); }))
+        << doc_at(para).prop("text")->size();
     EXPECT_EQ(entry->toolTip(),
               QStringLiteral("粘贴的文字太长：一格最多放 1,000,000 个字符，后面的 7,000,000 个字符没有粘贴进来。"));
     QGuiApplication::clipboard()->clear();
 
-    // A project with a 67-million-character text opens; the entry shows its beginning.
-    const std::string huge(67'000'000, 'y');
+    // A project with a 67-million-character text opens; the entry shows its
+    // beginning. The file is made beside the event loop: making and writing
+    // it is the test's own work, which takes seconds on a busy machine.
+    constexpr std::size_t HUGE_CHARS = 67'000'000;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("huge.brick"));
-    {
+    run_off_thread([&] {
         BrickStore store;
         BrickBuilder<BrickStore> builder(store);
         const BrickId root = builder.create(catalogue(), "page");
         const BrickId p = builder.create(catalogue(), "p");
-        builder.set_prop(p, "text", huge);
+        builder.set_prop(p, "text", std::string(HUGE_CHARS, 'y'));
         builder.append_child(root, "body", p);
         write_project_file(path.toStdString(), store, store.at(root));
-    }
+        return true;
+    });
     win().open_path(path);
-    breathe(1500);
+    // The open reads on a worker; the card of the opened paragraph follows.
+    const auto opened_text = [] {
+        const auto& body = doc().root().slots.at("body");
+        return body.empty() ? std::size_t(0) : doc_at(body.front()).prop("text")->size();
+    };
+    ASSERT_TRUE(wait_until([&] { return opened_text() == HUGE_CHARS && card_titled(QStringLiteral("段落")); }));
+    settle();
     auto* shown = qobject_cast<PropEntry*>(prop_editor(card_titled(QStringLiteral("段落")), QStringLiteral("文字")));
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->too_long());
@@ -211,7 +221,7 @@ TEST_F(PropertyTest, HugeInputIsCutOrShownByItsBeginningWithoutStalling) {
     EXPECT_LT(shown->text().size(), 2000);
     shown->setFocus();
     QTest::keyClick(shown, Qt::Key_Shift);
-    EXPECT_EQ(doc_at(doc().root().slots.at("body").front()).prop("text")->size(), huge.size());
+    EXPECT_EQ(opened_text(), HUGE_CHARS);
     EXPECT_FALSE(doc().is_modified());
     doc().start_fresh();
 }

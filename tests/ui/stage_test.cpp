@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include "editor/core/brick_moves.h"
+#include "editor/ui/off_thread.h"
 #include "editor/views/stage_canvas.h"
 #include "tests/support/builtin_catalogue.h"
 
@@ -290,7 +291,7 @@ TEST_F(StageTest, ALargePageDrawsWhatIsNearTheViewAndEveryCardCanBeReached) {
     settle();
     const BrickId next = first_brick_from(stage, stage->canvas()->offset() + stage->canvas()->viewport()->height() + 200);
     ASSERT_TRUE(next);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stage->card_of(next) != nullptr; }, 2000));
+    EXPECT_TRUE(wait_until([&] { return stage->card_of(next) != nullptr; }));
     expect_cards_in_place(stage);
 
     // After edits deep and shallow, the places the stage kept up to date

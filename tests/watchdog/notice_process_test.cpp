@@ -16,6 +16,10 @@
 
 namespace {
 
+// Generous: a busy machine starts programs slowly, and the waits end as soon
+// as what they wait for has come.
+constexpr int WAIT_MS = 60000;
+
 // A private Xvfb on a free display, reported through -displayfd.
 class PrivateXServer {
 public:
@@ -26,10 +30,10 @@ public:
         server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                              QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
                              QStringLiteral("tcp")});
-        if (!server_.waitForStarted(5000))
+        if (!server_.waitForStarted(WAIT_MS))
             return false;
         QByteArray out;
-        while (!out.contains('\n') && server_.waitForReadyRead(10000))
+        while (!out.contains('\n') && server_.waitForReadyRead(WAIT_MS))
             out += server_.readAllStandardOutput();
         bool ok = false;
         const int number = out.trimmed().toInt(&ok);
@@ -53,11 +57,11 @@ private:
     QString name_;
 };
 
-// The first top-level window titled `title`, waiting up to ten seconds.
+// The first top-level window titled `title`, once it is there.
 Window find_window(Display* display, const char* title) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 10000) {
+    while (clock.elapsed() < WAIT_MS) {
         Window root, parent, *children = nullptr;
         unsigned count = 0;
         if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
@@ -92,7 +96,7 @@ TEST(NoticeProcess, FixedWindowAndCloseRequestEndsWithStatusZero) {
     notice.setProcessEnvironment(env);
     notice.setProcessChannelMode(QProcess::ForwardedChannels);
     notice.start(QStringLiteral(STALL_NOTICE));
-    ASSERT_TRUE(notice.waitForStarted(10000));
+    ASSERT_TRUE(notice.waitForStarted(WAIT_MS));
 
     Display* display = XOpenDisplay(server.name().toLatin1().constData());
     ASSERT_NE(display, nullptr);
@@ -105,7 +109,7 @@ TEST(NoticeProcess, FixedWindowAndCloseRequestEndsWithStatusZero) {
     XWindowAttributes attributes{};
     do {
         XGetWindowAttributes(display, window, &attributes);
-    } while (attributes.map_state != IsViewable && clock.elapsed() < 10000 && (QThread::msleep(50), true));
+    } while (attributes.map_state != IsViewable && clock.elapsed() < WAIT_MS && (QThread::msleep(50), true));
     EXPECT_EQ(attributes.width, 500);
     EXPECT_EQ(attributes.height, 340);
     XSizeHints hints{};
@@ -129,7 +133,7 @@ TEST(NoticeProcess, FixedWindowAndCloseRequestEndsWithStatusZero) {
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
 
-    const bool ended = notice.waitForFinished(10000);
+    const bool ended = notice.waitForFinished(WAIT_MS);
     XCloseDisplay(display);
     if (!ended) {
         notice.kill();

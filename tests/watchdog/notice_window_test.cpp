@@ -14,6 +14,9 @@
 
 namespace {
 
+// Generous: waits end as soon as what they wait for has come.
+constexpr int WAIT_MS = 60000;
+
 using tovani::NoticeWindow;
 
 QColor pixel(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
@@ -43,7 +46,7 @@ class NoticeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, WAIT_MS));
     }
 
     NoticeWindow window;
@@ -105,11 +108,9 @@ TEST_F(NoticeWindowTest, CloseButtonIsFlatGreyAndLightensUnderThePointer) {
     EXPECT_EQ(pixel(button, {1, 1}), QColor("#4a4a4a"));
 
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, WAIT_MS));
     QTest::mouseMove(button, button->rect().center());
-    for (int i = 0; i < 100 && !button->underMouse(); ++i)
-        QTest::qWait(20);
-    ASSERT_TRUE(button->underMouse());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->underMouse(); }, WAIT_MS));
     EXPECT_EQ(pixel(button, {1, 1}), QColor("#5a5a5a")) << "hover";
     QTest::mouseMove(&window, QPoint(250, 100));
     button->setDown(true);
@@ -121,7 +122,7 @@ TEST_F(NoticeWindowTest, CloseButtonIsFlatGreyAndLightensUnderThePointer) {
 TEST(NoticeWindowKept, SaysTheWorkIsOfferedAtTheNextStart) {
     NoticeWindow kept(true);
     kept.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kept));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kept, WAIT_MS));
     QStringList texts;
     for (QLabel* label : kept.findChildren<QLabel*>()) {
         if (label->text().isEmpty()) continue;
@@ -142,7 +143,7 @@ TEST(NoticeWindowKept, SaysTheWorkIsOfferedAtTheNextStart) {
 // Both ways out close the window, which ends the event loop with status 0.
 TEST_F(NoticeWindowTest, ButtonEndsTheLoopWithStatusZero) {
     QTimer::singleShot(0, &window, [this] { QTest::mouseClick(window.close_btn(), Qt::LeftButton); });
-    QTimer::singleShot(5000, &window, [] { QApplication::exit(99); });
+    QTimer::singleShot(WAIT_MS, &window, [] { QApplication::exit(99); });  // a last resort
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window.isVisible());
 }
@@ -150,7 +151,7 @@ TEST_F(NoticeWindowTest, ButtonEndsTheLoopWithStatusZero) {
 TEST_F(NoticeWindowTest, CloseRequestEndsTheLoopWithStatusZero) {
     // The window system's close control arrives as a spontaneous close request.
     QTimer::singleShot(0, &window, [this] { window.windowHandle()->close(); });
-    QTimer::singleShot(5000, &window, [] { QApplication::exit(99); });
+    QTimer::singleShot(WAIT_MS, &window, [] { QApplication::exit(99); });  // a last resort
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window.isVisible());
 }

@@ -157,7 +157,7 @@ void answer_boxes(tovani::MainWindow& window, const QString& out, const QString&
         QApplication::sendEvent(box, &press);
         QTimer::singleShot(200, &window, [&window, out] {
             tovani::write_text_file_atomically(out.toStdString(),
-                                               tovani::project_text(*window.document().root_brick()));
+                                               tovani::project_text(window.document().bricks(), window.document().root()));
             say(QStringLiteral("modified %1").arg(window.isWindowModified() ? 1 : 0));
             close_main_window();
         });
@@ -226,12 +226,12 @@ void start_scenario(tovani::MainWindow& window, int argc, char** argv) {
         QTimer::singleShot(100, &window, [&window, expected, project] {
             tovani::Document& doc = window.document();
             doc.add_to_selected("h1");
-            doc.set_prop(doc.selected(), doc.selected().props.begin()->first, "没保存的标题",
-                         tovani::Document::PropEdit::Choice);
+            const std::string key = doc.selected().props.begin()->first;
+            doc.set_prop(doc.selected_id(), key, "没保存的标题", tovani::Document::PropEdit::Choice);
             doc.add_to_selected("p");
             after_journal([&window, expected, project] {
                 tovani::write_text_file_atomically(expected.toStdString(),
-                                                   tovani::project_text(*window.document().root_brick()));
+                                                   tovani::project_text(window.document().bricks(), window.document().root()));
                 if (project.isEmpty())
                     window.load_demo();
                 else

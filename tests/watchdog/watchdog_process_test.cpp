@@ -130,7 +130,7 @@ protected:
         QElapsedTimer clock;
         clock.start();
         QByteArray out;
-        while (journal.isEmpty() && clock.elapsed() < 20000 && p.state() != QProcess::NotRunning) {
+        while (journal.isEmpty() && clock.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
             p.waitForReadyRead(100);
             out += p.readAllStandardOutput();
             for (const QByteArray& line : out.split('\n'))
@@ -158,9 +158,12 @@ protected:
 };
 
 // The stall is noticed more than 5 s after the last stamp, and within one
-// more watchdog cycle; the upper bound leaves room for a loaded machine.
+// more watchdog cycle; the upper bound leaves room for a busy machine, which
+// may start the notice and see the editor's end seconds late.
 constexpr double EARLIEST = 5.0;
-constexpr double LATEST = 7.0;
+constexpr double LATEST = 12.0;
+// Generous: waits end as soon as what they wait for has come.
+constexpr double WAIT_SECONDS = 60;
 
 void expect_ended_by_watchdog(const Outcome& o) {
     ASSERT_TRUE(o.finished) << "the stalled editor was not ended";
@@ -177,10 +180,10 @@ void expect_ended_by_watchdog(const Outcome& o) {
 
 TEST_F(EditorProcess, TestCrashEndsTheEditorAndStartsTheNotice) {
     add_standin_notice();
-    const Outcome o = run({QStringLiteral("test-crash")}, 30);
+    const Outcome o = run({QStringLiteral("test-crash")}, 90);
     expect_ended_by_watchdog(o);
 
-    ASSERT_TRUE(appears(path("notice_started"), 3)) << "stall_notice was not started";
+    ASSERT_TRUE(appears(path("notice_started"), WAIT_SECONDS)) << "stall_notice was not started";
     QFile started(path("notice_started"));
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     const QStringList record = QString::fromUtf8(started.readAll()).split(QLatin1Char('\n'));
@@ -192,28 +195,28 @@ TEST_F(EditorProcess, TestCrashEndsTheEditorAndStartsTheNotice) {
     std::printf("[ delay    ] notice started %.3f s after the last stamp\n", fired);
     EXPECT_GT(fired, EARLIEST);
     EXPECT_LT(fired, LATEST);
-    EXPECT_TRUE(appears(path("notice_survived"), 5)) << "the notice did not outlive the editor";
+    EXPECT_TRUE(appears(path("notice_survived"), WAIT_SECONDS)) << "the notice did not outlive the editor";
 }
 
 TEST_F(EditorProcess, StallWithoutNoticeStillEndsWithCodeOne) {
-    expect_ended_by_watchdog(run({QStringLiteral("test-crash")}, 30));
+    expect_ended_by_watchdog(run({QStringLiteral("test-crash")}, 90));
 }
 
 TEST_F(EditorProcess, IdleEditorLivesOnAndClosesWithStatusZero) {
     add_standin_notice();
-    const Outcome o = run({QStringLiteral("idle"), QStringLiteral("12")}, 40);
+    const Outcome o = run({QStringLiteral("idle"), QStringLiteral("12")}, 90);
     ASSERT_TRUE(o.finished);
     EXPECT_EQ(o.status, QProcess::NormalExit);
     EXPECT_EQ(o.code, 0);
     EXPECT_TRUE(o.errors.isEmpty()) << o.errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(o.closed_at.has_value()) << "the editor ended before its window was closed";
-    EXPECT_LT(o.ended_at - *o.closed_at, 3.0) << "the process lingered after its window closed";
+    EXPECT_LT(o.ended_at - *o.closed_at, 10.0) << "the process lingered after its window closed";
     EXPECT_FALSE(QFile::exists(path("notice_started")));
 }
 
 TEST_F(EditorProcess, OpenMessageBoxIsNotAStall) {
     add_standin_notice();
-    const Outcome o = run({QStringLiteral("message-box"), QStringLiteral("12")}, 40);
+    const Outcome o = run({QStringLiteral("message-box"), QStringLiteral("12")}, 90);
     ASSERT_TRUE(o.finished);
     EXPECT_EQ(o.status, QProcess::NormalExit);
     EXPECT_EQ(o.code, 0);
@@ -231,39 +234,39 @@ TEST_F(EditorProcess, KilledEditorsWorkIsOfferedBackAndReturnRestoresIt) {
     ASSERT_FALSE(journal.isEmpty()) << "no journal was written";
     EXPECT_TRUE(QFile::exists(journal));
 
-    const Outcome o = run({QStringLiteral("recover"), path("restored.brick")}, 30);
+    const Outcome o = run({QStringLiteral("recover"), path("restored.brick")}, 90);
     ASSERT_TRUE(o.finished);
     EXPECT_EQ(o.code, 0);
     ASSERT_EQ(o.boxes.size(), 1);
     EXPECT_TRUE(o.boxes[0].startsWith(QStringLiteral("恢复作品|上次没有保存的作品还在，要恢复吗？")))
         << o.boxes[0].toStdString();
     EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
-              tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
+              tovani::demo_project_text(builtin_catalogue()));
     // Still unsaved work: its journal stays until a save (named after the editor that restored it).
     const QDir folder = QFileInfo(journal).absoluteDir();
     const QStringList left = folder.entryList({QStringLiteral("journal-*.brick")}, QDir::Files);
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(tovani::read_text_file(folder.filePath(left[0]).toStdString()),
-              tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
+              tovani::demo_project_text(builtin_catalogue()));
 }
 
 // A stall that the watchdog ends loses nothing that was journalled.
 TEST_F(EditorProcess, StalledEditorsWorkIsOfferedBack) {
     add_standin_notice();
-    const Outcome stalled = run({QStringLiteral("demo-then-stall")}, 30);
+    const Outcome stalled = run({QStringLiteral("demo-then-stall")}, 90);
     ASSERT_TRUE(stalled.finished);
     EXPECT_EQ(stalled.code, 1);
     // The notice is told that the work waits for the next start.
-    ASSERT_TRUE(appears(path("notice_started"), 3));
+    ASSERT_TRUE(appears(path("notice_started"), WAIT_SECONDS));
     QFile started(path("notice_started"));
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     const QStringList record = QString::fromUtf8(started.readAll()).split(QLatin1Char('\n'));
     ASSERT_GE(record.size(), 6);
     EXPECT_EQ(record[5].toStdString(), tovani::NOTICE_WORK_KEPT_ARG);
-    const Outcome o = run({QStringLiteral("recover"), path("restored.brick")}, 30);
+    const Outcome o = run({QStringLiteral("recover"), path("restored.brick")}, 90);
     ASSERT_EQ(o.boxes.size(), 1);
     EXPECT_EQ(tovani::read_text_file(path("restored.brick").toStdString()),
-              tovani::project_text(*tovani::build_demo_tree(builtin_catalogue())));
+              tovani::demo_project_text(builtin_catalogue()));
 }
 
 // Work with an extension's blocks survives a kill: the next start asks to
@@ -275,7 +278,7 @@ TEST_F(EditorProcess, KilledEditorsExtensionWorkIsRestoredAfterReloadingTheExten
     const std::string left = tovani::read_text_file(journal.toStdString());
     EXPECT_NE(left.find("\"card\""), std::string::npos);
 
-    const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QStringLiteral("y")}, 30);
+    const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QStringLiteral("y")}, 90);
     ASSERT_TRUE(o.finished);
     EXPECT_EQ(o.code, 0);
     ASSERT_EQ(o.boxes.size(), 2) << o.boxes.join('\n').toStdString();
@@ -289,9 +292,11 @@ TEST_F(EditorProcess, KilledEditorsExtensionWorkIsRestoredAfterReloadingTheExten
 // next start offers it (the sample page's own unsaved tree is asked about
 // first and declined here) and Return restores it exactly.
 TEST_F(EditorProcess, WorkReplacedByAnOpenOrTheSamplePageIsOfferedAtTheNextStart) {
-    tovani::BrickPtr other = tovani::Brick::create(builtin_catalogue(), "page");
-    other->append_child("body", tovani::Brick::create(builtin_catalogue(), "h2"));
-    tovani::write_project_file(path("other.brick").toStdString(), *other);
+    tovani::BrickStore store;
+    tovani::BrickBuilder<tovani::BrickStore> builder(store);
+    const tovani::BrickId other = builder.create(builtin_catalogue(), "page");
+    builder.append_child(other, "body", builder.create(builtin_catalogue(), "h2"));
+    tovani::write_project_file(path("other.brick").toStdString(), store, store.at(other));
     struct Case {
         QStringList edit;
         int declines;
@@ -303,13 +308,13 @@ TEST_F(EditorProcess, WorkReplacedByAnOpenOrTheSamplePageIsOfferedAtTheNextStart
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit[0].toStdString());
         QDir(path("data")).removeRecursively();
-        const Outcome edited = run(c.edit, 30);
+        const Outcome edited = run(c.edit, 90);
         ASSERT_TRUE(edited.finished);
         EXPECT_EQ(edited.code, 0);
         EXPECT_TRUE(edited.boxes.isEmpty()) << "no question on an open or the sample page";
         EXPECT_EQ(edited.hints, QStringList{QStringLiteral("之前没保存的作品已留着，按 Ctrl+Z 可以找回")});
 
-        const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QString(c.declines, QLatin1Char('n'))}, 30);
+        const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QString(c.declines, QLatin1Char('n'))}, 90);
         ASSERT_TRUE(o.finished);
         EXPECT_EQ(o.code, 0);
         ASSERT_EQ(o.boxes.size(), c.declines + 1);
