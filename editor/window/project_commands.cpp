@@ -35,7 +35,13 @@ DetachedSubtree read_behind_busy_window(QWidget* parent, Document& doc, const QS
 
 bool MainWindow::write_project(const QString& path) {
     try {
-        write_project_file(path.toStdString(), doc_->bricks(), doc_->root());
+        // A frozen copy is written on a worker (a large page takes seconds)
+        // while the interface waits behind a busy window, its heartbeat going on.
+        const FrozenPtr frozen = doc_->tree().freeze();
+        const BrickId root = doc_->root_id();
+        const std::string file = path.toStdString();
+        const BusyScope busy(this, QStringLiteral("正在保存工程…"));
+        wait_off_thread([&] { write_project_file(file, *frozen, frozen->at(root)); });
     } catch (const std::exception& e) {
         // The user must learn that nothing was saved.
         dialogs_->error(this, QStringLiteral("保存失败"), QStringLiteral("工程没有保存：\n") + QString::fromUtf8(e.what()));

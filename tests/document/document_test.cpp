@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QUndoCommand>
+
+#include <memory>
+#include <vector>
 
 #include "editor/core/catalogue.h"
+#include "editor/document/commands.h"
 #include "editor/document/document.h"
 #include "tests/support/tree_picture.h"
 
@@ -61,6 +66,35 @@ TEST_F(DocumentTest, NoEditReachesABrickOutsideTheTree) {
 
     doc.undo_stack()->undo();
     EXPECT_EQ(*at(root().slot("body")->front()).prop("text"), "这是一段文字");
+}
+
+// Steps name their bricks by id. A step whose brick is gone (made while it
+// was there; the history that held it was dropped since) does nothing either
+// way, and never reaches another brick.
+TEST_F(DocumentTest, AStepWhoseBrickIsGoneDoesNothing) {
+    doc.add_to_selected("p");
+    const BrickId gone = doc.selected_id();
+    doc.select(doc.root_id());
+    doc.add_to_selected("div");
+    const BrickId box = doc.selected_id();
+    std::vector<std::unique_ptr<QUndoCommand>> steps;
+    steps.push_back(std::make_unique<SetPropCommand>(doc, gone, "text", "改了", -1));
+    steps.push_back(std::make_unique<MoveBrickCommand>(doc, gone, 1));
+    steps.push_back(std::make_unique<RemoveBrickCommand>(doc, gone));
+    steps.push_back(std::make_unique<MoveToCommand>(doc, gone, box, "body", 0));
+    doc.remove(gone);
+    doc.undo_stack()->clear();  // the step that held it goes, and the brick with it
+    ASSERT_EQ(doc.bricks().find(gone), nullptr);
+    const std::string before = tree();
+    QSignalSpy changed(&doc, &Document::treeChanged);
+    QSignalSpy written(&doc, &Document::propertyChanged);
+    for (auto& step : steps) {
+        step->redo();
+        step->undo();
+        step->redo();
+    }
+    EXPECT_EQ(tree(), before);
+    EXPECT_EQ(changed.count() + written.count(), 0);
 }
 
 TEST_F(DocumentTest, RefusalsAndFailuresChangeNothing) {

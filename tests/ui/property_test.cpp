@@ -174,6 +174,27 @@ TEST_F(PropertyTest, LongValuesAreShownAndStoredWhole) {
 // Input far beyond an entry's size must not stall the window (the watchdog
 // of this program is armed): a paste is cut with a note, a huge value from a
 // project is shown by its beginning and never written back.
+// A card's editors name their brick by id: an editor still there after its
+// brick went (removed, and the history that held it dropped) changes nothing
+// when it is used.
+TEST_F(PropertyTest, AnEditorWhoseBrickIsGoneChangesNothing) {
+    CardFrame* card = add("p", "段落");
+    ASSERT_NE(card, nullptr);
+    QPointer<QLineEdit> entry = qobject_cast<QLineEdit*>(prop_editor(card, QStringLiteral("文字")));
+    ASSERT_TRUE(entry);
+    const BrickId p = card->brick();
+    doc().remove(p);
+    doc().undo_stack()->clear();
+    ASSERT_EQ(doc().bricks().find(p), nullptr);
+    ASSERT_TRUE(entry) << "the card goes with the next turn of the event loop";
+    const std::string before = project_text(doc().bricks(), doc().root());
+    QTest::keyClicks(entry, QStringLiteral("改了"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(project_text(doc().bricks(), doc().root()), before);
+    EXPECT_EQ(doc().undo_stack()->count(), 0);
+    settle();
+}
+
 TEST_F(PropertyTest, HugeInputIsCutOrShownByItsBeginningWithoutStalling) {
     doc().add_to_selected("p");
     const BrickId para = doc().selected_id();
