@@ -100,6 +100,8 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
 
 StageView::~StageView() { measurer_->stop(); }
 
+bool StageView::measuring() const { return measurer_->running(); }
+
 bool StageView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == canvas_->viewport() && event->type() == QEvent::Resize) run_guarded([this] { realise(); });
     return QWidget::eventFilter(watched, event);

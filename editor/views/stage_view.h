@@ -54,6 +54,8 @@ public:
     void refresh();
     // Scrolls so the selected card shows (its top, when it is taller than the view).
     void scroll_to_selected();
+    // True while a large tree is measured on a thread (its places are estimates).
+    bool measuring() const;
 
     StageCanvas* canvas() const { return canvas_; }
     QWidget* stage() const { return stage_; }

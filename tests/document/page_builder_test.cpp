@@ -43,12 +43,17 @@ protected:
     PageBuilder pages{doc};
     std::string current_page() { return generate_page(doc.bricks(), doc.root(), catalogue); }
 
-    // Opens a page whose run takes milliseconds; returns its first paragraph.
-    BrickId open_large_page(int paragraphs) {
+    // Opens a page whose run takes milliseconds and, unless told not to,
+    // waits for the open's run; returns its first paragraph.
+    BrickId open_large_page(int paragraphs, bool wait_for_its_page = true) {
         auto builder = doc.builder();
         const BrickId root = builder.create(catalogue, "page");
         for (int i = 0; i < paragraphs; ++i) builder.append_child(root, "body", builder.create(catalogue, "p"));
         pages.open_tree(doc.detached(root), QStringLiteral("打开工程"));
+        if (wait_for_its_page) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pages.up_to_date() && !pages.generating(); }, WAIT_MS));
+            QCoreApplication::processEvents();
+        }
         return doc.root().slot("body")->front();
     }
     // A project text read into the document's storage, out of the page.
@@ -165,11 +170,15 @@ TEST_F(PageBuilderTest, AFailedRunKeepsTheLastGoodPageAndSaysWhy) {
     EXPECT_TRUE(pages.generation_failure().isEmpty());
 }
 
-// Without extension hooks the page is made beside the drawing of the opened
-// tree: it is there when the open returns, and announced once.
+// Without extension hooks the page of an opened tree is made on the worker,
+// as after any change, so the open does not wait for it; whoever reads the
+// page at once gets it, and it is announced once.
 TEST_F(PageBuilderTest, AnOpenedTreeComesWithItsPage) {
     QSignalSpy generated(&pages, &PageBuilder::pageGenerated);
-    const BrickId first = open_large_page(5000);
+    const BrickId first = open_large_page(5000, false);
+    EXPECT_EQ(pages.page(), current_page());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.up_to_date() && !pages.generating(); }, WAIT_MS));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(pages.up_to_date());
     EXPECT_FALSE(pages.generating());
     EXPECT_EQ(generated.count(), 1);

@@ -355,6 +355,7 @@ TEST_F(PaneTest, AMillionLinesScrollAndShowTheirEnd) {
     std::string page;
     for (int i = 0; i < 1'000'000; ++i) page += "<p>" + std::to_string(i) + "</p>\n";
     pane_.show_page(page);
+    ASSERT_TRUE(wait_until([&] { return !pane_.preparing(); }));  // a page this large is prepared on a thread
     keys({Qt::CTRL | Qt::Key_End});
     EXPECT_EQ(pane_.cursor_position(), page.size());
     EXPECT_GE(pane_.verticalScrollBar()->value(), 999'900);

@@ -188,7 +188,7 @@ TEST_F(PropertyTest, AnEditorWhoseBrickIsGoneChangesNothing) {
     ASSERT_EQ(doc().bricks().find(p), nullptr);
     ASSERT_TRUE(entry) << "the card goes with the next turn of the event loop";
     const std::string before = project_text(doc().bricks(), doc().root());
-    QTest::keyClicks(entry, QStringLiteral("改了"));
+    QTest::keyClicks(entry, QStringLiteral("changed"));
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_EQ(project_text(doc().bricks(), doc().root()), before);
     EXPECT_EQ(doc().undo_stack()->count(), 0);

@@ -437,8 +437,9 @@ TEST_F(StageTest, APageTallerThanAnyWidgetReachesItsLastCard) {
     const BrickId page = builder.create(catalogue(), "page");
     for (int i = 0; i < 200000; ++i) builder.append_child(page, "body", builder.create(catalogue(), "p"));
     doc().replace_root(doc().detached(page), QStringLiteral("打开工程"));
-    settle();
     StageView* stage = win().stage_view();
+    ASSERT_TRUE(wait_until([&] { return !stage->measuring(); }));  // a tree this large is measured on a thread
+    settle();
     ASSERT_GT(stage->card_place(page).height, qint64{QWIDGETSIZE_MAX});
     EXPECT_LT(stage->stage()->height(), 100000) << "the stage widget holds only the cards near the view";
 
