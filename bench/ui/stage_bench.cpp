@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include "editor/views/stage_canvas.h"
 #include <QScrollBar>
 #include <QTest>
 #include <QUndoStack>
@@ -19,6 +18,8 @@
 #include "bench/ui/editor_fixture.h"
 #include "editor/projects/project_file.h"
 #include "editor/views/brick_clipboard.h"
+#include "editor/views/code_pane.h"
+#include "editor/views/stage_canvas.h"
 #include "editor/views/stage_view.h"
 #include "editor/window/main_window.h"
 #include "tests/support/mixed_page.h"
@@ -160,8 +161,10 @@ void BM_OpenProject(benchmark::State& state) {
         editor().open_path(path);
         settle();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        while (!pages().up_to_date()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        settle();
+        // Complete: the page is made and the code pane holds it.
+        while (!pages().up_to_date() || editor().code_pane()->preparing() ||
+               editor().code_pane()->text().size() != pages().last_page().size())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         complete_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
         held_ms = std::max(held_ms, probe.longest_ms());
         if (!after) {
@@ -176,7 +179,37 @@ void BM_OpenProject(benchmark::State& state) {
     state.counters["resident_bytes_per_brick"] = static_cast<double>(after - before) * 1024.0 / bricks;
     state.counters["longest_hold_ms"] = held_ms;
 }
-BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(100000)->Arg(1000000)->Arg(2000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Ctrl+S over an opened project: how long until the save is done, and the
+// longest the interface was held meanwhile (the file is written from a
+// frozen copy on a worker).
+void BM_SaveProject(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("big.brick"));
+    {
+        auto builder = doc().builder();
+        const BrickId page = trees::mixed_page(builder, static_cast<std::size_t>(state.range(0)));
+        doc().replace_root(doc().detached(page), QStringLiteral("打开工程"));
+    }
+    settle();
+    write_project_file(path.toStdString(), doc().bricks(), doc().root());
+    editor().resume_file(path);  // Ctrl+S writes this file
+    for (auto _ : state) {
+        doc().add_to_selected("p");  // something to save
+        settle();
+        HoldProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        editor().save();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        state.counters["longest_hold_ms"] = std::max<double>(state.counters["longest_hold_ms"], probe.longest_ms());
+        if (doc().is_modified()) state.SkipWithError("not saved");
+    }
+    doc().start_fresh();
+    settle();
+}
+BENCHMARK(BM_SaveProject)->Arg(100000)->Arg(1000000)->Arg(2000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace tovani::bench

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <QMetaObject>
 #include <QObject>
@@ -27,7 +28,10 @@ public:
     using Done = std::function<void(Result)>;
 
     explicit LatestJob(QObject* context) : context_(context) {}
-    ~LatestJob() { stop(); }
+    ~LatestJob() {
+        stop();
+        join_given_up(true);
+    }
     LatestJob(const LatestJob&) = delete;
     LatestJob& operator=(const LatestJob&) = delete;
 
@@ -37,7 +41,10 @@ public:
         stop();
         auto stop = std::make_shared<std::atomic<bool>>(false);
         stop_ = stop;
-        auto run = [context = context_, stop, work = std::move(work), done = std::move(done)] {
+        auto over = std::make_shared<std::atomic<bool>>(false);
+        over_ = over;
+        auto run = [context = context_, stop, over, work = std::move(work), done = std::move(done)] {
+            const OverWhenLeft mark{*over};
             std::optional<Result> result = work(*stop);
             if (!result || stop->load()) return;
             auto shared = std::make_shared<Result>(std::move(*result));
@@ -55,11 +62,15 @@ public:
         }
     }
 
-    // Gives up the job under way; its result never comes.
+    // Gives up the job under way; its result never comes. The window does
+    // not wait for it: a job given up may take a moment to see it, and to
+    // free what it made, so its thread is joined once it is over.
     void stop() {
         if (stop_) stop_->store(true);
-        if (thread_.joinable()) thread_.join();
+        if (thread_.joinable()) given_up_.emplace_back(std::move(thread_), std::move(over_));
         stop_.reset();
+        over_.reset();
+        join_given_up(false);
     }
 
     // Whether a job was started and its result has not come or been given up.
@@ -68,12 +79,30 @@ public:
     void finished() {
         if (thread_.joinable()) thread_.join();
         stop_.reset();
+        over_.reset();
     }
 
 private:
+    struct OverWhenLeft {
+        std::atomic<bool>& over;
+        ~OverWhenLeft() { over.store(true, std::memory_order_release); }
+    };
+    using GivenUp = std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>;
+
+    // Joins the threads of jobs given up that are over (all of them, waiting, if `all`).
+    void join_given_up(bool all) {
+        std::erase_if(given_up_, [all](GivenUp& job) {
+            if (!all && !job.second->load(std::memory_order_acquire)) return false;
+            job.first.join();
+            return true;
+        });
+    }
+
     QPointer<QObject> context_;
     std::thread thread_;
     std::shared_ptr<std::atomic<bool>> stop_;
+    std::shared_ptr<std::atomic<bool>> over_;
+    std::vector<GivenUp> given_up_;
 };
 
 }  // namespace tovani

@@ -121,7 +121,8 @@ std::shared_ptr<const std::string> CodePane::as_shown(std::shared_ptr<const std:
 }
 
 void CodePane::show_page(std::shared_ptr<const std::string> page) {
-    if (page->size() < PREPARED_ELSEWHERE_BYTES) {
+    // Comparing with a large text takes as long as preparing a large page.
+    if (page->size() < PREPARED_ELSEWHERE_BYTES && text_.text().size() < PREPARED_ELSEWHERE_BYTES) {
         preparer_.stop();
         const std::size_t old_top = top_line();
         const std::size_t top_offset = text_.line_start(old_top);

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QtGlobal>
@@ -75,6 +76,9 @@ public:
     void forget(const Brick& brick);
     // Everything is measured again (a new tree, a changed catalogue).
     void clear() { entries_.clear(); }
+    // Forgets every measure, handing what held them to `drop` (which may free it elsewhere).
+    template <class Drop>
+    void clear(Drop drop) { drop(std::exchange(entries_, {})); }
 
     // For a large tree, measured whole on another thread: measures only as
     // many of the first children of `root` as make about `bricks` bricks, so
