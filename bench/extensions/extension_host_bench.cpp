@@ -117,7 +117,7 @@ void run(benchmark::State& state, const Catalogue& catalogue) {
     const bench::BusyCore busy;  // with TOVANI_BENCH_BUSY=1
     std::size_t size = 0;
     for (auto _ : state) {
-        const python::HookRunScope hooks;
+        const HookRunScope hooks;
         std::string text = generate_page(store, store.at(page), catalogue);
         size = text.size();
         benchmark::DoNotOptimize(text);

@@ -50,7 +50,7 @@ host::Writer& write_node(host::Writer& out, const BrickReader& bricks, const Bri
 
 // A load that outran its budget inside a call the host could not interrupt.
 std::string load_timeout_text(double budget) {
-    return python::timeout_text(budget) + "（脚本卡在无法打断的操作里，已放弃等待）";
+    return timeout_text(budget) + "（脚本卡在无法打断的操作里，已放弃等待）";
 }
 
 HostLoad read_loaded(host::Reader& in) {
@@ -503,17 +503,17 @@ void HostLink::answer_slots(host::Reader& in, const BrickReader& bricks, Issued&
 }
 
 std::string HostLink::generate(const std::string& btype, const BrickReader& bricks, const Brick& brick, int level,
-                               const std::vector<std::string>& extensions, python::HookAllowance allowance) {
+                               const std::vector<std::string>& extensions, HookAllowance allowance) {
     std::vector<std::string> texts;
     generate_all({HookCall{&btype, &bricks, &brick, level}}, extensions, allowance, texts);
     return std::move(texts.front());
 }
 
 void HostLink::generate_all(const std::vector<HookCall>& calls, const std::vector<std::string>& extensions,
-                            python::HookAllowance allowance, std::vector<std::string>& texts) {
+                            HookAllowance allowance, std::vector<std::string>& texts) {
     if (calls.empty()) return;
     const Deadline deadline = deadline_after(allowance.seconds + kGraceSeconds);
-    const std::string timeout = python::timeout_text(allowance.reported);
+    const std::string timeout = timeout_text(allowance.reported);
     if (!wait_ready(deadline)) throw TovaniError(timeout);
     std::unique_lock io(io_, std::defer_lock);
     if (!io.try_lock_until(as_time_point(deadline))) throw TovaniError(timeout);

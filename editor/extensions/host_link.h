@@ -96,10 +96,10 @@ public:
     // timeout text (naming `allowance.reported`) or crash_text, and runs no
     // later call; `texts` then ends before the failing call.
     void generate_all(const std::vector<HookCall>& calls, const std::vector<std::string>& extensions,
-                      python::HookAllowance allowance, std::vector<std::string>& texts);
+                      HookAllowance allowance, std::vector<std::string>& texts);
     // The same for one call.
     std::string generate(const std::string& btype, const BrickReader& bricks, const Brick& brick, int level,
-                         const std::vector<std::string>& extensions, python::HookAllowance allowance);
+                         const std::vector<std::string>& extensions, HookAllowance allowance);
     // `btype`'s template filled with the brick's properties; nullopt when it
     // cannot be filled (or the host does not answer within `seconds`).
     std::optional<std::string> fill(const std::string& btype, const Brick& brick, double seconds);
@@ -185,7 +185,7 @@ private:
     std::map<std::uint64_t, std::map<std::string, std::uint32_t>> pending_handles_;
     std::uint64_t next_script_ = 1;
     std::optional<bool> files_fenced_;
-    double replay_budget_ = python::LOAD_BUDGET_SECONDS;
+    double replay_budget_ = LOAD_BUDGET_SECONDS;
     std::vector<ReloadFailure> reload_failures_;
     std::function<void()> notify_reload_failure_;
     bool restart_wanted_ = false;

@@ -4,7 +4,7 @@
 
 #include "editor/core/errors.h"
 
-namespace tovani::python {
+namespace tovani {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -44,4 +44,4 @@ HookAllowance next_hook_allowance(double hook_budget_seconds) {
     return {left, current_run.budget};
 }
 
-}  // namespace tovani::python
+}  // namespace tovani

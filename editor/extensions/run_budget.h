@@ -9,7 +9,7 @@
 
 #include "editor/extension_host/budget_text.h"
 
-namespace tovani::python {
+namespace tovani {
 
 // Hooks are called from the interface thread, whose watchdog fires after 5 seconds.
 inline constexpr double HOOK_BUDGET_SECONDS = 3.0;
@@ -40,4 +40,4 @@ struct HookAllowance {
 // the timeout text when the run's budget is already spent.
 HookAllowance next_hook_allowance(double hook_budget_seconds);
 
-}  // namespace tovani::python
+}  // namespace tovani

@@ -177,7 +177,7 @@ int run(const std::vector<std::string>& args) {
         std::string text;
         try {
             // The hooks of the run share one budget, as in the editor.
-            const python::HookRunScope hooks;
+            const HookRunScope hooks;
             if (opts.brick) {
                 text = project_text(store, store.at(root));
             } else {

@@ -143,7 +143,7 @@ TEST_F(HookTest, HooksOfOneRunShareOneBudget) {
     const TestBrick brick = in_page("slow");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(record("slow").generate(scratch(), *brick, 1), "x");  // no run: a full budget each
 
-    const python::HookRunScope run;
+    const HookRunScope run;
     int finished = 0;
     try {
         for (int i = 0; i < 5; ++i, ++finished) record("slow").generate(scratch(), *brick, 1);
@@ -161,11 +161,11 @@ TEST_F(HookTest, HooksStopWhereTheInterfaceWouldStall) {
               "");
     const TestBrick brick = in_page("spin");
     const auto started = std::chrono::steady_clock::now();
-    const python::HookRunScope run(0.3);
+    const HookRunScope run(0.3);
     EXPECT_THROW(record("spin").generate(scratch(), *brick, 1), TovaniError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
 
-    const python::HookRunScope late(-0.1);  // the interface is already late
+    const HookRunScope late(-0.1);  // the interface is already late
     EXPECT_THROW(record("spin").generate(scratch(), *brick, 1), TovaniError);
 }
 
