@@ -117,8 +117,8 @@ void run(benchmark::State& state, const Catalogue& catalogue) {
     const bench::BusyCore busy;  // with TOVANI_BENCH_BUSY=1
     std::size_t size = 0;
     for (auto _ : state) {
-        const python::HookRunScope hooks;
-        std::string text = generate_page(store, store.at(page), catalogue);
+        HookRun hooks;
+        std::string text = generate_page(store, store.at(page), catalogue, &hooks);
         size = text.size();
         benchmark::DoNotOptimize(text);
     }

@@ -16,6 +16,9 @@ namespace tovani {
 class ExtensionRecord;
 
 class BrickReader;
+// The time budget that the hooks of one generation run share
+// (editor/extensions/run_budget.h); whoever runs the hooks owns it.
+class HookRun;
 
 // One call of a `generate` hook: the brick and the bricks it lies among
 // (a frozen copy, or a tree's storage), which the hook may read.
@@ -47,10 +50,12 @@ public:
     // the calls of a run and hands them to generate_all together.
     virtual const void* hook_group() const { return nullptr; }
     // Runs `calls`, whose records all belong to this record's group, in
-    // order and appends each text to `texts`. At the first failure it throws
-    // TovaniError and runs no later call; `texts` then ends before the
-    // failing call.
-    virtual void generate_all(const std::vector<HookCall>& calls, std::vector<std::string>& texts) const {
+    // order and appends each text to `texts`. The calls take their time
+    // from `run`, the budget of the generation run they belong to (null
+    // outside a run). At the first failure it throws TovaniError and runs no
+    // later call; `texts` then ends before the failing call.
+    virtual void generate_all(const std::vector<HookCall>& calls, [[maybe_unused]] HookRun* run,
+                              std::vector<std::string>& texts) const {
         for (const HookCall& call : calls) texts.push_back(call.record->generate(*call.bricks, *call.brick, call.level));
     }
 

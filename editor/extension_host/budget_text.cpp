@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace tovani::python {
+namespace tovani {
 
 std::string timeout_text(double seconds) {
     char buf[32];
@@ -10,4 +10,4 @@ std::string timeout_text(double seconds) {
     return std::string("扩展运行超时（超过 ") + buf + " 秒），已停止";
 }
 
-}  // namespace tovani::python
+}  // namespace tovani

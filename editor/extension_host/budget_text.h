@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace tovani::python {
+namespace tovani {
 
 // The text of a spent budget: "扩展运行超时（超过 3 秒），已停止".
 std::string timeout_text(double seconds);
 
-}  // namespace tovani::python
+}  // namespace tovani

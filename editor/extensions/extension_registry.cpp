@@ -23,7 +23,7 @@ BlockDef block_def(const host::RecordInfo& info) {
 }  // namespace
 
 ExtensionBudgets default_extension_budgets() {
-    return {python::LOAD_BUDGET_SECONDS, python::HOOK_BUDGET_SECONDS};
+    return {LOAD_BUDGET_SECONDS, HOOK_BUDGET_SECONDS};
 }
 
 ExtensionRegistry::ExtensionRegistry(Catalogue& catalogue, ExtensionBudgets budgets)

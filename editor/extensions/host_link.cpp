@@ -1,44 +1,19 @@
 #include "editor/extensions/host_link.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "editor/core/errors.h"
+#include "editor/extensions/host_link_detail.h"
 
 namespace tovani {
+
+using namespace host_link;
+
 namespace {
-
-// The host stops Python code itself when a budget is spent; the editor ends
-// the host this much later when no answer has come.
-constexpr double kGraceSeconds = 0.5;
-// Starting a host (the interpreter and the fence) may take this long.
-constexpr double kStartSeconds = 5.0;
-// The name of scripts loaded without one.
-constexpr const char* kDefaultSource = "<extension>";
-// A log line longer than this is handed on in pieces.
-constexpr std::size_t kLongestLogLine = 4096;
-
-std::int64_t deadline_after(double seconds) {
-    return host::monotonic_ms() + static_cast<std::int64_t>(std::ceil(seconds * 1000.0));
-}
-
-std::chrono::steady_clock::time_point as_time_point(std::int64_t deadline_ms) {
-    // steady_clock is CLOCK_MONOTONIC on Linux.
-    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadline_ms));
-}
 
 // A brick is named on the wire by its id: an answer about a brick that is
 // gone names nothing, never another brick.
@@ -46,20 +21,6 @@ host::Writer& write_node(host::Writer& out, const BrickReader& bricks, const Bri
     std::optional<std::string> slot;
     if (brick.parent) slot = bricks.parent_slot_name(brick);
     return out.node(brick.id.value(), brick.btype.str(), brick.props, slot, brick.parent ? brick.parent.value() : 0);
-}
-
-// A load that outran its budget inside a call the host could not interrupt.
-std::string load_timeout_text(double budget) {
-    return python::timeout_text(budget) + "（脚本卡在无法打断的操作里，已放弃等待）";
-}
-
-HostLoad read_loaded(host::Reader& in) {
-    HostLoad load;
-    for (std::uint32_t i = 0, n = in.u32(); i < n; ++i) load.records.push_back(in.record());
-    load.failure = in.opt_text();
-    load.failed_btype = in.opt_text();
-    in.end();
-    return load;
 }
 
 }  // namespace
@@ -80,8 +41,7 @@ std::string default_host_program() {
     return TOVANI_EXTENSION_HOST_BUILT;
 }
 
-HostLink::HostLink(std::string program, std::vector<std::string> args)
-    : program_(std::move(program)), args_(std::move(args)), log_sink_(write_host_log_line) {}
+HostLink::HostLink(std::string program, std::vector<std::string> args) : process_(std::move(program), std::move(args)) {}
 
 HostLink::~HostLink() {
     {
@@ -89,11 +49,10 @@ HostLink::~HostLink() {
         closing_ = true;
     }
     wake_.notify_all();
-    if (const pid_t pid = pid_.load(); pid > 0) ::kill(pid, SIGKILL);
+    process_.kill();
     if (restarter_.joinable()) restarter_.join();
     std::lock_guard io(io_);
-    end_host();
-    if (!private_dir_.empty()) ::rmdir(private_dir_.c_str());
+    process_.end();
 }
 
 std::optional<bool> HostLink::files_fenced() const {
@@ -101,338 +60,109 @@ std::optional<bool> HostLink::files_fenced() const {
     return files_fenced_;
 }
 
-// ---- The process --------------------------------------------------------------
+void HostLink::on_log(std::function<void(std::string_view)> sink) { process_.on_log(std::move(sink)); }
 
-bool HostLink::spawn(Deadline deadline) {
-    if (private_dir_.empty()) private_dir_ = make_private_dir();
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
-    int child_end = ends[1];
-    if (child_end == host::HOST_FD) {  // dup2 onto itself would keep close-on-exec
-        child_end = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
-        ::close(ends[1]);
-    }
-    int log[2];
-    if (::pipe2(log, O_CLOEXEC) != 0) {
-        ::close(ends[0]);
-        ::close(child_end);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Nothing to read, and what it prints goes to the log, never to the
-    // editor's own output (tovani-render writes the page there).
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, log[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, log[1], 2);
-    posix_spawn_file_actions_adddup2(&actions, child_end, host::HOST_FD);
-    const std::string home = private_dir_.empty() ? std::string("/") : private_dir_;
-    posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program_.c_str()));
-    for (const std::string& arg : args_) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    // None of the editor's environment (tokens, addresses, paths): only what
-    // Python needs to speak UTF-8, and an empty home of its own.
-    std::vector<std::string> environment = {"PYTHONUTF8=1", "LANG=C.UTF-8", "HOME=" + home};
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(child_end);
-    ::close(log[1]);
-    if (spawned != 0) {
-        ::close(ends[0]);
-        ::close(log[0]);
-        return false;
-    }
-    log_reader_ = std::thread([this, fd = log[0]] { read_log(fd); });
-    pid_ = pid;
-    fd_ = ends[0];
-    reader_ = host::FrameReader(fd_);
+bool HostLink::start_host(HostDeadline deadline) {
     {
         std::lock_guard book(book_);
-        handles_.clear();
+        handles_.clear();  // they were the last host's
     }
-    std::string_view body;
-    try {
-        if (read(body, deadline) == host::ReadStatus::Frame) {
-            host::Reader in(body);
-            if (in.kind() == host::Kind::Ready) {
-                const bool fenced = in.u8() != 0;
-                in.end();
-                std::lock_guard book(book_);
-                files_fenced_ = fenced;
-                return true;
-            }
-        }
-    } catch (const host::ProtocolError&) {
-    }
-    end_host();
-    return false;
-}
-
-void HostLink::end_host() {
-    const pid_t pid = pid_.exchange(-1);
-    if (pid > 0) {
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    reader_ = host::FrameReader();
-    // The host is gone, so its log ends.
-    if (log_reader_.joinable()) log_reader_.join();
-}
-
-std::string HostLink::make_private_dir() {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path temp = fs::temp_directory_path(error);
-    if (error) return {};
-    // Folders of editors that ended without removing theirs (a kill): they
-    // are empty, as the host writes nowhere, and named after their editor.
-    const std::string prefix = "tovani-extension-";
-    for (const auto& entry : fs::directory_iterator(temp, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(prefix)) continue;
-        const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
-        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) ::rmdir(entry.path().c_str());
-    }
-    std::string pattern = (temp / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) return {};
-    return pattern;
-}
-
-void HostLink::read_log(int fd) {
-    // A line longer than kLongestLogLine goes on in pieces, each cut
-    // before a character rather than inside one.
-    const auto hand_on = [this](std::string_view line) {
-        std::lock_guard lock(log_);
-        do {
-            std::size_t cut = std::min(line.size(), kLongestLogLine);
-            while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-            if (cut == 0) cut = kLongestLogLine;
-            if (log_sink_) log_sink_(line.substr(0, cut));
-            line.remove_prefix(cut);
-        } while (!line.empty());
-    };
-    std::string pending;
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        pending.append(buf, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
-            hand_on(std::string_view(pending).substr(start, end - start));
-        pending.erase(0, start);
-        // A line without end does not grow without bound.
-        if (pending.size() >= kLongestLogLine) {
-            hand_on(pending);
-            pending.clear();
-        }
-    }
-    if (!pending.empty()) hand_on(pending);
-    ::close(fd);
-}
-
-void HostLink::on_log(std::function<void(std::string_view)> sink) {
-    std::lock_guard lock(log_);
-    log_sink_ = std::move(sink);
-}
-
-void write_host_log_line(std::string_view line) {
-    std::string out = "[扩展] ";
-    out.append(line);
-    out.push_back('\n');
-    std::fwrite(out.data(), 1, out.size(), stderr);
-    std::fflush(stderr);
+    const std::optional<bool> fenced = process_.start(deadline);
+    if (!fenced) return false;
+    std::lock_guard book(book_);
+    files_fenced_ = *fenced;
+    return true;
 }
 
 void HostLink::fail_host() {
-    end_host();
+    process_.end();
     request_restart();
 }
 
-host::ReadStatus HostLink::read(std::string_view& body, Deadline deadline) {
-    return reader_.next(body, deadline);
-}
+// ---- The request sequence -------------------------------------------------------
 
-void HostLink::request_restart() {
-    std::lock_guard book(book_);
-    if (closing_) return;
-    restart_wanted_ = true;
-    wake_.notify_all();
-    if (!restarter_.joinable()) restarter_ = std::thread([this] { restart_loop(); });
-}
-
-void HostLink::restart_loop() {
-    std::unique_lock book(book_);
-    for (;;) {
-        wake_.wait(book, [this] { return restart_wanted_ || closing_; });
-        if (closing_) return;
-        book.unlock();
-        {
-            std::lock_guard io(io_);
-            {
-                std::lock_guard again(book_);
-                restart_wanted_ = false;
-            }
-            replay_scripts();
-        }
-        book.lock();
-        if (!restart_wanted_) restarting_done_.notify_all();
+// One request's turn with the host, the sequence every request follows. It
+// waits until no restart is pending and for the host to be free, both
+// within the request's deadline, and keeps the host to itself until it
+// ends. A host that does not answer in time, hangs up or answers out of
+// turn is ended, a new one is asked for, and the request fails with the
+// timeout text or the crash text of the script it names.
+class HostLink::Request {
+public:
+    Request(HostLink& link, HostDeadline deadline, std::string timeout, const std::string& crash_name)
+        : link_(link), io_(link.io_, std::defer_lock), deadline_(deadline), timeout_(std::move(timeout)),
+          crash_name_(&crash_name) {
+        if (!link_.wait_ready(deadline_)) throw TovaniError(timeout_);
+        if (!io_.try_lock_until(as_time_point(deadline_))) throw TovaniError(timeout_);
     }
-}
 
-bool HostLink::wait_ready(Deadline deadline) {
-    std::unique_lock book(book_);
-    return restarting_done_.wait_until(book, as_time_point(deadline), [this] { return !restart_wanted_ || closing_; });
-}
+    HostDeadline deadline() const { return deadline_; }
+    // The script a crash names from here on.
+    void names(const std::string& crash_name) { crash_name_ = &crash_name; }
 
-void HostLink::replay_scripts() {
-    // A script that ends the host takes the scripts loaded before it along:
-    // they are loaded again, without it, in a new one.
-    while (replay_pass() == Replay::HostEnded) {
+    void send(const std::string& frame) {
+        if (!link_.process_.send(frame)) fail(crash_text(*crash_name_));
     }
-    std::lock_guard book(book_);
-    if (!reload_failures_.empty() && notify_reload_failure_) notify_reload_failure_();
-}
-
-HostLink::Replay HostLink::replay_pass() {
-    end_host();
-    std::vector<std::pair<std::uint64_t, Script>> scripts;
-    double budget = 0;
-    {
-        std::lock_guard book(book_);
-        for (const auto& [id, script] : scripts_) scripts.emplace_back(id, script);
-        budget = replay_budget_;
-    }
-    for (const auto& [id, script] : scripts) {
-        {
-            std::lock_guard book(book_);
-            if (closing_) return Replay::Done;
-        }
-        const std::string name = script.source.empty() ? kDefaultSource : script.source;
-        if (pid_ < 0 && !spawn(deadline_after(kStartSeconds))) return Replay::Done;
-        host::Writer ask(host::Kind::Load);
-        ask.text(script.code).text(script.source).f64(budget);
+    // The next frame, by the request's deadline unless another is given.
+    host::Reader receive() { return receive(deadline_); }
+    host::Reader receive(HostDeadline by) {
         std::string_view body;
-        std::optional<std::string> failure;
-        try {
-            if (!host::write_frame(fd_, ask.frame())) {
-                failure = crash_text(name);
-            } else {
-                switch (read(body, deadline_after(budget + kGraceSeconds))) {
-                case host::ReadStatus::TimedOut: failure = load_timeout_text(budget); break;
-                case host::ReadStatus::Closed: failure = crash_text(name); break;
-                case host::ReadStatus::Frame: break;
-                }
-            }
-            if (!failure) {
-                host::Reader in(body);
-                if (in.kind() != host::Kind::Loaded) throw host::ProtocolError("unexpected answer");
-                const HostLoad load = read_loaded(in);
-                std::lock_guard book(book_);
-                if (load.failure) {
-                    drop_unreloaded(id, *load.failure);
-                    continue;
-                }
-                for (const host::RecordInfo& record : load.records) {
-                    auto owner = script_of_.find(record.btype);
-                    if (owner != script_of_.end() && owner->second == id) handles_[record.btype] = record.handle;
-                }
-                continue;
-            }
-        } catch (const host::ProtocolError&) {
-            failure = crash_text(name);
+        switch (link_.process_.read(body, by)) {
+        case host::ReadStatus::TimedOut: fail(timeout_);
+        case host::ReadStatus::Closed: fail(crash_text(*crash_name_));
+        case host::ReadStatus::Frame: break;
         }
-        end_host();
-        std::lock_guard book(book_);
-        // Ended from outside (a removed script): not this script's doing, and
-        // the restarter runs again.
-        if (restart_wanted_) return Replay::Done;
-        drop_unreloaded(id, *failure);
-        return Replay::HostEnded;
+        return host::Reader(body);
     }
-    return Replay::Done;
-}
+    // An answer the host should not have given (a broken frame included).
+    [[noreturn]] void fail_as_crash() { fail(crash_text(*crash_name_)); }
 
-void HostLink::drop_unreloaded(std::uint64_t id, const std::string& reason) {
-    auto it = scripts_.find(id);
-    if (it == scripts_.end()) return;
-    const std::string name = it->second.source.empty() ? kDefaultSource : it->second.source;
-    for (const std::string& btype : it->second.btypes) {
-        handles_.erase(btype);
-        script_of_.erase(btype);
+private:
+    [[noreturn]] void fail(const std::string& text) {
+        link_.fail_host();
+        throw TovaniError(text);
     }
-    reload_failures_.push_back({it->second.btypes, reload_failure_text(name, reason)});
-    scripts_.erase(it);
-}
 
-std::vector<ReloadFailure> HostLink::take_reload_failures() {
-    std::lock_guard book(book_);
-    return std::exchange(reload_failures_, {});
-}
+    HostLink& link_;
+    std::unique_lock<std::timed_mutex> io_;
+    const HostDeadline deadline_;
+    const std::string timeout_;
+    const std::string* crash_name_;
+};
 
-void HostLink::on_reload_failure(std::function<void()> notify) {
-    // The restarter calls it with book_ held.
-    std::lock_guard book(book_);
-    notify_reload_failure_ = std::move(notify);
-}
-
-void HostLink::send_or_fail(const std::string& frame, const std::string& failure) {
-    if (!host::write_frame(fd_, frame)) {
-        fail_host();
-        throw TovaniError(failure);
+template <class Talk>
+auto HostLink::request(HostDeadline deadline, std::string timeout, const std::string& crash_name, Talk&& talk) {
+    Request turn(*this, deadline, std::move(timeout), crash_name);
+    try {
+        return talk(turn);
+    } catch (const host::ProtocolError&) {
+        turn.fail_as_crash();
     }
 }
 
 // ---- Requests -------------------------------------------------------------------
 
 HostLoad HostLink::load(const std::string& code, const std::string& source, double budget_seconds) {
-    const Deadline deadline = deadline_after(budget_seconds + kGraceSeconds);
-    const std::string name = source.empty() ? kDefaultSource : source;
-    if (!wait_ready(deadline)) throw TovaniError(load_timeout_text(budget_seconds));
-    std::unique_lock io(io_, std::defer_lock);
-    if (!io.try_lock_until(as_time_point(deadline))) throw TovaniError(load_timeout_text(budget_seconds));
-    {
-        std::lock_guard book(book_);
-        replay_budget_ = budget_seconds;
-    }
-    if (pid_ < 0 && !spawn(std::max(deadline, deadline_after(kStartSeconds))))
-        throw TovaniError("扩展程序无法启动：" + program_);
-
-    host::Writer ask(host::Kind::Load);
-    ask.text(code).text(source).f64(budget_seconds);
-    send_or_fail(ask.frame(), crash_text(name));
-    // The host's budget starts now: a host that was slow to start (a busy
-    // machine, a cold disk) must not take the script's time.
-    const Deadline answer_by = deadline_after(budget_seconds + kGraceSeconds);
-    std::string_view body;
-    try {
-        switch (read(body, answer_by)) {
-        case host::ReadStatus::TimedOut: fail_host(); throw TovaniError(load_timeout_text(budget_seconds));
-        case host::ReadStatus::Closed: fail_host(); throw TovaniError(crash_text(name));
-        case host::ReadStatus::Frame: break;
+    const std::string name = script_name(source);
+    return request(deadline_after(budget_seconds + kGraceSeconds), load_timeout_text(budget_seconds), name,
+                   [&](Request& turn) {
+        {
+            std::lock_guard book(book_);
+            replay_budget_ = budget_seconds;
         }
-        host::Reader in(body);
-        if (in.kind() != host::Kind::Loaded) throw host::ProtocolError("unexpected answer");
+        if (!process_.running() && !start_host(std::max(turn.deadline(), deadline_after(kStartSeconds))))
+            throw TovaniError("扩展程序无法启动：" + process_.program());
+        turn.send(load_frame(code, source, budget_seconds));
+        // The host's budget starts now: a host that was slow to start (a busy
+        // machine, a cold disk) must not take the script's time.
+        host::Reader in = turn.receive(deadline_after(budget_seconds + kGraceSeconds));
         HostLoad load = read_loaded(in);
         std::lock_guard book(book_);
         load.script = next_script_++;
         pending_[load.script] = Script{code, source, {}};
         for (const host::RecordInfo& record : load.records) pending_handles_[load.script][record.btype] = record.handle;
         return load;
-    } catch (const host::ProtocolError&) {
-        fail_host();
-        throw TovaniError(crash_text(name));
-    }
+    });
 }
 
 void HostLink::adopt(std::uint64_t script, const std::vector<std::string>& btypes) {
@@ -464,11 +194,92 @@ void HostLink::forget_type(const std::string& btype) {
         scripts_.erase(it);
     }
     // Whatever the script started (threads, open files) ends with the host.
-    if (const pid_t pid = pid_.load(); pid > 0) ::kill(pid, SIGKILL);
+    process_.kill();
     request_restart();
 }
 
-void HostLink::answer_node(host::Reader& in, const BrickReader& bricks, Issued& issued) {
+std::string HostLink::generate(const std::string& btype, const BrickReader& bricks, const Brick& brick, int level,
+                               const std::vector<std::string>& extensions, HookAllowance allowance) {
+    std::vector<std::string> texts;
+    generate_all({HookCall{&btype, &bricks, &brick, level}}, extensions, allowance, texts);
+    return std::move(texts.front());
+}
+
+void HostLink::generate_all(const std::vector<HookCall>& calls, const std::vector<std::string>& extensions,
+                            HookAllowance allowance, std::vector<std::string>& texts) {
+    if (calls.empty()) return;
+    request(deadline_after(allowance.seconds + kGraceSeconds), timeout_text(allowance.reported), *calls.front().btype,
+            [&](Request& turn) {
+        // The calls up to the first type the running host does not know go
+        // out; that one fails in its turn, after them.
+        std::vector<std::uint32_t> handles;
+        {
+            std::lock_guard book(book_);
+            for (const HookCall& call : calls) {
+                auto it = handles_.find(*call.btype);
+                if (it == handles_.end() || !process_.running()) break;
+                handles.push_back(it->second);
+            }
+        }
+        const std::size_t sent = handles.size();
+        if (sent > 0) {
+            host::Writer ask(host::Kind::Call);
+            ask.u32(static_cast<std::uint32_t>(extensions.size()));
+            for (const std::string& name : extensions) ask.text(name);
+            ask.f64(host::monotonic_seconds() + allowance.seconds).f64(allowance.reported);
+            ask.u32(static_cast<std::uint32_t>(sent));
+            for (std::size_t i = 0; i < sent; ++i) {
+                const BrickReader& bricks = *calls[i].bricks;
+                const Brick& brick = *calls[i].brick;
+                ask.u32(handles[i]).u32(static_cast<std::uint32_t>(calls[i].level));
+                write_node(ask, bricks, brick).u64(bricks.top_of(brick).id.value());
+            }
+            turn.send(ask.frame());
+            read_results(turn, calls, sent, texts);
+        }
+        if (sent < calls.size()) throw TovaniError(crash_text(*calls[sent].btype));
+    });
+}
+
+void HostLink::read_results(Request& turn, const std::vector<HookCall>& calls, std::size_t sent,
+                            std::vector<std::string>& texts) {
+    // The bricks the host may ask about during a call: those it has been told of.
+    Issued issued;
+    const auto issue_for = [&issued](const HookCall& call) {
+        issued.clear();
+        issued.insert(call.brick->id.value());
+        issued.insert(call.bricks->top_of(*call.brick).id.value());
+        if (call.brick->parent) issued.insert(call.brick->parent.value());
+    };
+    std::size_t current = 0;  // the call the host is running
+    bool issued_current = false;
+    while (current < sent) {
+        turn.names(*calls[current].btype);
+        host::Reader in = turn.receive();
+        if (in.kind() == host::Kind::Result) {
+            const bool failed = in.u8() != 0;
+            std::string text = in.text();
+            in.end();
+            if (failed) throw TovaniError(text);
+            texts.push_back(std::move(text));
+            ++current;
+            issued_current = false;
+            continue;
+        }
+        // Most hooks ask for nothing: the set is made at the first question.
+        if (!issued_current) {
+            issue_for(calls[current]);
+            issued_current = true;
+        }
+        switch (in.kind()) {
+        case host::Kind::NodeRequest: answer_node(turn, in, *calls[current].bricks, issued); break;
+        case host::Kind::SlotsRequest: answer_slots(turn, in, *calls[current].bricks, issued); break;
+        default: throw host::ProtocolError("unexpected answer");
+        }
+    }
+}
+
+void HostLink::answer_node(Request& turn, host::Reader& in, const BrickReader& bricks, Issued& issued) {
     const std::uint64_t id = in.u64();
     in.end();
     host::Writer out(host::Kind::Node);
@@ -479,10 +290,10 @@ void HostLink::answer_node(host::Reader& in, const BrickReader& bricks, Issued& 
         if (brick->parent) issued.insert(brick->parent.value());
         write_node(out, bricks, *brick);
     }
-    if (!host::write_frame(fd_, out.frame())) throw host::ProtocolError("host gone");
+    turn.send(out.frame());
 }
 
-void HostLink::answer_slots(host::Reader& in, const BrickReader& bricks, Issued& issued) {
+void HostLink::answer_slots(Request& turn, host::Reader& in, const BrickReader& bricks, Issued& issued) {
     const std::uint64_t id = in.u64();
     in.end();
     host::Writer out(host::Kind::Slots);
@@ -499,133 +310,32 @@ void HostLink::answer_slots(host::Reader& in, const BrickReader& bricks, Issued&
             }
         }
     }
-    if (!host::write_frame(fd_, out.frame())) throw host::ProtocolError("host gone");
-}
-
-std::string HostLink::generate(const std::string& btype, const BrickReader& bricks, const Brick& brick, int level,
-                               const std::vector<std::string>& extensions, python::HookAllowance allowance) {
-    std::vector<std::string> texts;
-    generate_all({HookCall{&btype, &bricks, &brick, level}}, extensions, allowance, texts);
-    return std::move(texts.front());
-}
-
-void HostLink::generate_all(const std::vector<HookCall>& calls, const std::vector<std::string>& extensions,
-                            python::HookAllowance allowance, std::vector<std::string>& texts) {
-    if (calls.empty()) return;
-    const Deadline deadline = deadline_after(allowance.seconds + kGraceSeconds);
-    const std::string timeout = python::timeout_text(allowance.reported);
-    if (!wait_ready(deadline)) throw TovaniError(timeout);
-    std::unique_lock io(io_, std::defer_lock);
-    if (!io.try_lock_until(as_time_point(deadline))) throw TovaniError(timeout);
-    // The calls up to the first type the running host does not know go
-    // out; that one fails in its turn, after them.
-    std::vector<std::uint32_t> handles;
-    {
-        std::lock_guard book(book_);
-        for (const HookCall& call : calls) {
-            auto it = handles_.find(*call.btype);
-            if (it == handles_.end() || pid_ < 0) break;
-            handles.push_back(it->second);
-        }
-    }
-    const std::size_t sent = handles.size();
-    if (sent > 0) {
-        host::Writer ask(host::Kind::Call);
-        ask.u32(static_cast<std::uint32_t>(extensions.size()));
-        for (const std::string& name : extensions) ask.text(name);
-        ask.f64(host::monotonic_seconds() + allowance.seconds).f64(allowance.reported);
-        ask.u32(static_cast<std::uint32_t>(sent));
-        for (std::size_t i = 0; i < sent; ++i) {
-            const BrickReader& bricks = *calls[i].bricks;
-            const Brick& brick = *calls[i].brick;
-            ask.u32(handles[i]).u32(static_cast<std::uint32_t>(calls[i].level));
-            write_node(ask, bricks, brick).u64(bricks.top_of(brick).id.value());
-        }
-        send_or_fail(ask.frame(), crash_text(*calls.front().btype));
-        read_results(calls, sent, deadline, timeout, texts);
-    }
-    if (sent < calls.size()) throw TovaniError(crash_text(*calls[sent].btype));
-}
-
-void HostLink::read_results(const std::vector<HookCall>& calls, std::size_t sent, Deadline deadline,
-                            const std::string& timeout, std::vector<std::string>& texts) {
-    // The bricks the host may ask about during a call: those it has been told of.
-    Issued issued;
-    const auto issue_for = [&issued](const HookCall& call) {
-        issued.clear();
-        issued.insert(call.brick->id.value());
-        issued.insert(call.bricks->top_of(*call.brick).id.value());
-        if (call.brick->parent) issued.insert(call.brick->parent.value());
-    };
-    std::size_t current = 0;  // the call the host is running
-    bool issued_current = false;
-    std::string_view body;
-    try {
-        while (current < sent) {
-            switch (read(body, deadline)) {
-            case host::ReadStatus::TimedOut: fail_host(); throw TovaniError(timeout);
-            case host::ReadStatus::Closed: fail_host(); throw TovaniError(crash_text(*calls[current].btype));
-            case host::ReadStatus::Frame: break;
-            }
-            host::Reader in(body);
-            if (in.kind() == host::Kind::Result) {
-                const bool failed = in.u8() != 0;
-                std::string text = in.text();
-                in.end();
-                if (failed) throw TovaniError(text);
-                texts.push_back(std::move(text));
-                ++current;
-                issued_current = false;
-                continue;
-            }
-            // Most hooks ask for nothing: the set is made at the first question.
-            if (!issued_current) {
-                issue_for(calls[current]);
-                issued_current = true;
-            }
-            switch (in.kind()) {
-            case host::Kind::NodeRequest: answer_node(in, *calls[current].bricks, issued); break;
-            case host::Kind::SlotsRequest: answer_slots(in, *calls[current].bricks, issued); break;
-            default: throw host::ProtocolError("unexpected answer");
-            }
-        }
-    } catch (const host::ProtocolError&) {
-        fail_host();
-        throw TovaniError(crash_text(*calls[current].btype));
-    }
+    turn.send(out.frame());
 }
 
 std::optional<std::string> HostLink::fill(const std::string& btype, const Brick& brick, double seconds) {
-    const Deadline deadline = deadline_after(seconds + kGraceSeconds);
-    if (!wait_ready(deadline)) return std::nullopt;
-    std::unique_lock io(io_, std::defer_lock);
-    if (!io.try_lock_until(as_time_point(deadline))) return std::nullopt;
-    std::uint32_t handle = 0;
-    {
-        std::lock_guard book(book_);
-        auto it = handles_.find(btype);
-        if (it == handles_.end() || pid_ < 0) return std::nullopt;
-        handle = it->second;
-    }
-    host::Writer ask(host::Kind::Fill);
-    ask.u32(handle).props(brick.props);
-    if (!host::write_frame(fd_, ask.frame())) {
-        fail_host();
-        return std::nullopt;
-    }
-    std::string_view body;
+    // A template that cannot be filled, for whatever reason, is the
+    // generator's to report.
     try {
-        if (read(body, deadline) != host::ReadStatus::Frame) {
-            fail_host();
-            return std::nullopt;
-        }
-        host::Reader in(body);
-        if (in.kind() != host::Kind::Filled) throw host::ProtocolError("unexpected answer");
-        std::optional<std::string> filled = in.opt_text();
-        in.end();
-        return filled;
-    } catch (const host::ProtocolError&) {
-        fail_host();
+        return request(deadline_after(seconds + kGraceSeconds), std::string(), btype,
+                       [&](Request& turn) -> std::optional<std::string> {
+            std::uint32_t handle = 0;
+            {
+                std::lock_guard book(book_);
+                auto it = handles_.find(btype);
+                if (it == handles_.end() || !process_.running()) return std::nullopt;
+                handle = it->second;
+            }
+            host::Writer ask(host::Kind::Fill);
+            ask.u32(handle).props(brick.props);
+            turn.send(ask.frame());
+            host::Reader in = turn.receive();
+            if (in.kind() != host::Kind::Filled) throw host::ProtocolError("unexpected answer");
+            std::optional<std::string> filled = in.opt_text();
+            in.end();
+            return filled;
+        });
+    } catch (const TovaniError&) {
         return std::nullopt;
     }
 }

@@ -11,10 +11,13 @@
 // The tree stays in the editor: a hook call brings its brick, and the host
 // asks for the other parts a hook reads while the call runs. Only bricks the
 // call has handed out can be asked for.
+//
+// The requests (host_link.cpp) all follow one sequence, HostLink::Request;
+// restarting the host and loading the kept scripts again is apart from
+// them (host_restart.cpp), and so is the process itself (HostProcess).
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -30,6 +33,7 @@
 #include "editor/core/brick.h"
 #include "editor/core/brick_store.h"
 #include "editor/extension_host/protocol.h"
+#include "editor/extensions/host_process.h"
 #include "editor/extensions/run_budget.h"
 
 namespace tovani {
@@ -60,10 +64,6 @@ struct ReloadFailure {
 
 // The extension host beside the running program, else the one of the build.
 std::string default_host_program();
-
-// Where the host's log goes unless told otherwise: the line on standard
-// error, after "[扩展] ".
-void write_host_log_line(std::string_view line);
 
 class HostLink {
 public:
@@ -96,10 +96,10 @@ public:
     // timeout text (naming `allowance.reported`) or crash_text, and runs no
     // later call; `texts` then ends before the failing call.
     void generate_all(const std::vector<HookCall>& calls, const std::vector<std::string>& extensions,
-                      python::HookAllowance allowance, std::vector<std::string>& texts);
+                      HookAllowance allowance, std::vector<std::string>& texts);
     // The same for one call.
     std::string generate(const std::string& btype, const BrickReader& bricks, const Brick& brick, int level,
-                         const std::vector<std::string>& extensions, python::HookAllowance allowance);
+                         const std::vector<std::string>& extensions, HookAllowance allowance);
     // `btype`'s template filled with the brick's properties; nullopt when it
     // cannot be filled (or the host does not answer within `seconds`).
     std::optional<std::string> fill(const std::string& btype, const Brick& brick, double seconds);
@@ -121,7 +121,7 @@ public:
     // the first start.
     std::optional<bool> files_fenced() const;
     // The host's process id, -1 when none runs (tests).
-    pid_t pid() const { return pid_.load(); }
+    pid_t pid() const { return process_.pid(); }
 
 private:
     struct Script {
@@ -129,28 +129,29 @@ private:
         std::string source;
         std::vector<std::string> btypes;
     };
-    using Deadline = std::int64_t;  // CLOCK_MONOTONIC, ms
+    class Request;
 
-    // With io_ held.
-    bool spawn(Deadline deadline);
-    // An empty folder of the host's own (its home and working folder); ""
-    // when none could be made.
-    static std::string make_private_dir();
-    // Hands the host's output on to the log sink until the host is gone.
-    void read_log(int fd);
-    void end_host();
+    // Every request goes through here: see Request. Returns what `talk`
+    // returns.
+    template <class Talk>
+    auto request(HostDeadline deadline, std::string timeout, const std::string& crash_name, Talk&& talk);
+    // With io_ held: starts a host when none runs; false when it could not.
+    bool start_host(HostDeadline deadline);
     // Ends the host and asks the restarter for a new one.
     void fail_host();
-    void send_or_fail(const std::string& frame, const std::string& failure);
-    // The next frame from the host, valid until the next read.
-    host::ReadStatus read(std::string_view& body, Deadline deadline);
     // The answers to a Call, up to the first failure.
-    void read_results(const std::vector<HookCall>& calls, std::size_t sent, Deadline deadline,
-                      const std::string& timeout, std::vector<std::string>& texts);
+    void read_results(Request& turn, const std::vector<HookCall>& calls, std::size_t sent,
+                      std::vector<std::string>& texts);
     // The bricks a call has handed out, by id: only those can be asked for.
     using Issued = std::set<std::uint64_t>;
-    void answer_node(host::Reader& in, const BrickReader& bricks, Issued& issued);
-    void answer_slots(host::Reader& in, const BrickReader& bricks, Issued& issued);
+    void answer_node(Request& turn, host::Reader& in, const BrickReader& bricks, Issued& issued);
+    void answer_slots(Request& turn, host::Reader& in, const BrickReader& bricks, Issued& issued);
+
+    // Restarts (host_restart.cpp).
+    void restart_loop();
+    void request_restart();
+    // Waits until no restart is pending; false when the deadline came first.
+    bool wait_ready(HostDeadline deadline);
     void replay_scripts();
     enum class Replay { Done, HostEnded };
     // Loads the kept scripts into a new host, up to one that ends it.
@@ -158,23 +159,8 @@ private:
     // With book_ held: the script is no longer kept; the user is to be told.
     void drop_unreloaded(std::uint64_t id, const std::string& reason);
 
-    void restart_loop();
-    void request_restart();
-    // Waits until no restart is pending; false when the deadline came first.
-    bool wait_ready(Deadline deadline);
-
-    const std::string program_;
-    const std::vector<std::string> args_;
-
-    std::timed_mutex io_;  // the conversation with the host
-    std::atomic<pid_t> pid_{-1};
-    int fd_ = -1;
-    host::FrameReader reader_;
-    std::thread log_reader_;   // of the running host
-    std::string private_dir_;  // made at the first start, removed at the end
-
-    std::mutex log_;  // the sink
-    std::function<void(std::string_view)> log_sink_;
+    std::timed_mutex io_;   // the conversation with the host: what follows
+    HostProcess process_;   // its pid may be read, and the host killed, from any thread
 
     mutable std::mutex book_;  // what follows
     std::map<std::uint64_t, Script> scripts_;  // kept scripts by number (load order)
@@ -185,7 +171,7 @@ private:
     std::map<std::uint64_t, std::map<std::string, std::uint32_t>> pending_handles_;
     std::uint64_t next_script_ = 1;
     std::optional<bool> files_fenced_;
-    double replay_budget_ = python::LOAD_BUDGET_SECONDS;
+    double replay_budget_ = LOAD_BUDGET_SECONDS;
     std::vector<ReloadFailure> reload_failures_;
     std::function<void()> notify_reload_failure_;
     bool restart_wanted_ = false;

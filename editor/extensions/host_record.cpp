@@ -25,13 +25,13 @@ std::optional<std::string> HostRecord::js() const { return text_item(info_.js, "
 
 std::string HostRecord::generate(const BrickReader& bricks, const Brick& brick, int level) const {
     std::vector<std::string> texts;
-    generate_all({HookCall{this, &bricks, &brick, level}}, texts);
+    generate_all({HookCall{this, &bricks, &brick, level}}, nullptr, texts);
     return std::move(texts.front());
 }
 
-void HostRecord::generate_all(const std::vector<HookCall>& calls, std::vector<std::string>& texts) const {
+void HostRecord::generate_all(const std::vector<HookCall>& calls, HookRun* run, std::vector<std::string>& texts) const {
     // The calls share what is left of the run's budget, as one call would.
-    const python::HookAllowance allowance = python::next_hook_allowance(hook_budget_seconds_);
+    const HookAllowance allowance = next_hook_allowance(run, hook_budget_seconds_);
     const std::vector<std::string> names = catalogue_ ? catalogue_->extension_records().keys() : std::vector<std::string>{};
     std::vector<HostLink::HookCall> host_calls;
     host_calls.reserve(calls.size());

@@ -27,7 +27,7 @@ public:
     std::string generate(const BrickReader& bricks, const Brick& brick, int level) const override;
     // Hooks of one host go to it together.
     const void* hook_group() const override { return link_.get(); }
-    void generate_all(const std::vector<HookCall>& calls, std::vector<std::string>& texts) const override;
+    void generate_all(const std::vector<HookCall>& calls, HookRun* run, std::vector<std::string>& texts) const override;
     bool has_html_template() const override { return info_.has_template; }
     std::optional<std::string> fill_template(const Brick& brick) const override;
 

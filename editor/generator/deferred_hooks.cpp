@@ -23,7 +23,7 @@ void DeferredHooks::run() {
     std::vector<std::string> texts;
     texts.reserve(waiting.size());
     try {
-        waiting.front().record->generate_all(waiting, texts);
+        waiting.front().record->generate_all(waiting, run_, texts);
     } catch (const std::exception& e) {
         const Brick& brick = *waiting[std::min(texts.size(), waiting.size() - 1)].brick;
         clear();

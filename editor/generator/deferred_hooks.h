@@ -19,7 +19,9 @@ namespace tovani {
 
 class DeferredHooks {
 public:
-    DeferredHooks(const Catalogue& catalogue, const BrickReader& bricks) : catalogue_(catalogue), bricks_(bricks) {}
+    // `run` is the time budget the calls share (null: each has its own).
+    DeferredHooks(const Catalogue& catalogue, const BrickReader& bricks, HookRun* run)
+        : catalogue_(catalogue), bricks_(bricks), run_(run) {}
 
     // A call whose text belongs at `at` in the output. A record of another
     // group than the waiting calls runs them first; a record of no group
@@ -44,6 +46,7 @@ private:
 
     const Catalogue& catalogue_;
     const BrickReader& bricks_;
+    HookRun* run_;
     std::vector<Deferred> calls_;  // in document order, so by `at`
     std::size_t ran_ = 0;          // the calls before this one have their text
 };

@@ -57,19 +57,19 @@ std::string background_text(const Brick& page) {
 
 }  // namespace
 
-std::string generate_page(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue) {
+std::string generate_page(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue, HookRun* hooks) {
     std::string page;
-    generate_page_into(page, bricks, root, catalogue);
+    generate_page_into(page, bricks, root, catalogue, RunThreads::One, hooks);
     return page;
 }
 
 void generate_page_into(std::string& page, const BrickReader& bricks, const Brick& root, const Catalogue& catalogue,
-                        RunThreads threads) {
-    PageGenerator(bricks, root, catalogue).run(page, threads);
+                        RunThreads threads, HookRun* hooks) {
+    PageGenerator(bricks, root, catalogue, hooks).run(page, threads);
 }
 
-PageGenerator::PageGenerator(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue)
-    : bricks_(bricks), root_(root), catalogue_(catalogue), hooks_(catalogue, bricks) {}
+PageGenerator::PageGenerator(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue, HookRun* hooks)
+    : bricks_(bricks), root_(root), catalogue_(catalogue), hooks_(catalogue, bricks, hooks) {}
 
 // One walk over the tree gives both the names and the size of the page.
 void PageGenerator::collect_vars_counting(const BrickReader& bricks, const Brick& brick, VarCollection& acc) {

@@ -35,14 +35,16 @@ namespace tovani {
 // the machine to itself; the editor's page worker shares it with the window.
 enum class RunThreads { One, MayUseTwo };
 
-// One complete generation run. Throws GenerationError.
-std::string generate_page(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue);
+// One complete generation run. Throws GenerationError. The run's extension
+// hooks share `hooks`, their time budget (null: each call has its own).
+std::string generate_page(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue,
+                          HookRun* hooks = nullptr);
 // The same run written into `page`, which keeps its memory: an editor that
 // generates after every key does not touch megabytes of fresh memory each
 // time. A page whose capacity is a megabyte or more is taken for a large one
 // (see PageGenerator::run). On a failure `page` holds part of a page.
 void generate_page_into(std::string& page, const BrickReader& bricks, const Brick& root, const Catalogue& catalogue,
-                        RunThreads threads = RunThreads::One);
+                        RunThreads threads = RunThreads::One, HookRun* hooks = nullptr);
 
 // CSS property name -> value; a key set again keeps its first position.
 using StyleMap = OrderedMap<std::string>;
@@ -51,10 +53,11 @@ using StyleMap = OrderedMap<std::string>;
 // break; the `_into` variants append the same lines, each ended by "\n".
 class PageGenerator {
 public:
-    // `root` is a brick of `bricks` (a frozen copy, or a tree's storage).
-    PageGenerator(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue);
+    // `root` is a brick of `bricks` (a frozen copy, or a tree's storage);
+    // `hooks` is the time budget the extension hooks of the run share.
+    PageGenerator(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue, HookRun* hooks = nullptr);
     // The generator keeps references to all three: a temporary would dangle.
-    PageGenerator(const BrickReader& bricks, const Brick& root, Catalogue&& catalogue) = delete;
+    PageGenerator(const BrickReader& bricks, const Brick& root, Catalogue&& catalogue, HookRun* hooks = nullptr) = delete;
 
     // The whole page text.
     void run(std::string& page, RunThreads threads = RunThreads::One);

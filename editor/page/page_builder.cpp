@@ -47,9 +47,8 @@ void PageBuilder::generate(std::string& page, const BrickReader& bricks, const B
     // The extension hooks of one run share one time budget, and stop a second
     // before the watchdog would take the interface for stalled.
     const double stamp = heartbeat_ ? heartbeat_->load(std::memory_order_relaxed) : 0.0;
-    const python::HookRunScope hooks(stamp > 0 ? std::optional(STALL_LIMIT_SECONDS - 1.0 - (wall_clock_seconds() - stamp))
-                                               : std::nullopt);
-    generate_page_into(page, bricks, root, doc_.catalogue());
+    HookRun hooks(stamp > 0 ? std::optional(STALL_LIMIT_SECONDS - 1.0 - (wall_clock_seconds() - stamp)) : std::nullopt);
+    generate_page_into(page, bricks, root, doc_.catalogue(), RunThreads::One, &hooks);
 }
 
 void PageBuilder::open_tree(DetachedSubtree root, const QString& step) {

@@ -177,12 +177,12 @@ int run(const std::vector<std::string>& args) {
         std::string text;
         try {
             // The hooks of the run share one budget, as in the editor.
-            const python::HookRunScope hooks;
+            HookRun hooks;
             if (opts.brick) {
                 text = project_text(store, store.at(root));
             } else {
                 text.reserve(page_size_guess(opts));
-                generate_page_into(text, store, store.at(root), catalogue, RunThreads::MayUseTwo);
+                generate_page_into(text, store, store.at(root), catalogue, RunThreads::MayUseTwo, &hooks);
             }
         } catch (const TovaniError& e) {
             std::cerr << (opts.brick ? "写不出工程文件：" : "生成网页失败：") << e.what() << "\n";

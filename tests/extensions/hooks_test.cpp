@@ -21,6 +21,13 @@ protected:
         page = make(catalogue, "page");
         return add(page, "body", make(catalogue, btype));
     }
+    // `btype`'s hook for `brick`, as a generation run calls it within `run`.
+    std::string run_hook(const std::string& btype, const Brick& brick, HookRun& run) {
+        const ExtensionRecord& hooked = record(btype);
+        std::vector<std::string> texts;
+        hooked.generate_all({HookCall{&hooked, &scratch(), &brick, 1}}, &run, texts);
+        return texts.front();
+    }
     // A brick of `btype` on its own.
     TestBrick alone(const std::string& btype) { return make(catalogue, btype); }
 
@@ -143,10 +150,10 @@ TEST_F(HookTest, HooksOfOneRunShareOneBudget) {
     const TestBrick brick = in_page("slow");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(record("slow").generate(scratch(), *brick, 1), "x");  // no run: a full budget each
 
-    const python::HookRunScope run;
+    HookRun run;
     int finished = 0;
     try {
-        for (int i = 0; i < 5; ++i, ++finished) record("slow").generate(scratch(), *brick, 1);
+        for (int i = 0; i < 5; ++i, ++finished) run_hook("slow", *brick, run);
         FAIL() << "the run should have run out of time";
     } catch (const TovaniError& e) {
         EXPECT_EQ(std::string(e.what()), "扩展运行超时（超过 1 秒），已停止");
@@ -161,12 +168,12 @@ TEST_F(HookTest, HooksStopWhereTheInterfaceWouldStall) {
               "");
     const TestBrick brick = in_page("spin");
     const auto started = std::chrono::steady_clock::now();
-    const python::HookRunScope run(0.3);
-    EXPECT_THROW(record("spin").generate(scratch(), *brick, 1), TovaniError);
+    HookRun run(0.3);
+    EXPECT_THROW(run_hook("spin", *brick, run), TovaniError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
 
-    const python::HookRunScope late(-0.1);  // the interface is already late
-    EXPECT_THROW(record("spin").generate(scratch(), *brick, 1), TovaniError);
+    HookRun late(-0.1);  // the interface is already late
+    EXPECT_THROW(run_hook("spin", *brick, late), TovaniError);
 }
 
 // The hooks of a generation run go to the host together: each still reads

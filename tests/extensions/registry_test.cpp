@@ -154,7 +154,7 @@ TEST_F(ExtensionTest, UninstallKeepsCategoriesAndIgnoresUnknownTypes) {
 }
 
 TEST_F(ExtensionTest, RunawayScriptsAreStoppedByTheBudget) {
-    const std::string expected = python::timeout_text(1.0);
+    const std::string expected = timeout_text(1.0);
     EXPECT_EQ(expected, "扩展运行超时（超过 1 秒），已停止");
     EXPECT_EQ(load_error("while True:\n    pass\n"), expected);
     EXPECT_EQ(load_error("def register():\n    while True:\n        pass\n"), expected);
@@ -177,7 +177,7 @@ TEST_F(ExtensionTest, AHostSlowToStartLeavesTheScriptItsBudget) {
     };
     const std::vector<Case> cases = {
         {"quick", "def register():\n    return [{'btype': 'late'}]\n", ""},
-        {"runaway", "while True:\n    pass\n", python::timeout_text(1.0)},
+        {"runaway", "while True:\n    pass\n", timeout_text(1.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -327,7 +327,7 @@ TEST_F(SandboxTest, HostileExtensionsAreRefusedAndTheEditorIsUntouched) {
 // than waited out (a busy machine may take seconds more to start the host
 // and to see the end); the next load works (in a new host).
 TEST_F(SandboxTest, StallsAndCrashesEndInTheirMessage) {
-    const std::string timeout_load = python::timeout_text(1.0) + "（脚本卡在无法打断的操作里，已放弃等待）";
+    const std::string timeout_load = timeout_text(1.0) + "（脚本卡在无法打断的操作里，已放弃等待）";
     struct Case {
         const char* what;
         std::string file;  // a fixture, or
@@ -354,7 +354,7 @@ TEST_F(SandboxTest, StallsAndCrashesEndInTheirMessage) {
               "");
     const TestBrick page = make(catalogue, "page");
     for (const auto& [btype, expected] : std::vector<std::pair<std::string, std::string>>{
-             {"sleeper", python::timeout_text(1.0)}, {"boom", crash_text("boom")}}) {
+             {"sleeper", timeout_text(1.0)}, {"boom", crash_text("boom")}}) {
         SCOPED_TRACE(btype);
         const TestBrick brick = add(page, "body", make(catalogue, btype));
         const auto started = Clock::now();
@@ -397,7 +397,7 @@ TEST_F(SandboxTest, AScriptThatCannotBeLoadedAgainLeavesWithItsReason) {
     const std::vector<Case> cases = {
         {"raise", "这次不加载"},
         {"crash", crash_text(moody)},
-        {"stall", python::timeout_text(1.0) + "（脚本卡在无法打断的操作里，已放弃等待）"},
+        {"stall", timeout_text(1.0) + "（脚本卡在无法打断的操作里，已放弃等待）"},
     };
     // Removing the only type of a script restarts the host, which loads
     // the kept scripts again.

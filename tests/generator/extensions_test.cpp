@@ -37,9 +37,9 @@ struct FakeRecord : ExtensionRecord {
     bool has_generate() const override { return static_cast<bool>(hook); }
     std::string generate(const BrickReader&, const Brick& brick, int level) const override { return hook(brick, level); }
     const void* hook_group() const override { return group; }
-    void generate_all(const std::vector<HookCall>& calls, std::vector<std::string>& texts) const override {
+    void generate_all(const std::vector<HookCall>& calls, HookRun* run, std::vector<std::string>& texts) const override {
         if (handovers) handovers->push_back(calls.size());
-        ExtensionRecord::generate_all(calls, texts);
+        ExtensionRecord::generate_all(calls, run, texts);
     }
     bool has_html_template() const override { return html_template.has_value(); }
     // Keyword formatting in small: {key} is a property, {{ and }} are braces.
