@@ -141,6 +141,8 @@ TEST_F(PaneTest, AMillionLinesScrollAndShowTheirEnd) {
     std::string page;
     for (int i = 0; i < 1'000'000; ++i) page += "<p>" + std::to_string(i) + "</p>\n";
     pane_.show_page(page);
+    // A page this large is prepared on a thread and shown when it is ready.
+    ASSERT_TRUE(wait_until([&] { return pane_.text().size() == page.size(); }));
     keys({Qt::CTRL | Qt::Key_End});
     EXPECT_EQ(pane_.cursor_position(), page.size());
     EXPECT_GE(pane_.verticalScrollBar()->value(), 999'900);
