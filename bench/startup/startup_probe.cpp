@@ -36,7 +36,7 @@
 #include "editor/window/main_window.h"
 #include "editor/window/editor_main.h"
 #include "editor/preview/preview_view.h"
-#include "editor/preview/right_pane.h"
+#include "editor/window/right_pane.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "editor/core/brick_moves.h"
 #include "editor/core/errors.h"
 #include "editor/document/commands.h"
-#include "editor/projects/project_file.h"
 
 namespace tovani {
 namespace {
@@ -81,23 +80,13 @@ bool Document::move_to(BrickId brick, BrickId target, const std::string& slot, s
     return true;
 }
 
-void Document::paste(const std::string& text) {
-    const QString title = QStringLiteral("粘贴");
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-        Q_EMIT refused(title, QStringLiteral("剪贴板里没有积木。"));
-        return;
-    }
+void Document::paste(DetachedSubtree brick) {
+    if (!brick) return;
     std::optional<PlacementPlan> plan;
     try {
-        plan = tree_.plan_paste(adopt(parse_brick_text(catalogue(), text, batch_maker())));
-    } catch (const ProjectError& e) {
-        // What a JSON reader says of text that is no brick means nothing to a pupil.
-        Q_EMIT refused(title, e.cause() == ProjectError::Cause::Content
-                                  ? QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what())
-                                  : QStringLiteral("剪贴板里不是积木"));
-        return;
+        plan = tree_.plan_paste(std::move(brick));
     } catch (const TovaniError& e) {
-        Q_EMIT refused(title, QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what()));
+        Q_EMIT refused(QStringLiteral("粘贴"), QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what()));
         return;
     }
     if (auto* notice = std::get_if<Notice>(&*plan)) {

@@ -68,9 +68,9 @@ public:
     // (0 before the first child). Nothing happens where it may not land
     // (brick_moves.h) or where it already is; returns whether it moved.
     bool move_to(BrickId brick, BrickId target, const std::string& slot, std::size_t gap);
-    // Puts the brick of a copied text (the project form of one subtree) by
-    // smart placement. A text that is not a brick is refused with a notice.
-    void paste(const std::string& text);
+    // Puts a pasted brick (made by this document's builder, out of the page)
+    // by smart placement; one that finds no place is refused with a notice.
+    void paste(DetachedSubtree brick);
     // A copy of `brick` right after it in its slot, selected. Not the root.
     void duplicate(BrickId brick);
 
@@ -92,6 +92,9 @@ public:
     void mark_clean() { undo_stack_.setClean(); }
     // A fresh page with an empty history, clean.
     void start_fresh();
+    // An edit a view could not start (a clipboard without a brick), told
+    // like the document's own refusals.
+    void refuse(const QString& title, const QString& text) { Q_EMIT refused(title, text); }
 
 Q_SIGNALS:
     // The children of `slot` of `parent` changed; a null parent means the

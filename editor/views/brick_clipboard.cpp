@@ -12,6 +12,20 @@
 
 namespace tovani {
 
+namespace {
+
+// The text of a copied brick: our own type first, it keeps the bytes exactly
+// as they were copied.
+std::string clipboard_text() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data && data->hasFormat(QString::fromLatin1(BRICK_MIME_TYPE)))
+        return data->data(QString::fromLatin1(BRICK_MIME_TYPE)).toStdString();
+    if (data && data->hasText()) return data->text().toStdString();
+    return {};
+}
+
+}  // namespace
+
 bool copy_brick(const BrickReader& bricks, const Brick& brick) {
     std::string text;
     try {
@@ -34,14 +48,26 @@ void cut_brick(Document& doc, BrickId brick) {
 }
 
 void paste_brick(Document& doc) {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    std::string text;
-    // Our own type first: it keeps the bytes exactly as they were copied.
-    if (data && data->hasFormat(QString::fromLatin1(BRICK_MIME_TYPE)))
-        text = data->data(QString::fromLatin1(BRICK_MIME_TYPE)).toStdString();
-    else if (data && data->hasText())
-        text = data->text().toStdString();
-    doc.paste(text);
+    const QString title = QStringLiteral("粘贴");
+    const std::string text = clipboard_text();
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        doc.refuse(title, QStringLiteral("剪贴板里没有积木。"));
+        return;
+    }
+    DetachedSubtree brick;
+    try {
+        brick = doc.adopt(parse_brick_text(doc.catalogue(), text, doc.batch_maker()));
+    } catch (const ProjectError& e) {
+        // What a JSON reader says of text that is no brick means nothing to a pupil.
+        doc.refuse(title, e.cause() == ProjectError::Cause::Content
+                              ? QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what())
+                              : QStringLiteral("剪贴板里不是积木"));
+        return;
+    } catch (const TovaniError& e) {
+        doc.refuse(title, QStringLiteral("剪贴板里不是积木：") + QString::fromUtf8(e.what()));
+        return;
+    }
+    doc.paste(std::move(brick));
 }
 
 }  // namespace tovani

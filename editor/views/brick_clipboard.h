@@ -1,7 +1,8 @@
 #pragma once
-// Bricks on the system clipboard: a copied brick and its subtree travel in
-// the project file's form, under the editor's own MIME type and as plain
-// text, so another editor (or a text editor) can take them.
+// Bricks on the system clipboard, both ways: a copied brick and its subtree
+// travel in the project file's form, under the editor's own MIME type and as
+// plain text, so another editor (or a text editor) can take them; a paste
+// reads that form back into a brick the document places.
 
 #include "editor/core/brick_store.h"
 
@@ -16,7 +17,8 @@ inline constexpr const char* BRICK_MIME_TYPE = "application/x-tovani-brick";
 bool copy_brick(const BrickReader& bricks, const Brick& brick);
 // Copies, then removes the brick as one undo step. Not the root.
 void cut_brick(Document& doc, BrickId brick);
-// Places the clipboard's brick next to the selection; anything else is
+// Builds the clipboard's brick with the document's builder and hands it to
+// the document, which places it next to the selection; anything else is
 // refused with a notice.
 void paste_brick(Document& doc);
 

@@ -1,6 +1,6 @@
 #include "editor/views/code_pane.h"
 
-#include "editor/views/long_lines.h"
+#include "editor/text/long_lines.h"
 
 #include <algorithm>
 #include <cmath>

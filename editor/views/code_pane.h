@@ -19,7 +19,7 @@
 
 #include "editor/core/text_hash.h"
 #include "editor/ui/latest_job.h"
-#include "editor/views/pane_text.h"
+#include "editor/text/pane_text.h"
 
 class QTextLayout;
 

@@ -21,7 +21,6 @@
 #include "editor/core/unicode.h"
 #include "editor/ui/widget_style.h"
 #include "editor/extensions/background_load.h"
-#include "editor/views/extension_load.h"
 #include "editor/views/long_lists.h"
 #include "editor/extensions/extension_fetch.h"
 #include "editor/extensions/extension_safety.h"
@@ -75,10 +74,12 @@ protected:
 
 }  // namespace
 
-ExtensionPanel::ExtensionPanel(Extensions& extensions, Dialogs& dialogs, QWidget* dialog_parent, QWidget* parent)
+ExtensionPanel::ExtensionPanel(Extensions& extensions, Dialogs& dialogs, ExtensionLoader load, QWidget* dialog_parent,
+                               QWidget* parent)
     : QFrame(parent),
       extensions_(extensions),
       dialogs_(dialogs),
+      load_(std::move(load)),
       dialog_parent_(dialog_parent),
       fetch_timeout_ms_(FETCH_TIMEOUT_MS) {
     build_panel();
@@ -290,9 +291,9 @@ void ExtensionPanel::load_and_report(const std::string& source, const QString& f
                                      const std::function<std::string()>& script, bool fetch_first) {
     try {
         const std::vector<std::string> before = loaded_types(extensions_);
-        const std::string code = load_extension_behind_busy_window(
-            extensions_, dialog_parent_, fetch_first ? QStringLiteral("正在下载扩展…") : QStringLiteral("正在加载扩展…"),
-            script, source);
+        const std::string code =
+            load_(dialog_parent_, fetch_first ? QStringLiteral("正在下载扩展…") : QStringLiteral("正在加载扩展…"), script,
+                  source);
         // Kept for projects that need it again ("本地文件：…" as the safety question named it).
         extensions_.memory().remember(
             code, (fetch_first ? QStringLiteral("线上网址：") : QStringLiteral("本地文件：")) + QString::fromStdString(source),

@@ -5,6 +5,7 @@
 // of the palette on "🧩 扩展".
 
 #include <functional>
+#include <string>
 
 #include <QFrame>
 #include <QString>
@@ -20,12 +21,21 @@ namespace tovani {
 class Dialogs;
 class Extensions;
 
+// Gets a script by `script` while the busy window over `parent` says
+// `first_words`, loads it in the extension host and registers its records;
+// returns its text and throws its failure. The window hands the panel its
+// load flow (extension_load.h).
+using ExtensionLoader = std::function<std::string(QWidget* parent, const QString& first_words,
+                                                  const std::function<std::string()>& script,
+                                                  const std::string& source)>;
+
 class ExtensionPanel : public QFrame {
     Q_OBJECT
 
 public:
     // `dialog_parent` is the window its boxes stand over.
-    ExtensionPanel(Extensions& extensions, Dialogs& dialogs, QWidget* dialog_parent, QWidget* parent);
+    ExtensionPanel(Extensions& extensions, Dialogs& dialogs, ExtensionLoader load, QWidget* dialog_parent,
+                   QWidget* parent);
 
     void toggle_custom();
     bool custom_expanded() const { return custom_expanded_; }
@@ -64,6 +74,7 @@ private:
 
     Extensions& extensions_;
     Dialogs& dialogs_;
+    ExtensionLoader load_;
     QWidget* dialog_parent_;
     int fetch_timeout_ms_;
     QFrame* ext_list_frame_ = nullptr;

@@ -15,6 +15,7 @@
 #include "editor/ui/widget_style.h"
 #include "editor/views/busy_window.h"
 #include "editor/views/local_media.h"
+#include "editor/views/prop_entry.h"
 #include "editor/views/property_choices.h"
 #include "editor/views/stage_widgets.h"
 #include "editor/views/value_mark.h"

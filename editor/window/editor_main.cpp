@@ -8,7 +8,7 @@
 #include "editor/document/document.h"
 #include "editor/extensions/extensions.h"
 #include "editor/page/page_builder.h"
-#include "editor/views/remembered_load.h"
+#include "editor/window/remembered_load.h"
 #include "editor/recovery/recovery_journal.h"
 #include "editor/recovery/recovery_offer.h"
 #include "editor/ui/callback_guard.h"

@@ -6,6 +6,7 @@
 #include "editor/views/extension_panel.h"
 #include "editor/extensions/extensions.h"
 #include "editor/ui/layouts.h"
+#include "editor/window/extension_load.h"
 #include "editor/views/palette_view.h"
 #include "editor/window/pane_title.h"
 
@@ -33,7 +34,7 @@ void LeftPane::show_ext_manager() {
         return;
     }
     if (!ext_panel_) {
-        ext_panel_ = new ExtensionPanel(extensions_, dialogs_, window(), this);
+        ext_panel_ = new ExtensionPanel(extensions_, dialogs_, extension_loader(extensions_), window(), this);
         connect(ext_panel_, &ExtensionPanel::backRequested, this, &LeftPane::show_ext_manager);
         static_cast<QVBoxLayout*>(layout())->addWidget(ext_panel_, 1);
     }

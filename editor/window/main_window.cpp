@@ -22,7 +22,6 @@
 #include "editor/ui/dialogs.h"
 #include "editor/ui/layouts.h"
 #include "editor/ui/widget_style.h"
-#include "editor/preview/right_pane.h"
 #include "editor/views/card_drag.h"
 #include "editor/views/code_pane.h"
 #include "editor/views/edit_actions.h"
@@ -30,6 +29,7 @@
 #include "editor/views/stage_view.h"
 #include "editor/window/left_pane.h"
 #include "editor/window/pane_title.h"
+#include "editor/window/right_pane.h"
 
 namespace tovani {
 

@@ -1,7 +1,7 @@
 // "💾 保存工程", "📂 打开工程" and "✨ 示例".
 #include "editor/document/document.h"
 #include "editor/page/page_builder.h"
-#include "editor/views/remembered_load.h"
+#include "editor/window/remembered_load.h"
 #include "editor/projects/demo_page.h"
 #include "editor/projects/project_file.h"
 #include "editor/projects/unknown_types.h"

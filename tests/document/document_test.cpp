@@ -102,7 +102,7 @@ TEST_F(DocumentTest, RefusalsAndFailuresChangeNothing) {
     QSignalSpy failed(&doc, &Document::editFailed);
     doc.add_to_selected("bold");    // no appearance slot on the page
     doc.add_to_selected("marquee");  // no such type
-    doc.paste("这不是积木");
+    doc.paste(doc.detached(doc.builder().create(catalogue, "page")));  // a page goes into nothing
     EXPECT_EQ(refused.count(), 2);
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(doc.undo_stack()->count(), 0);

@@ -15,6 +15,7 @@
 #include "editor/core/catalogue.h"
 #include "editor/extensions/host_link.h"
 #include "editor/views/palette_label.h"
+#include "editor/window/extension_load.h"
 #include "panel_support.h"
 
 namespace tovani::testing {
@@ -225,7 +226,7 @@ TEST_F(PanelTest, PanelNotesFilesThatAreNotFencedIn) {
         SCOPED_TRACE(c.what);
         BlockCatalogue catalogue;
         Extensions extensions(catalogue, std::make_shared<HostLink>(default_host_program(), c.host_args));
-        ExtensionPanel own_panel(extensions, dialogs(), &win(), nullptr);
+        ExtensionPanel own_panel(extensions, dialogs(), extension_loader(extensions), &win(), nullptr);
         if (c.load) extensions.registry().load_extension_from_code("def register():\n    return [{'btype': 'x'}]\n");
         own_panel.refresh_list();
         bool shown = false;

@@ -9,7 +9,7 @@
 #include "editor/projects/text_file.h"
 #include "editor/recovery/recovery_journal.h"
 #include "editor/recovery/recovery_offer.h"
-#include "editor/views/remembered_load.h"
+#include "editor/window/remembered_load.h"
 #include "panel_support.h"
 
 #include "tests/support/builtin_catalogue.h"

@@ -41,7 +41,7 @@
 #include "editor/views/code_pane.h"
 #include "editor/preview/preview_network_seams.h"
 #include "editor/preview/preview_view.h"
-#include "editor/preview/right_pane.h"
+#include "editor/window/right_pane.h"
 #include "ui_support.h"
 #include "tests/support/builtin_catalogue.h"
 

@@ -15,6 +15,7 @@
 
 #include "editor/core/media_address.h"
 #include "editor/views/local_media.h"
+#include "editor/views/prop_entry.h"
 #include "ui_support.h"
 
 namespace tovani::testing {

@@ -10,6 +10,7 @@
 
 #include "editor/projects/project_file.h"
 #include "editor/ui/off_thread.h"
+#include "editor/views/prop_entry.h"
 #include "editor/views/stage_widgets.h"
 #include "ui_support.h"
 

@@ -1,10 +1,10 @@
-#include "editor/views/pane_text.h"
+#include "editor/text/pane_text.h"
 
 #include <algorithm>
 #include <atomic>
 
 #include "editor/core/unicode.h"
-#include "editor/views/line_diff.h"
+#include "editor/text/line_diff.h"
 
 namespace tovani {
 
@@ -27,7 +27,7 @@ bool PaneText::replaced(std::size_t offset, const Changes& changes) {
     return false;
 }
 
-PaneText::PaneText() : starts_{0}, text_(std::make_shared<const std::string>()) {}
+PaneText::PaneText() : text_(std::make_shared<const std::string>()), starts_{0} {}
 
 std::size_t PaneText::line_end(std::size_t line) const {
     return line + 1 < starts_.size() ? starts_[line + 1] - 1 : text_->size();

@@ -1,4 +1,4 @@
-#include "editor/preview/right_pane.h"
+#include "editor/window/right_pane.h"
 
 #include <QStackedWidget>
 #include <QTabBar>

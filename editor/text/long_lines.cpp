@@ -1,4 +1,4 @@
-#include "editor/views/long_lines.h"
+#include "editor/text/long_lines.h"
 
 #include <cstring>
 

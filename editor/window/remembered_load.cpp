@@ -1,4 +1,4 @@
-#include "editor/views/remembered_load.h"
+#include "editor/window/remembered_load.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "editor/extensions/extensions.h"
 #include "editor/projects/unknown_types.h"
 #include "editor/ui/dialogs.h"
-#include "editor/views/extension_load.h"
+#include "editor/window/extension_load.h"
 
 namespace tovani {
 

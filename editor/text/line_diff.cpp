@@ -1,4 +1,4 @@
-#include "editor/views/line_diff.h"
+#include "editor/text/line_diff.h"
 
 #include <algorithm>
 #include <cstdint>

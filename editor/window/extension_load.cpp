@@ -1,4 +1,4 @@
-#include "editor/views/extension_load.h"
+#include "editor/window/extension_load.h"
 
 #include "editor/extensions/background_load.h"
 #include "editor/extensions/extensions.h"
@@ -18,6 +18,13 @@ std::string load_extension_behind_busy_window(Extensions& extensions, QWidget* p
     }
     extensions.registry().register_outcome(outcome);
     return code;
+}
+
+ExtensionLoader extension_loader(Extensions& extensions) {
+    return [&extensions](QWidget* parent, const QString& first_words, const std::function<std::string()>& script,
+                         const std::string& source) {
+        return load_extension_behind_busy_window(extensions, parent, first_words, script, source);
+    };
 }
 
 }  // namespace tovani
