@@ -13,6 +13,7 @@
 
 #include "bench/support/busy_core.h"
 #include "editor/views/code_pane.h"
+#include "editor/views/stage_view.h"
 #include "editor/window/editor_main.h"
 #include "tests/support/mixed_page.h"
 
@@ -32,8 +33,10 @@ void open_tree(int count) {
     const BrickId page = trees::mixed_page(builder, static_cast<std::size_t>(count));
     pages().open_tree(doc().detached(page), QStringLiteral("打开工程"));
     doc().undo_stack()->clear();
-    // The code pane shows the page before anything is timed.
-    while (!pages().up_to_date()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The code pane shows the page, and the stage has its measures, before
+    // anything is timed.
+    while (!pages().up_to_date() || editor().stage_view()->measuring() || editor().code_pane()->preparing())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     settle();
 }
 
