@@ -79,6 +79,12 @@ void settle() {
 
 bool wait_until(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
+bool activate_window() {
+    win().activateWindow();
+    QApplication::setActiveWindow(&win());
+    return QTest::qWaitForWindowActive(&win(), LONG_WAIT_MS);
+}
+
 void breathe(int ms) {
     QElapsedTimer timer;
     timer.start();

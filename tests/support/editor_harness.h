@@ -41,6 +41,10 @@ void settle();
 // wait ends as soon as `done` holds.
 inline constexpr int LONG_WAIT_MS = 120'000;
 bool wait_until(const std::function<bool()>& done, int ms = LONG_WAIT_MS);
+// Makes the window the active one, as a click on it does, and waits until
+// it is: the window's shortcuts work only then (a busy window that just
+// closed may still hold the activation on a loaded machine).
+bool activate_window();
 // Runs the event loop for `ms` milliseconds, so the heartbeat is fresh.
 void breathe(int ms = 600);
 

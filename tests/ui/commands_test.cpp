@@ -103,7 +103,7 @@ TEST_F(CommandsTest, SavingThenOpeningGivesTheSameTree) {
 // box; the title names the file; the toolbar button still asks.
 TEST_F(CommandsTest, CtrlSSavesToTheOpenedFile) {
     const auto ctrl_s = [] {
-        (&win())->activateWindow();
+        ASSERT_TRUE(activate_window());
         QTest::keyClick(&win(), Qt::Key_S, Qt::ControlModifier);
     };
     // Without a file Ctrl+S is the toolbar's save.

@@ -30,9 +30,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         win().resize(1280, 1900);
-        win().activateWindow();
-        QApplication::setActiveWindow(&win());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&win()));
+        ASSERT_TRUE(activate_window());
         settle();
     }
     void TearDown() override {

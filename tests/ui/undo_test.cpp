@@ -32,9 +32,7 @@ class UndoTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        win().activateWindow();
-        QApplication::setActiveWindow(&win());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&win()));
+        ASSERT_TRUE(activate_window());
     }
 };
 
