@@ -280,7 +280,8 @@ TEST_F(EditorProcess, KilledEditorsExtensionWorkIsRestoredAfterReloadingTheExten
 
     const Outcome o = run({QStringLiteral("recover"), path("restored.brick"), QStringLiteral("y")}, 90);
     ASSERT_TRUE(o.finished);
-    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.code, 0) << "errors: " << o.errors.join('\n').toStdString() << "; hints: " << o.hints.join('\n').toStdString()
+                         << "; last heartbeat " << o.last_stamp.value_or(0) << ", ended " << o.ended_at;
     ASSERT_EQ(o.boxes.size(), 2) << o.boxes.join('\n').toStdString();
     EXPECT_TRUE(o.boxes[0].startsWith(QStringLiteral("扩展安全确认|")));
     EXPECT_TRUE(o.boxes[0].contains(QStringLiteral("来源：本地文件：") + script));
