@@ -7,23 +7,12 @@
 #include <filesystem>
 
 #include "editor/core/errors.h"
+#include "editor/extensions/host_answers.h"
 #include "editor/extensions/host_link_detail.h"
 
 namespace tovani {
 
 using namespace host_link;
-
-namespace {
-
-// A brick is named on the wire by its id: an answer about a brick that is
-// gone names nothing, never another brick.
-host::Writer& write_node(host::Writer& out, const BrickReader& bricks, const Brick& brick) {
-    std::optional<std::string> slot;
-    if (brick.parent) slot = bricks.parent_slot_name(brick);
-    return out.node(brick.id.value(), brick.btype.str(), brick.props, slot, brick.parent ? brick.parent.value() : 0);
-}
-
-}  // namespace
 
 std::string crash_text(const std::string& name) { return "扩展 " + name + " 崩溃了，已停止"; }
 
@@ -282,35 +271,13 @@ void HostLink::read_results(Request& turn, const std::vector<HookCall>& calls, s
 void HostLink::answer_node(Request& turn, host::Reader& in, const BrickReader& bricks, Issued& issued) {
     const std::uint64_t id = in.u64();
     in.end();
-    host::Writer out(host::Kind::Node);
-    const Brick* brick = issued.count(id) ? bricks.find(BrickId::from_value(id)) : nullptr;
-    if (!brick) {
-        out.node(host::NodeInfo{});
-    } else {
-        if (brick->parent) issued.insert(brick->parent.value());
-        write_node(out, bricks, *brick);
-    }
-    turn.send(out.frame());
+    turn.send(node_answer(bricks, issued, id));
 }
 
 void HostLink::answer_slots(Request& turn, host::Reader& in, const BrickReader& bricks, Issued& issued) {
     const std::uint64_t id = in.u64();
     in.end();
-    host::Writer out(host::Kind::Slots);
-    const Brick* brick = issued.count(id) ? bricks.find(BrickId::from_value(id)) : nullptr;
-    if (!brick) {
-        out.u32(0);
-    } else {
-        out.u32(static_cast<std::uint32_t>(brick->slots.size()));
-        for (const auto& [name, children] : brick->slots) {
-            out.text(name).u32(static_cast<std::uint32_t>(children.size()));
-            for (BrickId child : children) {
-                issued.insert(child.value());
-                write_node(out, bricks, bricks.at(child));
-            }
-        }
-    }
-    turn.send(out.frame());
+    turn.send(slots_answer(bricks, issued, id));
 }
 
 std::optional<std::string> HostLink::fill(const std::string& btype, const Brick& brick, double seconds) {

@@ -33,6 +33,7 @@
 #include "editor/core/brick.h"
 #include "editor/core/brick_store.h"
 #include "editor/extension_host/protocol.h"
+#include "editor/extensions/host_answers.h"
 #include "editor/extensions/host_process.h"
 #include "editor/extensions/run_budget.h"
 
@@ -143,7 +144,7 @@ private:
     void read_results(Request& turn, const std::vector<HookCall>& calls, std::size_t sent,
                       std::vector<std::string>& texts);
     // The bricks a call has handed out, by id: only those can be asked for.
-    using Issued = std::set<std::uint64_t>;
+    using Issued = IssuedIds;
     void answer_node(Request& turn, host::Reader& in, const BrickReader& bricks, Issued& issued);
     void answer_slots(Request& turn, host::Reader& in, const BrickReader& bricks, Issued& issued);
 
