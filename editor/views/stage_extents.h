@@ -25,6 +25,7 @@
 
 #include "editor/core/brick_store.h"
 #include "editor/core/catalogue.h"
+#include "editor/ui/free_elsewhere.h"
 
 namespace tovani {
 
@@ -75,10 +76,9 @@ public:
     // `brick` and its subtree left the tree: what is known of them goes.
     void forget(const Brick& brick);
     // Everything is measured again (a new tree, a changed catalogue).
-    void clear() { entries_.clear(); }
-    // Forgets every measure, handing what held them to `drop` (which may free it elsewhere).
-    template <class Drop>
-    void clear(Drop drop) { drop(std::exchange(entries_, {})); }
+    // Forgets every measure; a large tree's are freed on a pool thread
+    // (hundreds of milliseconds here).
+    void clear() { free_elsewhere(std::exchange(entries_, {})); }
 
     // For a large tree, measured whole on another thread: measures only as
     // many of the first children of `root` as make about `bricks` bricks, so

@@ -24,7 +24,6 @@
 #include "editor/views/card_builder.h"
 #include "editor/views/edit_actions.h"
 #include "editor/views/property_editors.h"
-#include "editor/ui/free_elsewhere.h"
 #include "editor/views/long_lists.h"
 #include "editor/views/stage_measurer.h"
 #include "editor/views/stage_widgets.h"
@@ -128,8 +127,7 @@ void StageView::draw_anew() {
         drawn.push_back(card);
     }
     pool_->clear(drawn);
-    // The measures of a large tree are freed elsewhere (hundreds of ms here).
-    extents_.clear([](auto entries) { free_elsewhere(std::move(entries)); });
+    extents_.clear();
     measurer_->stop();
     measure_passes_ = 0;
     changed_while_measured_.clear();

@@ -7,6 +7,7 @@
 #include "editor/core/catalogue.h"
 #include "editor/core/errors.h"
 #include "tests/support/tree_picture.h"
+#include "tests/support/tree_steps.h"
 #include "tests/support/builtin_catalogue.h"
 
 using tovani::testing::builtin_catalogue;
@@ -15,12 +16,7 @@ namespace tovani {
 namespace {
 
 using testing::picture;
-
-// Adds `btype` to `slot` of `parent` and returns the new brick.
-BrickId add(BrickTree& tree, BrickId parent, const std::string& slot, const std::string& btype) {
-    tree.apply(tree.plan_add_to_slot(parent, slot, btype));
-    return tree.selected_id();
-}
+using testing::put;
 
 // Moves `brick` by `delta` within its slot; false when it cannot move.
 bool move(BrickTree& tree, BrickId brick, int delta) {
@@ -40,9 +36,9 @@ TEST(TreeTest, StartsWithASelectedPage) {
 TEST(TreeTest, AddingAppendsLinksAndSelects) {
     BrickTree tree(builtin_catalogue());
     const BrickId root = tree.root_id();
-    const BrickId first = add(tree, root, "body", "h1");
+    const BrickId first = put(tree, root, "body", "h1");
     tree.set_selected(root);
-    const BrickId second = add(tree, root, "body", "p");
+    const BrickId second = put(tree, root, "body", "p");
     const auto& body = *tree.root().slot("body");
     ASSERT_EQ(body.size(), 2u);
     EXPECT_EQ(body[0], first);
@@ -55,7 +51,7 @@ TEST(TreeTest, AddingAppendsLinksAndSelects) {
 TEST(TreeTest, FailedAddsLeaveTreeAndSelectionAsTheyWere) {
     BrickTree tree(builtin_catalogue());
     const BrickId root = tree.root_id();
-    const BrickId h1 = add(tree, root, "body", "h1");
+    const BrickId h1 = put(tree, root, "body", "h1");
     const std::string before = picture_of(tree);
 
     EXPECT_THROW(tree.plan_add_to_slot(root, "nowhere", "p"), TovaniError);
@@ -73,10 +69,10 @@ TEST(TreeTest, FailedAddsLeaveTreeAndSelectionAsTheyWere) {
 TEST(TreeTest, RemovingMovesTheSelectionOutOfTheRemovedSubtree) {
     BrickTree tree(builtin_catalogue());
     const BrickId root = tree.root_id();
-    const BrickId div = add(tree, root, "body", "div");
-    const BrickId inner = add(tree, div, "body", "section");
-    const BrickId deep = add(tree, inner, "body", "p");
-    const BrickId other = add(tree, root, "body", "h1");
+    const BrickId div = put(tree, root, "body", "div");
+    const BrickId inner = put(tree, div, "body", "section");
+    const BrickId deep = put(tree, inner, "body", "p");
+    const BrickId other = put(tree, root, "body", "h1");
 
     // The selection inside the removed subtree, at any depth: the parent.
     tree.set_selected(deep);
@@ -91,7 +87,7 @@ TEST(TreeTest, RemovingMovesTheSelectionOutOfTheRemovedSubtree) {
     EXPECT_EQ(tree.selected_id(), root);
 
     // A brick elsewhere: the selection stays.
-    const BrickId p = add(tree, root, "body", "p");
+    const BrickId p = put(tree, root, "body", "p");
     EXPECT_EQ(tree.take(other).id(), other);
     EXPECT_EQ(tree.selected_id(), p);
     EXPECT_EQ(tree.root().slot("body")->size(), 1u);
@@ -104,9 +100,9 @@ TEST(TreeTest, RemovingMovesTheSelectionOutOfTheRemovedSubtree) {
 TEST(TreeTest, MovingSwapsWithinTheSlotUpToItsEdges) {
     BrickTree tree(builtin_catalogue());
     const BrickId root = tree.root_id();
-    const BrickId a = add(tree, root, "body", "h1");
-    const BrickId b = add(tree, root, "body", "h2");
-    const BrickId c = add(tree, root, "body", "h3");
+    const BrickId a = put(tree, root, "body", "h1");
+    const BrickId b = put(tree, root, "body", "h2");
+    const BrickId c = put(tree, root, "body", "h3");
     const auto order = [&] {
         std::string s;
         for (BrickId x : *tree.root().slot("body")) s += tree.at(x).btype + " ";
@@ -127,7 +123,7 @@ TEST(TreeTest, MovingSwapsWithinTheSlotUpToItsEdges) {
 TEST(TreeTest, ReplacingTheRootGivesAFreshSelectedPage) {
     BrickTree tree(builtin_catalogue());
     const BrickId root = tree.root_id();
-    add(tree, root, "body", "p");
+    put(tree, root, "body", "p");
     tree.write_prop(root, "bgcolor", "#000000");
 
     const DetachedSubtree old = tree.replace_root(tree.create("page"));
@@ -144,13 +140,13 @@ TEST(TreeTest, NameQueriesKeepDuplicatesAndBlanksAndSkipEmptyNames) {
     BrickTree tree(builtin_catalogue());
     const BrickId root = tree.root_id();
     const auto named = [&](BrickId parent, const char* slot, const char* btype, const char* name) {
-        tree.write_prop(add(tree, parent, slot, btype), "name", name);
+        tree.write_prop(put(tree, parent, slot, btype), "name", name);
     };
     named(root, "animations", "define-anim", "spin");
     named(root, "animations", "define-anim", "");
     named(root, "animations", "define-anim", "  ");
     named(root, "animations", "define-anim", "spin");
-    add(tree, root, "functions", "define-func");  // "sayHi"
+    put(tree, root, "functions", "define-func");  // "sayHi"
     {
         // A function without a name, as a file can hold it.
         auto builder = tree.builder();
@@ -161,11 +157,11 @@ TEST(TreeTest, NameQueriesKeepDuplicatesAndBlanksAndSkipEmptyNames) {
         builder.set_props(nameless, std::move(props));
         tree.insert(root, "functions", 1, tree.detached(nameless));
     }
-    add(tree, root, "body", "define-anim");  // not in the animations slot: not listed
+    put(tree, root, "body", "define-anim");  // not in the animations slot: not listed
 
-    const BrickId div = add(tree, root, "body", "div");
-    add(tree, root, "body", "input");  // "输入框1"
-    add(tree, div, "body", "input");   // "输入框1" again, nested
+    const BrickId div = put(tree, root, "body", "div");
+    put(tree, root, "body", "input");  // "输入框1"
+    put(tree, div, "body", "input");   // "输入框1" again, nested
     named(div, "body", "input", "");
     named(div, "body", "input", "名字 框");
 
@@ -182,8 +178,8 @@ TEST(TreeTest, NameQueriesKeepDuplicatesAndBlanksAndSkipEmptyNames) {
 TEST(TreeTest, AnIdOfAGoneBrickNamesNothing) {
     BrickTree tree(builtin_catalogue());
     const BrickId root = tree.root_id();
-    const BrickId p = add(tree, root, "body", "p");
-    const BrickId color = add(tree, p, "style", "text-color");
+    const BrickId p = put(tree, root, "body", "p");
+    const BrickId color = put(tree, p, "style", "text-color");
     DetachedSubtree held = tree.take(p);
     const std::string after_remove = picture_of(tree);
     EXPECT_FALSE(tree.contains(color));
@@ -197,10 +193,10 @@ TEST(TreeTest, AnIdOfAGoneBrickNamesNothing) {
 
     // New bricks never take the ids of gone ones, also after a whole tree went.
     std::vector<BrickId> made;
-    for (int i = 0; i < 2000; ++i) made.push_back(add(tree, tree.root_id(), "body", "p"));
+    for (int i = 0; i < 2000; ++i) made.push_back(put(tree, tree.root_id(), "body", "p"));
     const DetachedSubtree old_tree = tree.replace_root(tree.create("page"));
     for (int i = 0; i < 2000; ++i) {
-        const BrickId fresh = add(tree, tree.root_id(), "body", "span");
+        const BrickId fresh = put(tree, tree.root_id(), "body", "span");
         EXPECT_NE(fresh, p);
         EXPECT_NE(fresh, color);
         EXPECT_EQ(std::count(made.begin(), made.end(), fresh), 0);

@@ -9,16 +9,13 @@
 #include "editor/core/catalogue.h"
 #include "editor/extensions/host_answers.h"
 #include "tests/support/builtin_catalogue.h"
+#include "tests/support/tree_steps.h"
 
 namespace tovani {
 namespace {
 
 using testing::builtin_catalogue;
-
-BrickId add(BrickTree& tree, BrickId parent, const std::string& slot, const std::string& btype) {
-    tree.apply(tree.plan_add_to_slot(parent, slot, btype));
-    return tree.selected_id();
-}
+using testing::put;
 
 // The node an answer frame carries (its length in front is skipped).
 host::NodeInfo node_in(const std::string& frame) {
@@ -38,9 +35,9 @@ std::uint32_t slot_count_in(const std::string& frame) {
 TEST(HostAnswers, OnlyBricksToldOfAndStillThereAreAnswered) {
     BrickTree tree(builtin_catalogue());
     const BrickId root = tree.root_id();
-    const BrickId div = add(tree, root, "body", "div");
-    const BrickId p = add(tree, div, "body", "p");
-    const BrickId other = add(tree, root, "body", "h1");
+    const BrickId div = put(tree, root, "body", "div");
+    const BrickId p = put(tree, div, "body", "p");
+    const BrickId other = put(tree, root, "body", "h1");
     IssuedIds issued{div.value(), p.value()};  // as for a hook call on the div
 
     EXPECT_EQ(node_in(node_answer(tree.bricks(), issued, p.value())).btype, "p");
@@ -54,7 +51,7 @@ TEST(HostAnswers, OnlyBricksToldOfAndStillThereAreAnswered) {
     {
         DetachedSubtree removed = tree.take(p);
     }
-    const BrickId after = add(tree, div, "body", "p");
+    const BrickId after = put(tree, div, "body", "p");
     ASSERT_NE(after, p);
     const host::NodeInfo gone = node_in(node_answer(tree.bricks(), issued, p.value()));
     EXPECT_EQ(gone.id, 0u);
