@@ -183,7 +183,7 @@ BENCHMARK(BM_OpenProject)->Arg(2000)->Arg(100000)->Arg(1000000)->Arg(2000000)->I
 
 // Ctrl+S over an opened project: how long until the save is done, and the
 // longest the interface was held meanwhile (the file is written from a
-// frozen copy on a worker).
+// frozen copy on a worker while the window goes on).
 void BM_SaveProject(benchmark::State& state) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("big.brick"));
@@ -202,6 +202,7 @@ void BM_SaveProject(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         editor().save();
+        doc().finish_saving();  // a large page is written while the window goes on
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         state.counters["longest_hold_ms"] = std::max<double>(state.counters["longest_hold_ms"], probe.longest_ms());
         if (doc().is_modified()) state.SkipWithError("not saved");

@@ -3,6 +3,7 @@
 #include "editor/core/brick_moves.h"
 #include "editor/core/errors.h"
 #include "editor/document/commands.h"
+#include "editor/document/save_job.h"
 
 namespace tovani {
 namespace {
@@ -18,6 +19,8 @@ Document::Document(const Catalogue& catalogue, QObject* parent)
 }
 
 Document::~Document() {
+    // A save under way finishes its file first.
+    save_.reset();
     // Commands refer back to the document; they go first.
     undo_stack_.clear();
 }
@@ -136,6 +139,7 @@ void Document::start_fresh() {
 void Document::insert(BrickId parent, const std::string& slot, std::size_t index, DetachedSubtree child) {
     if (!tree_.find(parent) || !child) return;
     tree_.insert(parent, slot, index, std::move(child));
+    changed();
     Q_EMIT treeChanged(parent, qs(slot));
 }
 
@@ -146,6 +150,7 @@ DetachedSubtree Document::take(BrickId child) {
     const std::string slot = bricks().parent_slot_name(*brick);
     const BrickId selected_before = tree_.selected_id();
     DetachedSubtree taken = tree_.take(child);
+    changed();
     Q_EMIT brickTaken(child);
     Q_EMIT treeChanged(parent, qs(slot));
     if (tree_.selected_id() != selected_before) Q_EMIT selectionChanged(selected_before, tree_.selected_id());
@@ -158,6 +163,7 @@ void Document::move_within(BrickId child, std::size_t index) {
     const BrickId parent = brick->parent;
     const std::string slot = bricks().parent_slot_name(*brick);
     tree_.move_within(child, index);
+    changed();
     Q_EMIT treeChanged(parent, qs(slot));
 }
 
@@ -167,6 +173,7 @@ void Document::move_to_slot(BrickId child, BrickId parent, const std::string& sl
     const BrickId old_parent = brick->parent;
     const std::string old_slot = bricks().parent_slot_name(*brick);
     tree_.move_to(child, parent, slot, index);
+    changed();
     // Both slots are in their new state before anyone looks: the stage can
     // then carry the card over instead of drawing it again.
     if (old_parent && (old_parent != parent || old_slot != slot)) Q_EMIT treeChanged(old_parent, qs(old_slot));
@@ -176,12 +183,14 @@ void Document::move_to_slot(BrickId child, BrickId parent, const std::string& sl
 void Document::write_prop(BrickId brick, const std::string& key, const std::string& value) {
     if (!tree_.find(brick)) return;
     tree_.write_prop(brick, key, value);
+    changed();
     Q_EMIT propertyChanged(brick, qs(key));
 }
 
 DetachedSubtree Document::swap_root(DetachedSubtree root) {
     if (!root) return {};
     DetachedSubtree old = tree_.replace_root(std::move(root));
+    changed();
     Q_EMIT treeChanged(BrickId{}, QString());
     return old;
 }

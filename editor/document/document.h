@@ -9,6 +9,8 @@
 // changed through a signal. Views read the tree and call the edit methods,
 // nothing else.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,11 @@
 #include "editor/core/brick_tree.h"
 #include "editor/projects/project_format.h"
 
+class QTimer;
+
 namespace tovani {
+
+class SaveJob;
 
 class Document : public QObject {
     Q_OBJECT
@@ -86,6 +92,21 @@ public:
     // named `step`. The new root is selected.
     void replace_root(DetachedSubtree root, const QString& step);
 
+    // ---- the project's file ----
+    // The file the page was opened from or last saved to; empty for none.
+    const QString& file_name() const { return file_name_; }
+    void set_file_name(const QString& path);
+    // Writes the page to `path` from a frozen copy, a large page on a worker
+    // so the window goes on meanwhile (saveProgress says how far). `done`
+    // gets an empty text, or why nothing was saved. A saved file becomes the
+    // document's file, and the document is clean unless it changed meanwhile.
+    // A save asked for while one is under way waits for it first.
+    using SaveDone = std::function<void(const QString& failure)>;
+    void save_to(const QString& path, SaveDone done);
+    bool saving() const { return save_ != nullptr; }
+    // Returns once no save is under way; the event loop runs meanwhile.
+    void finish_saving();
+
     // ---- not undo steps ----
     void select(BrickId brick);
     // The tree is what is on disk now (after a save or an open).
@@ -106,6 +127,10 @@ Q_SIGNALS:
     void selectionChanged(tovani::BrickId from, tovani::BrickId to);
     void propertyChanged(tovani::BrickId brick, const QString& key);
     void modifiedChanged(bool modified);
+    // The project's file changed (empty: none).
+    void fileNameChanged(const QString& path);
+    // How much of the page a save under way has written, 0–100.
+    void saveProgress(int percent);
     // An edit that found no place (an information box).
     void refused(const QString& title, const QString& text);
     // An edit that failed before it changed anything.
@@ -126,9 +151,20 @@ private:
 
     void push_insertion(Insertion insertion, const QString& step = QStringLiteral("添加积木"));
 
+    // Every primitive counts here, so a save knows whether the page changed
+    // while it was written.
+    void changed() { ++changes_; }
+    void save_ended(const QString& path, std::uint64_t changes, std::uint64_t file_epoch, const SaveDone& done,
+                    const std::string& failure);
+
     BrickTree tree_;
     QUndoStack undo_stack_;
     int typing_burst_ = 0;
+    std::uint64_t changes_ = 0;
+    QString file_name_;
+    std::uint64_t file_epoch_ = 0;  // counts the file's changes
+    std::unique_ptr<SaveJob> save_;
+    QTimer* save_ticker_ = nullptr;
 };
 
 }  // namespace tovani

@@ -1,5 +1,6 @@
 #include "editor/projects/project_file.h"
 
+#include <atomic>
 #include <optional>
 
 #include "editor/core/unicode.h"
@@ -16,9 +17,10 @@ namespace {
 // costs more than the writing itself on large pages.
 class ProjectWriter {
 public:
-    explicit ProjectWriter(const BrickReader& bricks) : bricks_(bricks) {}
+    ProjectWriter(const BrickReader& bricks, std::atomic<std::size_t>* written) : bricks_(bricks), written_(written) {}
     std::string text(const Brick& root) {
         write_node(root, 0);
+        if (written_) written_->store(count_, std::memory_order_relaxed);
         return std::move(out_);
     }
 
@@ -102,6 +104,8 @@ private:
     }
 
     void write_node(const Brick& brick, int depth) {
+        // Told now and then, not per brick: the count is for a progress line.
+        if (written_ && (++count_ & 0xFFF) == 0) written_->store(count_, std::memory_order_relaxed);
         out_ += '{';
         member("btype", depth + 1);
         write_string(brick.btype);
@@ -116,12 +120,16 @@ private:
     }
 
     const BrickReader& bricks_;
+    std::atomic<std::size_t>* written_;
+    std::size_t count_ = 0;
     std::string out_;
 };
 
 }  // namespace
 
-std::string project_text(const BrickReader& bricks, const Brick& root) { return ProjectWriter(bricks).text(root); }
+std::string project_text(const BrickReader& bricks, const Brick& root, std::atomic<std::size_t>* written) {
+    return ProjectWriter(bricks, written).text(root);
+}
 
 ReadBricks parse_project_text(const Catalogue& catalogue, std::string_view text, const BrickStore::BatchMaker& bricks) {
     if (std::optional<ReadBricks> read = quick_read_project_text(catalogue, text, bricks)) return std::move(*read);
@@ -145,8 +153,9 @@ ReadBricks read_project_file(const Catalogue& catalogue, const std::string& path
     return careful_read_project_text(catalogue, text, bricks, unknown);
 }
 
-void write_project_file(const std::string& path, const BrickReader& bricks, const Brick& root) {
-    write_project_text(path, project_text(bricks, root));
+void write_project_file(const std::string& path, const BrickReader& bricks, const Brick& root,
+                        std::atomic<std::size_t>* written) {
+    write_project_text(path, project_text(bricks, root, written));
 }
 
 void write_project_text(const std::string& path, const std::string& text) {

@@ -18,6 +18,7 @@
 // - The root must be a `page`; nesting deeper than MAX_BRICK_DEPTH bricks is
 //   refused before anything deep is built.
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ namespace tovani {
 
 // The file's text: two-blank indentation, non-ASCII written raw, no line
 // break at the end. Throws TovaniError when a value is not valid UTF-8.
-std::string project_text(const BrickReader& bricks, const Brick& root);
+// `written`, when given, counts the bricks written so far (for another
+// thread's progress line).
+std::string project_text(const BrickReader& bricks, const Brick& root, std::atomic<std::size_t>* written = nullptr);
 
 // The tree of a project text, with every check of the format (UTF-8 without
 // byte-order mark, JSON, nesting depth, node structure, known types, a page
@@ -48,7 +51,8 @@ ReadBricks parse_brick_text(const Catalogue& catalogue, std::string_view text, c
 // the path, leaving an existing file as it was.
 ReadBricks read_project_file(const Catalogue& catalogue, const std::string& path, const BrickStore::BatchMaker& bricks,
                              UnknownTypes unknown = UnknownTypes::Refuse);
-void write_project_file(const std::string& path, const BrickReader& bricks, const Brick& root);
+void write_project_file(const std::string& path, const BrickReader& bricks, const Brick& root,
+                        std::atomic<std::size_t>* written = nullptr);
 // Writes a text in the project form (a project's, a journal's) atomically,
 // refusing one too large to be read again.
 void write_project_text(const std::string& path, const std::string& text);

@@ -36,7 +36,7 @@ void connect_journal(MainWindow& window, RecoveryJournal& journal) {
     QObject::connect(&window, &MainWindow::replacingWork, &journal, [&window, &journal] {
         if (journal.keep_replaced_work()) window.show_note(QString::fromUtf8(KEPT_WORK_NOTE));
     });
-    QObject::connect(&window, &MainWindow::currentFileChanged, &journal, &RecoveryJournal::set_project_file);
+    QObject::connect(&window.document(), &Document::fileNameChanged, &journal, &RecoveryJournal::set_project_file);
     journal.set_project_file(window.current_file());
     QObject::connect(&journal, &RecoveryJournal::troubleChanged, &window, &MainWindow::show_warning);
     window.show_warning(journal.trouble());

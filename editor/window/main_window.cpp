@@ -87,6 +87,11 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     add_keyboard_commands();
 
     connect(doc_, &Document::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(doc_, &Document::fileNameChanged, this, &MainWindow::show_title);
+    // A large save goes on behind the window: the hint tells how far it is.
+    connect(doc_, &Document::saveProgress, this, [this](int percent) {
+        show_note(QStringLiteral("正在保存工程… %1%").arg(percent));
+    });
     connect(pages_, &PageBuilder::pageGenerated, this, [this] {
         right_->show_page(pages_->shared_page());
         clear_failure();
@@ -232,22 +237,23 @@ void MainWindow::clear() {
     Q_EMIT replacingWork();
     doc_->replace_root(doc_->detached(doc_->builder().create(doc_->catalogue(), "page")), QStringLiteral("清空"));
     // A new page is a new project: Ctrl+S asks for its name.
-    set_current_file(QString());
+    doc_->set_file_name(QString());
 }
 
 void MainWindow::show_ext_manager() { left_->show_ext_manager(); }
 
+const QString& MainWindow::current_file() const { return doc_->file_name(); }
+
 void MainWindow::show_title() {
     // "[*]" shows Qt's marker for unsaved work; without a file the title is the plain name.
-    const QString name = current_file_.isEmpty() ? QString() : QFileInfo(current_file_).fileName() + QStringLiteral(" — ");
+    const QString file = doc_ ? current_file() : QString();
+    const QString name = file.isEmpty() ? QString() : QFileInfo(file).fileName() + QStringLiteral(" — ");
     setWindowTitle(name + TITLE + QStringLiteral("[*]"));
 }
 
-void MainWindow::set_current_file(const QString& path) {
-    const bool changed = current_file_ != path;
-    current_file_ = path;
-    show_title();
-    if (changed) Q_EMIT currentFileChanged(current_file_);
+void MainWindow::closeEvent(QCloseEvent* event) {
+    wait_for_save();
+    QMainWindow::closeEvent(event);
 }
 
 QAction* MainWindow::add_command(const QString& text, const QList<QKeySequence>& keys, void (MainWindow::*command)()) {

@@ -8,6 +8,7 @@
 // and the document's signals bring every view up to date and generate the
 // page. The toolbar's commands (save, open, preview, ...) live here too.
 
+#include <functional>
 #include <memory>
 
 #include <QMainWindow>
@@ -69,7 +70,7 @@ public:
     // Ctrl+Shift+S: as save_project, whatever file the project has.
     void save_as();
     // The file the project was opened from or last saved to; empty for none.
-    const QString& current_file() const { return current_file_; }
+    const QString& current_file() const;
     // Work restored from a journal goes on with the project file it belonged
     // to: Ctrl+S writes it, when it is still a file this user can write
     // (else Ctrl+S asks for a name, as for new work).
@@ -85,12 +86,14 @@ public:
     void test_crash();
     void show_ext_manager();
 
+protected:
+    // A save under way finishes before the window goes.
+    void closeEvent(QCloseEvent* event) override;
+
 Q_SIGNALS:
     // An open, the sample page or a clear is about to replace the tree (which
     // may hold unsaved work; undo brings it back).
     void replacingWork();
-    // The project's file changed (empty: none).
-    void currentFileChanged(const QString& path);
 
 private:
     QWidget* build_toolbar(QWidget* central);
@@ -99,15 +102,18 @@ private:
     // A command of the window with its keys (none for a button's own action when the keys do another).
     QAction* add_command(const QString& text, const QList<QKeySequence>& keys, void (MainWindow::*command)());
     void show_title();
-    void set_current_file(const QString& path);
-    // Writes the project to `path`; false, after the box that says why, when it cannot.
-    bool write_project(const QString& path);
+    // Saves the project to `path`, then runs `saved`; a save that fails gets
+    // the box that says why.
+    void write_project(const QString& path, const std::function<void()>& saved);
+    // Returns once a save under way has ended, behind the busy window.
+    void wait_for_save();
+    // Ends a note in the hint before its time (a save's progress).
+    void end_note();
     void show_failure(const QString& message);
     void show_passing(const QString& text, const QColor& colour);
     void clear_failure();
 
     std::unique_ptr<Dialogs> dialogs_;
-    QString current_file_;
     BlockCatalogue* catalogue_ = nullptr;
     Extensions* extensions_ = nullptr;
     Document* doc_ = nullptr;

@@ -6,6 +6,7 @@
 #include "editor/projects/project_file.h"
 #include "editor/projects/unknown_types.h"
 #include "editor/ui/dialogs.h"
+#include "editor/ui/callback_guard.h"
 #include "editor/ui/off_thread.h"
 #include "editor/views/busy_window.h"
 #include "editor/window/main_window.h"
@@ -33,36 +34,37 @@ DetachedSubtree read_behind_busy_window(QWidget* parent, Document& doc, const QS
 
 }  // namespace
 
-bool MainWindow::write_project(const QString& path) {
-    try {
-        // A frozen copy is written on a worker (a large page takes seconds)
-        // while the interface waits behind a busy window, its heartbeat going on.
-        const FrozenPtr frozen = doc_->tree().freeze();
-        const BrickId root = doc_->root_id();
-        const std::string file = path.toStdString();
-        const BusyScope busy(this, QStringLiteral("正在保存工程…"));
-        wait_off_thread([&] { write_project_file(file, *frozen, frozen->at(root)); });
-    } catch (const std::exception& e) {
+void MainWindow::write_project(const QString& path, const std::function<void()>& saved) {
+    // One save at a time: a second waits for the first behind the busy window.
+    wait_for_save();
+    doc_->save_to(path, guarded([this, saved](const QString& failure) {
+        end_note();
+        if (failure.isEmpty()) return saved();
         // The user must learn that nothing was saved.
-        dialogs_->error(this, QStringLiteral("保存失败"), QStringLiteral("工程没有保存：\n") + QString::fromUtf8(e.what()));
-        return false;
-    }
-    doc_->mark_clean();
-    set_current_file(path);
-    return true;
+        dialogs_->error(this, QStringLiteral("保存失败"), QStringLiteral("工程没有保存：\n") + failure);
+    }));
+}
+
+void MainWindow::wait_for_save() {
+    if (!doc_->saving()) return;
+    const BusyScope busy(this, QStringLiteral("正在保存工程…"));
+    doc_->finish_saving();
 }
 
 void MainWindow::save_project() {
     const QString path =
         dialogs_->getSaveFileName(this, PROJECT_FILTERS, QStringLiteral("brick"), QStringLiteral("我的网页.brick"));
-    if (path.isEmpty() || !write_project(path)) return;
-    dialogs_->information(this, QStringLiteral("保存成功"), QStringLiteral("工程已保存到：\n") + path);
+    if (path.isEmpty()) return;
+    write_project(path, [this, path] {
+        dialogs_->information(this, QStringLiteral("保存成功"), QStringLiteral("工程已保存到：\n") + path);
+    });
 }
 
 void MainWindow::save() {
-    if (current_file_.isEmpty()) return save_project();
-    if (write_project(current_file_))
+    if (current_file().isEmpty()) return save_project();
+    write_project(current_file(), [this] {
         show_note(QStringLiteral("已保存 ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    });
 }
 
 void MainWindow::save_as() { save_project(); }
@@ -83,7 +85,7 @@ void MainWindow::open_path(const QString& path) {
             // A tree whose page cannot be made is refused like an unreadable file.
             pages_->open_tree(std::move(opened), QStringLiteral("打开工程"));
             doc_->mark_clean();
-            set_current_file(path);
+            doc_->set_file_name(path);
             return;
         } catch (const std::exception& e) {
             // Blocks of an extension that is not loaded: load it if it is
@@ -109,7 +111,7 @@ void MainWindow::resume_file(const QString& path) {
     // must take new files too.
     const bool writable = file.isFile() && file.isWritable() &&
                           ::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK) == 0;
-    if (writable) set_current_file(path);
+    if (writable) doc_->set_file_name(path);
 }
 
 // The built-in sample page replaces the tree, without asking (undo brings the work back).
@@ -117,7 +119,7 @@ void MainWindow::load_demo() {
     Q_EMIT replacingWork();
     auto builder = doc_->builder();
     doc_->replace_root(doc_->detached(build_demo_tree(builder, doc_->catalogue())), QStringLiteral("示例"));
-    set_current_file(QString());
+    doc_->set_file_name(QString());
 }
 
 }  // namespace tovani

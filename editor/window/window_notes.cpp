@@ -41,6 +41,10 @@ void MainWindow::show_passing(const QString& text, const QColor& colour) {
     note_timer_->start(NOTE_MS);
 }
 
+void MainWindow::end_note() {
+    if (note_timer_ && note_timer_->isActive()) note_timer_->start(0);
+}
+
 void MainWindow::show_warning(const QString& text) {
     warning_->setText(text);
     warning_->setToolTip(text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUndoCommand>
 
 #include <memory>
@@ -11,6 +12,8 @@
 #include "editor/core/catalogue.h"
 #include "editor/document/commands.h"
 #include "editor/document/document.h"
+#include "editor/projects/project_file.h"
+#include "editor/projects/text_file.h"
 #include "tests/support/tree_picture.h"
 
 namespace tovani {
@@ -107,6 +110,60 @@ TEST_F(DocumentTest, RefusalsAndFailuresChangeNothing) {
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(doc.undo_stack()->count(), 0);
     EXPECT_TRUE(root().slot("body")->empty());
+}
+
+
+// A large page is written from a frozen copy on a worker while editing goes
+// on: the file holds the page of the moment the save began, the document
+// stays modified when it changed meanwhile, and takes the file as its own.
+// A failed save claims nothing; a document that goes mid-save finishes the file.
+TEST_F(DocumentTest, ALargeSaveWritesThePageOfItsStartWhileEditingGoesOn) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("大.brick"));
+    const auto fill = [this](Document& into) {
+        auto builder = into.builder();
+        const BrickId page = builder.create(catalogue, "page");
+        for (int i = 0; i < 30000; ++i) builder.append_child(page, "body", builder.create(catalogue, "p"));
+        into.replace_root(into.detached(page), QStringLiteral("打开工程"));
+    };
+    fill(doc);
+    const std::string at_start = project_text(doc.bricks(), doc.root());
+    QSignalSpy progress(&doc, &Document::saveProgress);
+    std::vector<QString> ends;
+    const auto record = [&ends](const QString& failure) { ends.push_back(failure); };
+
+    doc.save_to(file, record);
+    EXPECT_TRUE(doc.saving());
+    doc.add_to_slot(doc.root_id(), "body", "h1");
+    doc.finish_saving();
+    ASSERT_EQ(ends, std::vector<QString>{QString()});
+    EXPECT_FALSE(progress.isEmpty());
+    EXPECT_EQ(read_text_file(file.toStdString()), at_start);
+    EXPECT_TRUE(doc.is_modified());
+    EXPECT_EQ(doc.file_name(), file);
+
+    doc.save_to(file, record);
+    doc.finish_saving();
+    EXPECT_FALSE(doc.is_modified());
+    EXPECT_EQ(read_text_file(file.toStdString()), project_text(doc.bricks(), doc.root()));
+
+    doc.add_to_slot(doc.root_id(), "body", "h2");
+    doc.save_to(dir.filePath(QStringLiteral("没有这个文件夹/x.brick")), record);
+    doc.finish_saving();
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_FALSE(ends[2].isEmpty());
+    EXPECT_TRUE(doc.is_modified());
+    EXPECT_EQ(doc.file_name(), file);
+
+    const QString other = dir.filePath(QStringLiteral("另一个.brick"));
+    std::string other_text;
+    {
+        Document going(catalogue);
+        fill(going);
+        other_text = project_text(going.bricks(), going.root());
+        going.save_to(other, record);
+    }
+    EXPECT_EQ(read_text_file(other.toStdString()), other_text);
 }
 
 }  // namespace
