@@ -33,6 +33,7 @@ namespace tovani {
 StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
       doc_(doc),
+      dialogs_(dialogs),
       extents_(doc.catalogue(), doc.bricks(), [this](const Brick& brick) -> const CardShape& { return shapes_->of(brick); }) {
     auto* layout = column(this);
     canvas_ = new StageCanvas(this);
@@ -456,6 +457,9 @@ void StageView::show_card_menu(BrickId brick, const QPoint& global) {
     auto* menu = new QMenu(window());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addActions(actions_->card_menu());
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("复制为图片"), this, guarded([this, brick](bool) { copy_picture(brick); }));
+    menu->addAction(QStringLiteral("存为图片…"), this, guarded([this, brick](bool) { save_picture(brick); }));
     menu->popup(global);
 }
 

@@ -21,6 +21,7 @@
 class QTimer;
 
 #include "editor/core/brick_store.h"
+#include "editor/views/card_picture.h"
 #include "editor/views/card_pool.h"
 #include "editor/views/card_shapes.h"
 #include "editor/views/stage_extents.h"
@@ -81,12 +82,22 @@ public:
     // The card menu (复制, 剪切, 粘贴, 创建副本, 删除; the page only 粘贴) at
     // `global`; it selects the brick first, so a paste lands next to it.
     void show_card_menu(BrickId brick, const QPoint& global) override;
+    // A picture of the card of `brick` with everything in it, at the stage's
+    // zoom; refused (with why) when it would be too large.
+    CardPicture picture(BrickId brick);
+    // "复制为图片" and "存为图片…" for `brick`.
+    void copy_picture(BrickId brick);
+    void save_picture(BrickId brick);
     // The drag of a card, while one is under way.
     CardDrag* card_drag() const { return drag_; }
     // The commands on the selected card, for the window's keys and the card menu.
     EditActions* edit_actions() const { return actions_; }
     // The property rows of the cards and their colour picker.
     PropertyEditors* property_editors() const { return property_editors_; }
+
+Q_SIGNALS:
+    // A short note for the hint ("图片已复制").
+    void noted(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +140,7 @@ private:
     void on_property_changed(BrickId brick, const QString& key);
 
     Document& doc_;
+    Dialogs& dialogs_;
     StageCanvas* canvas_ = nullptr;
     QWidget* stage_ = nullptr;
     WheelRedirect* wheel_ = nullptr;

@@ -98,6 +98,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     });
     connect(pages_, &PageBuilder::generationFailed, this, &MainWindow::show_failure);
     connect(doc_, &Document::editFailed, this, &MainWindow::show_failure);
+    connect(stage_, &StageView::noted, this, &MainWindow::show_note);
     connect(doc_, &Document::refused, this, guarded([this](const QString& title, const QString& text) {
                 dialogs_->information(this, title, text);
             }));

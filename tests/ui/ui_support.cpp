@@ -1,7 +1,9 @@
 #include "ui_support.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -92,6 +94,25 @@ DetachedSubtree doc_mixed_page(std::size_t bricks) {
 std::string page_html() {
     pages().page();  // the page follows the last change first
     return win().code_pane()->text();
+}
+
+QStringList menu_of(CardFrame* card) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 8), card->mapToGlobal(QPoint(20, 8)));
+    QApplication::sendEvent(card_head(card), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QStringList texts;
+    if (!menu) return texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    return texts;
+}
+
+void choose_in_menu(const QString& text) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions())
+        if (a->text() == text) a->trigger();
+    menu->close();
+    settle();
 }
 
 }  // namespace tovani::testing

@@ -53,6 +53,10 @@ void click_card_title(CardFrame* card);
 QWidget* prop_editor(CardFrame* card, const QString& label);
 // The slot frames of the card itself, in drawing order.
 QList<SlotFrame*> slot_frames(CardFrame* card);
+// Opens the card menu of `card` as a right click on its head does; the texts of its entries.
+QStringList menu_of(CardFrame* card);
+// Chooses the entry `text` of the open popup menu.
+void choose_in_menu(const QString& text);
 
 // The id of child `i` of the page's body, as the body is now.
 BrickId body_child(std::size_t i);
