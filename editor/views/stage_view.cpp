@@ -61,6 +61,13 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     drag_ = new CardDrag(doc_, canvas_, stage_, this);
     actions_ = new EditActions(doc_, this);
     connect(actions_, &EditActions::walked, this, &StageView::scroll_to_selected);
+    // Clicking or tabbing into a card's editor selects that card: the keys
+    // and the selection stay together, so Esc then Delete takes that card.
+    connect(qApp, &QApplication::focusChanged, this, guarded([this](QWidget*, QWidget* now) {
+        if (!now || !stage_->isAncestorOf(now)) return;
+        for (QWidget* w = now->parentWidget(); w && w != stage_; w = w->parentWidget())
+            if (auto* card = qobject_cast<CardFrame*>(w)) return doc_.select(card->brick());
+    }));
     property_editors_ = new PropertyEditors(doc_, dialogs, this);
     builder_ = std::make_unique<CardBuilder>(
         doc_, *property_editors_, static_cast<CardGestures&>(*this),

@@ -26,9 +26,13 @@
 #include "editor/views/code_pane.h"
 #include "editor/views/edit_actions.h"
 #include "editor/views/palette_view.h"
+#include "editor/views/stage_canvas.h"
 #include "editor/views/stage_view.h"
+#include "editor/window/key_sheet.h"
 #include "editor/window/left_pane.h"
 #include "editor/window/pane_title.h"
+#include "editor/window/region_cycle.h"
+#include "editor/window/right_pane.h"
 #include "editor/window/right_pane.h"
 
 namespace tovani {
@@ -127,6 +131,8 @@ CodePane* MainWindow::code_pane() const { return right_->code(); }
 
 QWidget* MainWindow::build_toolbar(QWidget* central) {
     auto* toolbar = new QWidget(central);
+    toolbar_ = toolbar;
+    toolbar->setAccessibleName(QStringLiteral("工具栏"));
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(8, 6, 8, 6);
     bar->setSpacing(0);
@@ -210,6 +216,8 @@ void MainWindow::add_keyboard_commands() {
     follow_history();
 
     add_command(QStringLiteral("另存为"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &MainWindow::save_as);
+    new RegionCycle(this, QList<QWidget*>{toolbar_, left_, stage_->canvas(), right_});
+    add_command(QStringLiteral("键盘操作一览"), {QKeySequence(Qt::Key_F1)}, &MainWindow::show_key_sheet);
 
     // The commands on the selected card bring their own keys.
     addActions(stage_->edit_actions()->all());
@@ -263,6 +271,27 @@ QAction* MainWindow::add_command(const QString& text, const QList<QKeySequence>&
     connect(action, &QAction::triggered, this, guarded([this, command](bool) { (this->*command)(); }));
     addAction(action);
     return action;
+}
+
+void MainWindow::show_key_sheet() {
+    const QList<QAction*> stage_keys = stage_->edit_actions()->all();
+    QList<QAction*> window_keys;
+    for (QAction* action : actions())
+        if (!stage_keys.contains(action)) window_keys << action;
+    QList<KeyRow> window_rows = key_rows(window_keys);
+    window_rows.append({QStringLiteral("Tab 或 Shift+Tab"), QStringLiteral("在一个区域里往后或往前走")});
+    const QList<KeyGroup> groups = {
+        {QStringLiteral("整个窗口"), window_rows},
+        {QStringLiteral("舞台（对选中的积木）"), key_rows(stage_keys)},
+        {QStringLiteral("输入框"),
+         {{QStringLiteral("Esc"), QStringLiteral("回到舞台，按键又对选中的积木起作用")},
+          {QStringLiteral("Ctrl+Z"), QStringLiteral("先撤销输入框里的打字，没有可撤销的再撤销上一步")}}},
+    };
+    auto* sheet = findChild<KeySheet*>();
+    if (!sheet) sheet = new KeySheet(this, groups);
+    sheet->show();
+    sheet->raise();
+    sheet->activateWindow();
 }
 
 void MainWindow::undo() { doc_->undo_stack()->undo(); }

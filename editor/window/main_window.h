@@ -85,6 +85,8 @@ public:
     void redo();
     void test_crash();
     void show_ext_manager();
+    // F1: the window's keys, grouped by where they work.
+    void show_key_sheet();
 
 protected:
     // A save under way finishes before the window goes.
@@ -121,6 +123,7 @@ private:
     QLabel* hint_ = nullptr;
     QLabel* warning_ = nullptr;
     QTimer* note_timer_ = nullptr;
+    QWidget* toolbar_ = nullptr;
     QAction* undo_action_ = nullptr;
     QAction* redo_action_ = nullptr;
     LeftPane* left_ = nullptr;
