@@ -58,6 +58,23 @@ std::vector<PaletteEntry> search_entries(const Catalogue& catalogue, const std::
     return entries;
 }
 
+// "没有找到「…」的积木", with a long query cut short.
+QString nothing_found(const QString& query) {
+    constexpr qsizetype SHOWN = 30;
+    QString shown = query.trimmed();
+    if (shown.size() > SHOWN) shown = shown.left(shown.at(SHOWN - 1).isHighSurrogate() ? SHOWN - 1 : SHOWN) + QStringLiteral("…");
+    return QStringLiteral("没有找到「%1」的积木").arg(shown);
+}
+
+// A line of grey text under the labels (or in their place).
+QLabel* grey_note(const QString& text, QWidget* parent) {
+    auto* note = new QLabel(text, parent);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #888;"));
+    note->setAccessibleName(text);
+    return note;
+}
+
 // The search field keeps the keys that steer the results; the window's
 // stage keys would otherwise take Up and Down.
 class SearchField : public QLineEdit {
@@ -204,15 +221,16 @@ void PaletteView::render_palette() {
         label->installEventFilter(wheel_sink_);
         layout->addWidget(label);
     }
+    const auto add_note = [&](const QString& text) {
+        QLabel* note = grey_note(text, palette_);
+        note->installEventFilter(wheel_sink_);
+        layout->addWidget(note);
+    };
+    if (entries.empty() && searching()) add_note(nothing_found(search_->text()));
     if (entries.size() > listed) {
-        auto* more = new QLabel(more_not_listed(static_cast<qsizetype>(entries.size() - listed),
-                                                searching() ? QStringLiteral("个结果") : QStringLiteral("个积木"),
-                                                searching() ? QStringLiteral("多输入几个字") : QStringLiteral("用上面的搜索找")),
-                                palette_);
-        more->setWordWrap(true);
-        more->setStyleSheet(QStringLiteral("color: #888;"));
-        more->installEventFilter(wheel_sink_);
-        layout->addWidget(more);
+        add_note(more_not_listed(static_cast<qsizetype>(entries.size() - listed),
+                                 searching() ? QStringLiteral("个结果") : QStringLiteral("个积木"),
+                                 searching() ? QStringLiteral("多输入几个字") : QStringLiteral("用上面的搜索找")));
     }
     layout->activate();
     palette_->adjustSize();

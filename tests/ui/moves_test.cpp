@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -637,6 +638,47 @@ TEST_F(MovesTest, SearchFiltersEveryCategoryAndReturnAdds) {
     EXPECT_EQ(shown_labels().size(), 12);
     EXPECT_EQ(shown_labels().front(), QStringLiteral("文字颜色"));
     EXPECT_EQ(palette_view()->chosen_result(), -1);
+}
+
+// The search as a child types: any reading of a character, in full or by
+// its first letters, with or without spaces and tone marks. Blocks whose
+// reading starts where the query does come first; a query that finds
+// nothing says so in the palette.
+TEST_F(MovesTest, SearchFindsWhatAChildTypes) {
+    QLineEdit* field = palette_view()->search_field();
+    const struct {
+        const char* query;
+        const char* first;  // the first results, in order
+        bool all;           // and nothing after them
+        const char* note;   // the palette's note, or ""
+    } cases[] = {
+        {"tanchuang", "弹窗", true, ""},  // 弹 reads dan and tan
+        {"tc", "弹窗", true, ""},
+        {"dc", "弹窗", true, ""},
+        {"chongfu", "重复", true, ""},  // 重 reads zhong and chong
+        {"an niu", "按钮", true, ""},
+        {"ànniǔ", "按钮", true, ""},
+        {"ÀN  NIǓ", "按钮", true, ""},
+        // At the start of a reading or word (an, anim) before inside one (f-an-g).
+        {"an", "按钮 应用动画 定义动画 方框", false, ""},
+        {"tanchuangg", "", true, "没有找到「tanchuangg」的积木"},
+        {" 没有这个 ", "", true, "没有找到「没有这个」的积木"},
+    };
+    for (const auto& c : cases) {
+        field->clear();
+        field->setFocus();
+        type_text(field, QString::fromUtf8(c.query));
+        const QStringList first = QString::fromUtf8(c.first).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList shown = shown_labels();
+        EXPECT_EQ((c.all ? shown : shown.mid(0, first.size())).join(QLatin1Char(' ')).toStdString(), c.first) << c.query;
+        QStringList notes;
+        for (QLabel* note : palette_view()->palette()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<PaletteLabel*>(note)) notes << note->text();
+        EXPECT_EQ(notes.join(QLatin1Char('|')).toStdString(), c.note) << c.query;
+    }
+    // Return with nothing found adds nothing.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(doc().root().slot("body")->empty());
 }
 
 }  // namespace
