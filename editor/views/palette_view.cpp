@@ -20,6 +20,7 @@
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/layouts.h"
 #include "editor/ui/wheel_redirect.h"
+#include "editor/views/card_drag.h"
 #include "editor/views/drag_ghost.h"
 #include "editor/views/long_lists.h"
 #include "editor/views/palette_label.h"
@@ -246,13 +247,28 @@ void PaletteView::on_catalogue_changed() {
         render_palette();
 }
 
-void PaletteView::drag_start(const std::string& btype) {
+void PaletteView::set_stage_drop(CardDrag* drop) {
+    if (drop_) disconnect(drop_, nullptr, this, nullptr);
+    drop_ = drop;
+    if (!drop_) return;
+    // Esc, or a new tree, ended the drag on the stage: the ghost goes too.
+    connect(drop_, &CardDrag::ended, this, [this] {
+        if (!drag_moved_) return;
+        clear_drag_ghost();
+        drag_type_.reset();
+        drag_moved_ = false;
+    });
+}
+
+void PaletteView::drag_start(const std::string& btype, QWidget* label) {
     drag_type_ = btype;
+    drag_label_ = label;
     drag_moved_ = false;
 }
 
 void PaletteView::drag_motion(QMouseEvent* event) {
     if (!drag_type_) return;
+    const QPoint global = event->globalPosition().toPoint();
     if (!drag_moved_) {
         drag_moved_ = true;
         const BlockDef* def = catalogue_.catalogue().find(*drag_type_);
@@ -261,18 +277,22 @@ void PaletteView::drag_motion(QMouseEvent* event) {
         drag_win_ = make_drag_ghost(window(), QString::fromStdString(def->label),
                                     QColor(QString::fromStdString(catalogue_.catalogue().category_colour(def->cat))));
         drag_win_->show();
+        if (drop_) drop_->begin_new(*drag_type_, global, drag_label_);
     }
-    if (drag_win_) drag_win_->move(drag_ghost_position(event->globalPosition().toPoint()));
+    if (drag_win_) drag_win_->move(drag_ghost_position(global));
+    if (drop_ && drop_->active()) drop_->motion(global);
 }
 
-void PaletteView::drag_end() {
+void PaletteView::drag_end(const QPoint& global) {
     if (!drag_type_) return;
     const std::string btype = *drag_type_;
+    const bool on_stage = drag_moved_ && drop_ && drop_->active();
     // The drag is over before placement runs, so a failure there leaves no ghost behind.
     clear_drag_ghost();
     drag_type_.reset();
     drag_moved_ = false;
-    doc_.add_to_selected(btype);
+    if (on_stage) drop_->finish(global);  // into the marked slot, else by smart placement
+    else doc_.add_to_selected(btype);
 }
 
 void PaletteView::clear_drag_ghost() {
