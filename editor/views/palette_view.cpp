@@ -226,8 +226,11 @@ void PaletteView::render_palette() {
         QLabel* note = grey_note(text, palette_);
         note->installEventFilter(wheel_sink_);
         layout->addWidget(note);
+        return note;
     };
-    if (entries.empty() && searching()) add_note(nothing_found(search_->text()));
+    // Without labels the palette is as narrow as its text: the note wraps at the pane's width instead.
+    if (entries.empty() && searching())
+        add_note(nothing_found(search_->text()))->setFixedWidth(std::max(canvas_->viewport()->width() - 2 * 2 - 8, 60));
     if (entries.size() > listed) {
         add_note(more_not_listed(static_cast<qsizetype>(entries.size() - listed),
                                  searching() ? QStringLiteral("个结果") : QStringLiteral("个积木"),
