@@ -29,30 +29,39 @@ const Home* home_of(std::string_view btype) {
 
 }  // namespace
 
-bool may_land(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick, const Brick& target,
-              std::string_view slot) {
-    if (bricks.contains(brick, target.id)) return false;
-    const BlockDef* def = catalogue.find(brick.btype);
+bool may_hold(const Catalogue& catalogue, std::string_view btype, const Brick& target, std::string_view slot) {
+    const BlockDef* def = catalogue.find(btype);
     const BlockDef* target_def = catalogue.find(target.btype);
-    if (!def || !target_def || brick.btype == "page") return false;
+    if (!def || !target_def || btype == "page") return false;
     const SlotDef* slot_def = target_def->slot(slot);
     return slot_def && slot_def->allows(def->cat) && target.slot(slot);
 }
 
-std::optional<std::string> landing_refusal(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick,
-                                           const Brick& target, std::string_view slot) {
-    if (may_land(catalogue, bricks, brick, target, slot)) return std::nullopt;
-    if (bricks.contains(brick, target.id)) return "积木不能放进它自己里面。";
-    if (brick.btype == "page") return PAGE_STAYS_OUTSIDE;
-    for (const Brick* b : {&brick, &target})
-        if (!catalogue.find(b->btype)) return "积木类型「" + b->btype + "」已不在积木库里。";
-    const BlockDef& def = *catalogue.find(brick.btype);
+bool may_land(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick, const Brick& target,
+              std::string_view slot) {
+    return !bricks.contains(brick, target.id) && may_hold(catalogue, brick.btype, target, slot);
+}
+
+std::optional<std::string> holding_refusal(const Catalogue& catalogue, std::string_view btype, const Brick& target,
+                                           std::string_view slot) {
+    if (may_hold(catalogue, btype, target, slot)) return std::nullopt;
+    if (btype == "page") return PAGE_STAYS_OUTSIDE;
+    for (const std::string_view type : {btype, std::string_view(target.btype)})
+        if (!catalogue.find(type)) return "积木类型「" + std::string(type) + "」已不在积木库里。";
+    const BlockDef& def = *catalogue.find(btype);
     const SlotDef* slot_def = catalogue.find(target.btype)->slot(slot);
     if (!slot_def || slot_def->allowed.empty()) return "这里放不了积木。";
     if (def.cat == "样式") return STYLE_NEEDS_APPEARANCE;
     std::string allowed;
     for (const std::string& cat : slot_def->allowed) allowed += (allowed.empty() ? "" : "、") + cat;
     return "「" + def.label + "」是" + def.cat + "积木，「" + slot_def->label + "」里只能放" + allowed + "积木。";
+}
+
+std::optional<std::string> landing_refusal(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick,
+                                           const Brick& target, std::string_view slot) {
+    if (may_land(catalogue, bricks, brick, target, slot)) return std::nullopt;
+    if (bricks.contains(brick, target.id)) return "积木不能放进它自己里面。";
+    return holding_refusal(catalogue, brick.btype, target, slot);
 }
 
 std::optional<Landing> plan_move(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick,

@@ -19,6 +19,15 @@ inline constexpr const char* REFUSAL_TITLE = "放不进去";
 inline constexpr const char* STYLE_NEEDS_APPEARANCE = "样式积木要放到有「外观」槽的元素里。";
 inline constexpr const char* PAGE_STAYS_OUTSIDE = "「我的页面」不能放进别的积木里。";
 
+// Whether slot `slot` of `target` takes a block of `btype`: the slot
+// accepts its category (the rule of the slot menus). False for types the
+// catalogue lacks and for `page`.
+bool may_hold(const Catalogue& catalogue, std::string_view btype, const Brick& target, std::string_view slot);
+
+// Why that slot does not take it, in the user's words; nothing when it does.
+std::optional<std::string> holding_refusal(const Catalogue& catalogue, std::string_view btype, const Brick& target,
+                                           std::string_view slot);
+
 // Whether `brick` may land in slot `slot` of `target`: the slot accepts the
 // brick's category (the rule of the slot menus) and `target` is not the brick
 // nor lies in its subtree. False for types the catalogue lacks.

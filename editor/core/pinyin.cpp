@@ -10,7 +10,7 @@ namespace tovani {
 
 namespace {
 
-// The readings as views, in the order of CODES; made once.
+// Each character's readings as one view, in the order of CODES; made once.
 const std::vector<std::string_view>& readings() {
     static const std::vector<std::string_view> views = [] {
         std::vector<std::string_view> out;
@@ -28,11 +28,16 @@ const std::vector<std::string_view>& readings() {
 
 }  // namespace
 
-std::string_view pinyin_of(char32_t cp) {
+std::string_view pinyin_readings(char32_t cp) {
     const char32_t* end = pinyin_data::CODES + pinyin_data::COUNT;
     const char32_t* at = std::lower_bound(pinyin_data::CODES, end, cp);
     if (at == end || *at != cp) return {};
     return readings()[static_cast<std::size_t>(at - pinyin_data::CODES)];
+}
+
+std::string_view pinyin_of(char32_t cp) {
+    const std::string_view all = pinyin_readings(cp);
+    return all.substr(0, all.find(','));
 }
 
 PinyinForms pinyin_forms(std::string_view text) {

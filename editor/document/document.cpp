@@ -1,5 +1,7 @@
 #include "editor/document/document.h"
 
+#include <algorithm>
+
 #include "editor/core/brick_moves.h"
 #include "editor/core/errors.h"
 #include "editor/document/commands.h"
@@ -27,14 +29,16 @@ Document::~Document() {
 
 // ---- edits ----
 
-void Document::push_insertion(Insertion insertion, const QString& step) {
+void Document::push_insertion(Insertion insertion, const QString& step, std::optional<std::size_t> gap) {
     const BrickId parent = insertion.parent;
-    const std::size_t index = tree_.at(parent).slot(insertion.slot)->size();
+    const std::size_t end = tree_.at(parent).slot(insertion.slot)->size();
+    const std::size_t index = gap ? std::min(*gap, end) : end;
     undo_stack_.push(new InsertBrickCommand(*this, parent, insertion.slot, index, std::move(insertion.subtree),
                                             insertion.select, step));
 }
 
-void Document::add_to_slot(BrickId parent, const std::string& slot, const std::string& btype) {
+void Document::add_to_slot(BrickId parent, const std::string& slot, const std::string& btype,
+                           std::optional<std::size_t> gap) {
     if (!in_page(parent)) return;
     std::optional<Insertion> plan;
     try {
@@ -43,7 +47,7 @@ void Document::add_to_slot(BrickId parent, const std::string& slot, const std::s
         Q_EMIT editFailed(QStringLiteral("没有添加积木：") + QString::fromUtf8(e.what()));
         return;
     }
-    push_insertion(std::move(*plan));
+    push_insertion(std::move(*plan), QStringLiteral("添加积木"), gap);
 }
 
 void Document::add_to_selected(const std::string& btype) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,9 @@ public:
     // ---- edits: each one is one undo step; a brick that is not part of the page changes nothing ----
     // A failure to create the brick changes nothing and is reported through
     // editFailed; a placement that does not fit through refused.
-    void add_to_slot(BrickId parent, const std::string& slot, const std::string& btype);
+    // Into gap `gap` of the slot (0 before the first child), else at its end.
+    void add_to_slot(BrickId parent, const std::string& slot, const std::string& btype,
+                     std::optional<std::size_t> gap = std::nullopt);
     void add_to_selected(const std::string& btype);
     void remove(BrickId brick);  // not the root
     void move(BrickId brick, int delta);
@@ -149,7 +152,9 @@ private:
     DetachedSubtree swap_root(DetachedSubtree root);
     void set_selected(BrickId brick);
 
-    void push_insertion(Insertion insertion, const QString& step = QStringLiteral("添加积木"));
+    // At the end of the insertion's slot, or at `gap` in it.
+    void push_insertion(Insertion insertion, const QString& step = QStringLiteral("添加积木"),
+                        std::optional<std::size_t> gap = std::nullopt);
 
     // Every primitive counts here, so a save knows whether the page changed
     // while it was written.

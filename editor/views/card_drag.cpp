@@ -90,8 +90,18 @@ QRect CardDrag::mark_rect() const { return mark_->marked(); }
 
 void CardDrag::begin(BrickId brick, const QPoint& global, QWidget* source) {
     const Brick* b = doc_.in_page(brick);
-    if (!b || !b->parent) return;
+    if (active() || !b || !b->parent) return;
     brick_ = brick;
+    start(global, source);
+}
+
+void CardDrag::begin_new(const std::string& btype, const QPoint& global, QWidget* source) {
+    if (active() || btype.empty() || btype == "page" || !doc_.catalogue().find(btype)) return;
+    new_type_ = btype;
+    start(global, source);
+}
+
+void CardDrag::start(const QPoint& global, QWidget* source) {
     source_ = source;
     last_global_ = global;
     target_.reset();
@@ -109,9 +119,10 @@ void CardDrag::motion(const QPoint& global) {
 void CardDrag::aim(const QPoint& global) {
     QString refusal;
     target_ = target_at(global, refusal);
-    show_target();
-    if (refusal == refusal_) return;
+    const bool refusal_changed = refusal != refusal_;
     refusal_ = refusal;
+    show_target();
+    if (!refusal_changed) return;
     if (refusal_.isEmpty()) QToolTip::hideText();
     else QToolTip::showText(global, refusal_, canvas_->viewport());
 }
@@ -121,10 +132,16 @@ void CardDrag::finish(const QPoint& global) {
     QString refusal;
     const std::optional<Target> target = target_at(global, refusal);
     const BrickId brick = brick_;
+    const std::string new_type = new_type_;
     // The drag is over before the move, so a failure there leaves no mark.
     end();
     if (!refusal.isEmpty()) {
         Q_EMIT refused(refusal);
+        return;
+    }
+    if (!new_type.empty()) {
+        if (target) doc_.add_to_slot(target->parent, target->slot, new_type, target->gap);
+        else doc_.add_to_selected(new_type);
         return;
     }
     if (!target || !target->frame) return;
@@ -137,6 +154,7 @@ void CardDrag::cancel() {
 
 void CardDrag::end() {
     brick_ = {};
+    new_type_.clear();
     source_.clear();
     target_.reset();
     if (!refusal_.isEmpty()) QToolTip::hideText();
@@ -199,8 +217,10 @@ std::vector<SlotItem> slot_items(SlotFrame* frame) {
 }  // namespace
 
 std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global, QString& refusal) const {
-    const Brick* brick = doc_.in_page(brick_);
-    if (!brick) return std::nullopt;
+    // A card on the page, or a new block of a type.
+    const Brick* brick = brick_ ? doc_.in_page(brick_) : nullptr;
+    if (brick_ && !brick) return std::nullopt;
+    const std::string_view btype = brick ? std::string_view(brick->btype) : std::string_view(new_type_);
     QWidget* viewport = canvas_->viewport();
     if (!viewport->rect().contains(viewport->mapFromGlobal(global))) return std::nullopt;
     const QPoint at = stage_->mapFromGlobal(global);
@@ -211,12 +231,14 @@ std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global, QStrin
     for (QWidget* w = hit; w && w != stage_; w = w->parentWidget()) {
         // Over its own card nothing is offered: the brick cannot go inside
         // itself, and a place around it would be no move at all.
-        if (auto* card = qobject_cast<CardFrame*>(w); card && card->brick() == brick_) return std::nullopt;
+        if (auto* card = qobject_cast<CardFrame*>(w); brick && card && card->brick() == brick_) return std::nullopt;
         auto* frame = qobject_cast<SlotFrame*>(w);
         const Brick* slot_brick = frame ? doc_.in_page(frame->brick()) : nullptr;
         if (!slot_brick) continue;
         const bool under_pointer = std::exchange(innermost, false);
-        if (const auto why = landing_refusal(doc_.catalogue(), doc_.bricks(), *brick, *slot_brick, frame->slot_name())) {
+        const auto why = brick ? landing_refusal(doc_.catalogue(), doc_.bricks(), *brick, *slot_brick, frame->slot_name())
+                               : holding_refusal(doc_.catalogue(), btype, *slot_brick, frame->slot_name());
+        if (why) {
             // The slot the user aims at says no: a slot around it is no answer.
             if (under_pointer) {
                 refusal = QString::fromStdString(*why);
@@ -230,7 +252,7 @@ std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global, QStrin
         for (const SlotItem& item : slot_items(frame))
             if (item.widget->geometry().center().y() < y) gap = item.first + item.bricks;
         Target target{frame, frame->brick(), frame->slot_name(), gap};
-        if (well_placed(brick->btype, slot_brick->btype)) return target;
+        if (well_placed(btype, slot_brick->btype)) return target;
         if (!accepting) accepting = std::move(target);
     }
     return accepting;
@@ -239,7 +261,9 @@ std::optional<CardDrag::Target> CardDrag::target_at(const QPoint& global, QStrin
 void CardDrag::show_target() {
     if (!target_ || !target_->frame) {
         mark_->hide();
-        QApplication::changeOverrideCursor(Qt::ForbiddenCursor);
+        // A new block let go outside every slot still goes by smart placement.
+        const bool placed_anyway = !new_type_.empty() && refusal_.isEmpty();
+        QApplication::changeOverrideCursor(placed_anyway ? Qt::ClosedHandCursor : Qt::ForbiddenCursor);
         return;
     }
     QApplication::changeOverrideCursor(Qt::ClosedHandCursor);

@@ -1,5 +1,7 @@
 #include "editor/views/local_media.h"
 
+#include <iterator>
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,27 @@ const char* browser_media_type(const QByteArray& qt_format) {
     for (const BrowserFormat& format : BROWSER_FORMATS)
         if (qt_format == format.qt_format) return format.media_type;
     return nullptr;
+}
+
+// The picture formats a pupil is asked for: the refusal names them and the
+// chooser offers them first, whether or not this computer's Qt reads them all.
+struct NamedFormat {
+    const char* name;
+    const char* patterns;
+};
+constexpr NamedFormat NAMED_PICTURES[] = {
+    {"PNG", "*.png"}, {"JPEG", "*.jpg *.jpeg"}, {"GIF", "*.gif"}, {"WebP", "*.webp"}, {"BMP", "*.bmp"},
+};
+
+// "PNG、JPEG、GIF、WebP 或 BMP".
+QString named_pictures() {
+    QString names;
+    const std::size_t count = std::size(NAMED_PICTURES);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) names += i + 1 == count ? QStringLiteral(" 或 ") : QStringLiteral("、");
+        names += QLatin1String(NAMED_PICTURES[i].name);
+    }
+    return names;
 }
 
 // The video files offered first in the chooser; any file whose type is a
@@ -69,7 +92,7 @@ LocalMedia read_picture(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(true);  // a photo stands as it was taken
     if (!reader.canRead())
-        return refused(QStringLiteral("“%1”不是能用的图片。\n请选 PNG、JPEG、GIF、WebP 或 BMP 图片。").arg(file_name(path)));
+        return refused(QStringLiteral("“%1”不是能用的图片。\n请选 %2 图片。").arg(file_name(path), named_pictures()));
     const QSize size = reader.size();
     const char* media_type = browser_media_type(reader.format());
     if (media_type && size.isValid() && within_side(size) && QFileInfo(path).size() <= PICTURE_KEPT_BYTES) {
@@ -131,6 +154,8 @@ QStringList local_media_filters(MediaKind kind) {
     if (kind == MediaKind::Video)
         return {QStringLiteral("视频 (%1)").arg(QLatin1String(VIDEO_PATTERNS)), all_files_filter()};
     QStringList patterns;
+    for (const NamedFormat& format : NAMED_PICTURES)
+        patterns << QString::fromLatin1(format.patterns).split(QLatin1Char(' '));
     for (const QByteArray& format : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
     patterns.removeDuplicates();

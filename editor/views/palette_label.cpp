@@ -24,7 +24,7 @@ PaletteLabel::PaletteLabel(PaletteView& palette, std::string btype, const QStrin
 
 void PaletteLabel::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QLabel::mousePressEvent(event);
-    run_guarded([&] { palette_.drag_start(btype_); });
+    run_guarded([&] { palette_.drag_start(btype_, this); });
 }
 
 void PaletteLabel::mouseMoveEvent(QMouseEvent* event) {
@@ -34,7 +34,7 @@ void PaletteLabel::mouseMoveEvent(QMouseEvent* event) {
 
 void PaletteLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QLabel::mouseReleaseEvent(event);
-    run_guarded([&] { palette_.drag_end(); });
+    run_guarded([&] { palette_.drag_end(event->globalPosition().toPoint()); });
 }
 
 }  // namespace tovani

@@ -20,6 +20,7 @@
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/layouts.h"
 #include "editor/ui/wheel_redirect.h"
+#include "editor/views/card_drag.h"
 #include "editor/views/drag_ghost.h"
 #include "editor/views/long_lists.h"
 #include "editor/views/palette_label.h"
@@ -56,6 +57,23 @@ std::vector<PaletteEntry> search_entries(const Catalogue& catalogue, const std::
         entries.push_back({btype, def->label, catalogue.category_colour(def->cat)});
     }
     return entries;
+}
+
+// "没有找到「…」的积木", with a long query cut short.
+QString nothing_found(const QString& query) {
+    constexpr qsizetype SHOWN = 30;
+    QString shown = query.trimmed();
+    if (shown.size() > SHOWN) shown = shown.left(shown.at(SHOWN - 1).isHighSurrogate() ? SHOWN - 1 : SHOWN) + QStringLiteral("…");
+    return QStringLiteral("没有找到「%1」的积木").arg(shown);
+}
+
+// A line of grey text under the labels (or in their place).
+QLabel* grey_note(const QString& text, QWidget* parent) {
+    auto* note = new QLabel(text, parent);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #888;"));
+    note->setAccessibleName(text);
+    return note;
 }
 
 // The search field keeps the keys that steer the results; the window's
@@ -204,15 +222,19 @@ void PaletteView::render_palette() {
         label->installEventFilter(wheel_sink_);
         layout->addWidget(label);
     }
+    const auto add_note = [&](const QString& text) {
+        QLabel* note = grey_note(text, palette_);
+        note->installEventFilter(wheel_sink_);
+        layout->addWidget(note);
+        return note;
+    };
+    // Without labels the palette is as narrow as its text: the note wraps at the pane's width instead.
+    if (entries.empty() && searching())
+        add_note(nothing_found(search_->text()))->setFixedWidth(std::max(canvas_->viewport()->width() - 2 * 2 - 8, 60));
     if (entries.size() > listed) {
-        auto* more = new QLabel(more_not_listed(static_cast<qsizetype>(entries.size() - listed),
-                                                searching() ? QStringLiteral("个结果") : QStringLiteral("个积木"),
-                                                searching() ? QStringLiteral("多输入几个字") : QStringLiteral("用上面的搜索找")),
-                                palette_);
-        more->setWordWrap(true);
-        more->setStyleSheet(QStringLiteral("color: #888;"));
-        more->installEventFilter(wheel_sink_);
-        layout->addWidget(more);
+        add_note(more_not_listed(static_cast<qsizetype>(entries.size() - listed),
+                                 searching() ? QStringLiteral("个结果") : QStringLiteral("个积木"),
+                                 searching() ? QStringLiteral("多输入几个字") : QStringLiteral("用上面的搜索找")));
     }
     layout->activate();
     palette_->adjustSize();
@@ -228,13 +250,28 @@ void PaletteView::on_catalogue_changed() {
         render_palette();
 }
 
-void PaletteView::drag_start(const std::string& btype) {
+void PaletteView::set_stage_drop(CardDrag* drop) {
+    if (drop_) disconnect(drop_, nullptr, this, nullptr);
+    drop_ = drop;
+    if (!drop_) return;
+    // Esc, or a new tree, ended the drag on the stage: the ghost goes too.
+    connect(drop_, &CardDrag::ended, this, [this] {
+        if (!drag_moved_) return;
+        clear_drag_ghost();
+        drag_type_.reset();
+        drag_moved_ = false;
+    });
+}
+
+void PaletteView::drag_start(const std::string& btype, QWidget* label) {
     drag_type_ = btype;
+    drag_label_ = label;
     drag_moved_ = false;
 }
 
 void PaletteView::drag_motion(QMouseEvent* event) {
     if (!drag_type_) return;
+    const QPoint global = event->globalPosition().toPoint();
     if (!drag_moved_) {
         drag_moved_ = true;
         const BlockDef* def = catalogue_.catalogue().find(*drag_type_);
@@ -243,18 +280,22 @@ void PaletteView::drag_motion(QMouseEvent* event) {
         drag_win_ = make_drag_ghost(window(), QString::fromStdString(def->label),
                                     QColor(QString::fromStdString(catalogue_.catalogue().category_colour(def->cat))));
         drag_win_->show();
+        if (drop_) drop_->begin_new(*drag_type_, global, drag_label_);
     }
-    if (drag_win_) drag_win_->move(drag_ghost_position(event->globalPosition().toPoint()));
+    if (drag_win_) drag_win_->move(drag_ghost_position(global));
+    if (drop_ && drop_->active()) drop_->motion(global);
 }
 
-void PaletteView::drag_end() {
+void PaletteView::drag_end(const QPoint& global) {
     if (!drag_type_) return;
     const std::string btype = *drag_type_;
+    const bool on_stage = drag_moved_ && drop_ && drop_->active();
     // The drag is over before placement runs, so a failure there leaves no ghost behind.
     clear_drag_ghost();
     drag_type_.reset();
     drag_moved_ = false;
-    doc_.add_to_selected(btype);
+    if (on_stage) drop_->finish(global);  // into the marked slot, else by smart placement
+    else doc_.add_to_selected(btype);
 }
 
 void PaletteView::clear_drag_ghost() {

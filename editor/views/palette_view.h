@@ -1,8 +1,10 @@
 #pragma once
 // The palette: a search field, the category tabs and, below them, the blocks
-// of the chosen category as coloured labels. A click on a label, or a drag
-// that ends anywhere, places the block next to the selection by smart
-// placement. Text in the search field lists the matching blocks of every
+// of the chosen category as coloured labels. A click on a label places the
+// block next to the selection by smart placement. A drag onto the stage
+// shows where the block will land and puts it there (the stage's drag of a
+// card does this for both); let go anywhere else, smart placement places
+// it. Text in the search field lists the matching blocks of every
 // category instead; Up/Down choose one, Return adds it, Esc goes back.
 
 #include <optional>
@@ -20,6 +22,7 @@ class QScrollArea;
 
 namespace tovani {
 
+class CardDrag;
 class Document;
 class BlockCatalogue;
 class WheelSink;
@@ -51,11 +54,14 @@ public:
     QButtonGroup* cat_group() const { return cat_group_; }
     QRadioButton* extension_tab() const { return extension_tab_; }
 
+    // Where a dragged block is shown its place on the stage and dropped.
+    void set_stage_drop(CardDrag* drop);
+
     // A gesture on a palette label: press picks the type, motion shows the
     // ghost, release places the block.
-    void drag_start(const std::string& btype);
+    void drag_start(const std::string& btype, QWidget* label);
     void drag_motion(QMouseEvent* event);
-    void drag_end();
+    void drag_end(const QPoint& global);
     const std::optional<std::string>& drag_type() const { return drag_type_; }
     QWidget* drag_win() const { return drag_win_; }
 
@@ -80,7 +86,9 @@ private:
     WheelSink* wheel_sink_ = nullptr;
 
     std::optional<std::string> drag_type_;
+    QPointer<QWidget> drag_label_;
     bool drag_moved_ = false;
+    QPointer<CardDrag> drop_;
     QPointer<QWidget> drag_win_;
 };
 

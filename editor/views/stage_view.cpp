@@ -1,6 +1,7 @@
 #include "editor/views/stage_view.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/layouts.h"
 #include "editor/ui/wheel_redirect.h"
+#include "editor/views/add_menu.h"
 #include "editor/views/brick_clipboard.h"
 #include "editor/views/card_drag.h"
 #include "editor/views/scrolling_canvas.h"
@@ -438,6 +440,7 @@ void StageView::show_add_menu(QWidget* widget, BrickId brick, const std::string&
     const BrickId target = brick;
     // The catalogue as it is now, extension types included.
     qsizetype listed = 0, unlisted = 0;
+    std::map<QRgb, QIcon> marks;  // one per category colour
     for (const auto& [btype, def] : doc_.catalogue().blocks()) {
         if (btype == "page") continue;
         if (std::find(allowed.begin(), allowed.end(), def.cat) == allowed.end()) continue;
@@ -446,15 +449,17 @@ void StageView::show_add_menu(QWidget* widget, BrickId brick, const std::string&
             continue;
         }
         ++listed;
-        QAction* action = menu->addAction(QString::fromStdString(def.label));
+        const QColor colour(QString::fromStdString(doc_.catalogue().category_colour(def.cat)));
+        auto mark = marks.find(colour.rgb());
+        if (mark == marks.end()) mark = marks.emplace(colour.rgb(), category_mark(colour)).first;
+        QAction* action = menu->addAction(mark->second, QString::fromStdString(def.label));
         connect(action, &QAction::triggered, this,
                 guarded([this, target, slot_name, type = btype](bool) { doc_.add_to_slot(target, slot_name, type); }));
     }
     if (unlisted > 0)
         menu->addAction(more_not_listed(unlisted, QStringLiteral("个积木"), QStringLiteral("用积木库的搜索找")))->setEnabled(false);
-    QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    if (auto* frame = qobject_cast<SlotFrame*>(widget)) origin = widget->mapToGlobal(frame->frame_rect().topLeft());
-    menu->popup(QPoint(origin.x(), origin.y() + 20));
+    const auto* frame = qobject_cast<SlotFrame*>(widget);
+    popup_at_button(menu, widget, frame && !frame->add_button_rect().isEmpty() ? frame->add_button_rect() : widget->rect());
 }
 
 void StageView::show_card_menu(BrickId brick, const QPoint& global) {

@@ -72,7 +72,8 @@ public:
     };
     CardPlace card_place(BrickId brick);
 
-    // Opens the add menu of `slot_name` of `brick` by `widget` (its slot frame).
+    // Opens the add menu of `slot_name` of `brick` at the add button of
+    // `widget` (its slot frame), or under `widget` itself.
     void show_add_menu(QWidget* widget, BrickId brick, const std::string& slot_name,
                        const std::vector<std::string>& allowed);
 

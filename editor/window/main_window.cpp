@@ -111,6 +111,8 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     connect(extensions_, &Extensions::reloadFailed, this, guarded([this](const QString& message) {
                 dialogs_->error(this, QStringLiteral("加载失败"), message);
             }));
+    // A block dragged from the palette lands on the stage as a card would.
+    left_->palette_view()->set_stage_drop(stage_->card_drag());
     // A drop says no in the hint: the user's hand is still on the mouse.
     connect(stage_->card_drag(), &CardDrag::refused, this, guarded([this](const QString& why) {
                 show_refusal(QString::fromUtf8(REFUSAL_TITLE), why);

@@ -237,6 +237,27 @@ TEST_F(LocalMediaTest, FilesThatCannotBeUsedAreRefusedAndChangeNothing) {
     EXPECT_EQ(doc().undo_stack()->count(), 0);
 }
 
+// The chooser offers every format that the refusal asks for.
+TEST_F(LocalMediaTest, ThePictureFilterListsEveryFormatTheRefusalNames) {
+    QFile file(path(QStringLiteral("notes.png")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("only words, no picture");
+    file.close();
+    const BrickId img = fresh("img");
+    dialogs().boxes.clear();
+    choose(img, "src", file.fileName());
+    ASSERT_EQ(dialogs().boxes.size(), 1u);
+    const QString& text = dialogs().boxes[0].text;
+    const qsizetype from = text.indexOf(QStringLiteral("请选 ")) + 3;
+    const QStringList names = text.mid(from, text.indexOf(QStringLiteral(" 图片"), from) - from)
+                                  .replace(QStringLiteral(" 或 "), QStringLiteral("、"))
+                                  .split(QStringLiteral("、"));
+    EXPECT_EQ(names, (QStringList{"PNG", "JPEG", "GIF", "WebP", "BMP"})) << text.toStdString();
+    const QStringList patterns = dialogs().last_filters.front().section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(' '));
+    for (const QString& name : names)
+        EXPECT_TRUE(patterns.contains(QStringLiteral("*.") + name.toLower())) << name.toStdString();
+}
+
 // The label is never part of the value: a key that edits starts a new value,
 // keys that only move or copy leave the picture as it is.
 TEST_F(LocalMediaTest, TypingOverTheLabelReplacesTheValue) {

@@ -2,9 +2,11 @@
 // editors, the block search and the warnings on misplaced bricks, through
 // real mouse and key events.
 #include <functional>
+#include <optional>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -279,6 +281,102 @@ TEST_F(MovesTest, TheLineShowsWhereTheCardWillLand) {
     }
 }
 
+
+// A block dragged from the palette takes the card drag's way onto the
+// stage: the same line, the same refusals; let go where no slot is, smart
+// placement puts it next to the selection (the box here).
+TEST_F(MovesTest, APaletteBlockLandsWhereItIsDropped) {
+    Page p{};  // built afresh for each case
+    const struct {
+        const char* name;
+        std::function<QPoint(QWidget*&)> aim;  // a point in the widget it sets
+        std::optional<std::size_t> gap;        // the place the line marks, if any
+        const char* body_after;                // "" for no change
+        const char* hint;                      // the refusal in the toolbar's hint, or ""
+    } cases[] = {
+        {"between the rule and the section",
+         [&](QWidget*& w) { w = card_of(p.hr); return QPoint(w->width() / 2, w->height() - 4); }, 2,
+         "div(body:[br]) hr p section", ""},
+        {"into an empty slot",
+         [&](QWidget*& w) {
+             SlotFrame* body = slot_frame(p.section, "里面放");
+             w = body;
+             return body->frame_rect().center();
+         },
+         0, "div(body:[br]) hr section(body:[p])", ""},
+        {"a slot that refuses it",
+         [&](QWidget*& w) {
+             SlotFrame* leave = slot_frame(p.section, "鼠标离开");
+             w = leave;
+             return leave->frame_rect().center();
+         },
+         std::nullopt, "", "放不进去：「段落」是结构积木，「鼠标离开」里只能放动作积木。"},
+        {"the page's head, outside every slot",
+         [&](QWidget*& w) {
+             CardHead* head = card_head(card_of(doc().root_id()));
+             w = head;
+             return head->title_rect().center();
+         },
+         std::nullopt, "div(body:[br p]) hr section", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().start_fresh();
+        p = build_page();
+        doc().select(p.div);
+        settle();
+        const std::string before = tree_picture();
+        const QString hint_before = win().hint()->text();
+
+        PaletteLabel* label = palette_label(QStringLiteral("段落"));
+        press_at(label, QPoint(10, 10));
+        move_to(label, QPoint(30, 20));
+        QWidget* over = nullptr;
+        const QPoint at = c.aim(over);
+        move_to(over, at);
+        ASSERT_NE(palette_view()->drag_win(), nullptr) << "the ghost follows";
+        const CardDrag* drag = win().stage_view()->card_drag();
+        EXPECT_EQ(drag->mark()->isVisible(), c.gap.has_value());
+        if (c.gap) {
+            ASSERT_TRUE(drag->target().has_value());
+            EXPECT_EQ(drag->target()->gap, *c.gap);
+        }
+        release_at(over, at);
+
+        EXPECT_EQ(palette_view()->drag_win(), nullptr);
+        EXPECT_FALSE(drag->active());
+        EXPECT_FALSE(drag->mark()->isVisible());
+        EXPECT_TRUE(dialogs().boxes.empty());
+        EXPECT_EQ(win().hint()->text(), *c.hint ? QString::fromUtf8(c.hint) : hint_before);
+        if (!*c.body_after) {
+            EXPECT_EQ(tree_picture(), before);
+            EXPECT_EQ(doc().undo_stack()->count(), 0);
+            continue;
+        }
+        EXPECT_EQ(body_shape(), c.body_after);
+        EXPECT_EQ(doc_at(doc().selected_id()).btype, "p");
+        ASSERT_NE(card_of(doc().selected_id()), nullptr);
+        EXPECT_EQ(doc().undo_stack()->count(), 1) << "one step";
+        doc().undo_stack()->undo();
+        settle();
+        EXPECT_EQ(tree_picture(), before);
+    }
+
+    // Esc while dragging: nothing lands, and the ghost goes.
+    doc().start_fresh();
+    p = build_page();
+    const std::string before = tree_picture();
+    PaletteLabel* label = palette_label(QStringLiteral("段落"));
+    CardFrame* hr = card_of(p.hr);
+    press_at(label, QPoint(10, 10));
+    move_to(label, QPoint(30, 20));
+    move_to(hr, QPoint(hr->width() / 2, 4));
+    EXPECT_TRUE(win().stage_view()->card_drag()->mark()->isVisible());
+    QTest::keyClick(&win(), Qt::Key_Escape);
+    EXPECT_EQ(palette_view()->drag_win(), nullptr);
+    release_at(hr, QPoint(hr->width() / 2, 4));
+    EXPECT_EQ(tree_picture(), before);
+}
 
 TEST_F(MovesTest, AShortPressStillJustSelects) {
     const Page p = build_page();
@@ -618,6 +716,47 @@ TEST_F(MovesTest, SearchFiltersEveryCategoryAndReturnAdds) {
     EXPECT_EQ(shown_labels().size(), 12);
     EXPECT_EQ(shown_labels().front(), QStringLiteral("文字颜色"));
     EXPECT_EQ(palette_view()->chosen_result(), -1);
+}
+
+// The search as a child types: any reading of a character, in full or by
+// its first letters, with or without spaces and tone marks. Blocks whose
+// reading starts where the query does come first; a query that finds
+// nothing says so in the palette.
+TEST_F(MovesTest, SearchFindsWhatAChildTypes) {
+    QLineEdit* field = palette_view()->search_field();
+    const struct {
+        const char* query;
+        const char* first;  // the first results, in order
+        bool all;           // and nothing after them
+        const char* note;   // the palette's note, or ""
+    } cases[] = {
+        {"tanchuang", "弹窗", true, ""},  // 弹 reads dan and tan
+        {"tc", "弹窗", true, ""},
+        {"dc", "弹窗", true, ""},
+        {"chongfu", "重复", true, ""},  // 重 reads zhong and chong
+        {"an niu", "按钮", true, ""},
+        {"ànniǔ", "按钮", true, ""},
+        {"ÀN  NIǓ", "按钮", true, ""},
+        // At the start of a reading or word (an, anim) before inside one (f-an-g).
+        {"an", "按钮 应用动画 定义动画 方框", false, ""},
+        {"tanchuangg", "", true, "没有找到「tanchuangg」的积木"},
+        {" 没有这个 ", "", true, "没有找到「没有这个」的积木"},
+    };
+    for (const auto& c : cases) {
+        field->clear();
+        field->setFocus();
+        type_text(field, QString::fromUtf8(c.query));
+        const QStringList first = QString::fromUtf8(c.first).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList shown = shown_labels();
+        EXPECT_EQ((c.all ? shown : shown.mid(0, first.size())).join(QLatin1Char(' ')).toStdString(), c.first) << c.query;
+        QStringList notes;
+        for (QLabel* note : palette_view()->palette()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<PaletteLabel*>(note)) notes << note->text();
+        EXPECT_EQ(notes.join(QLatin1Char('|')).toStdString(), c.note) << c.query;
+    }
+    // Return with nothing found adds nothing.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(doc().root().slot("body")->empty());
 }
 
 }  // namespace

@@ -162,7 +162,11 @@ TEST_F(StageTest, AButtonsClickSlotMenuListsTheActionsAndAddsIntoThatSlot) {
     ASSERT_EQ(texts.size(), 12);
     EXPECT_EQ(texts.front(), QStringLiteral("弹窗"));
     EXPECT_EQ(texts.back(), QStringLiteral("调用函数"));
-    EXPECT_EQ(menu->pos(), onclick->mapToGlobal(onclick->frame_rect().topLeft()) + QPoint(0, 20));
+    // At the button, under it; each entry marked in its category's colour.
+    EXPECT_EQ(menu->pos(), onclick->mapToGlobal(onclick->add_button_rect().bottomLeft()) + QPoint(0, 1));
+    const QColor action_colour(QString::fromStdString(catalogue().category_colour("动作")));
+    for (QAction* a : menu->actions())
+        EXPECT_EQ(a->icon().pixmap(16, 16).toImage().pixelColor(8, 8), action_colour) << a->text().toStdString();
 
     choose(menu, QStringLiteral("弹窗"));
     const BrickIds actions = doc_slot(body_child(0), "onclick");

@@ -1,32 +1,58 @@
 """Writes the pinyin table of the block search from the Unicode Han database.
 
 Reads Unihan_Readings.txt.bz2 (Debian's unicode-data) and writes a C++ file
-with every Han character's first Mandarin reading, tones taken off, sorted by
-code point. Run at build time: python3 make_pinyin_table.py IN.bz2 OUT.cpp
+with every reading of each Han character in today's Mandarin, tones taken
+off, the most common first, sorted by code point. Run at build time:
+python3 make_pinyin_table.py IN.bz2 OUT.cpp
 """
 import bz2
 import sys
 import unicodedata
 
+# Where the readings come from, the common one first: the usual reading, the
+# two modern dictionaries, and the readings counted in everyday texts. The
+# historical dictionary (kHanyuPinyin) is left out: its old readings would
+# find blocks a pupil never meant.
+FIELDS = ("kMandarin", "kXHC1983", "kTGHZ2013", "kHanyuPinlu")
+
 
 def plain(reading):
     # "nǚ" -> "nv", "dà" -> "da": the letters a pupil types.
-    reading = reading.replace("ü", "v").replace("Ü", "v")
-    letters = unicodedata.normalize("NFD", reading)
-    out = "".join(c for c in letters if not unicodedata.combining(c))
-    return out.replace("ü", "v").lower()
+    # ǚ comes apart into u, the diaeresis and the tone: the first two are v.
+    letters = unicodedata.normalize("NFD", reading.lower()).replace("u\u0308", "v")
+    return "".join(c for c in letters if not unicodedata.combining(c))
+
+
+def readings_in(field, value):
+    # kXHC1983 and kTGHZ2013 put page numbers before a colon, kHanyuPinlu
+    # counts in parentheses after the reading.
+    for item in value.split():
+        if field in ("kXHC1983", "kTGHZ2013"):
+            item = item.split(":", 1)[1]
+        elif field == "kHanyuPinlu":
+            item = item.split("(", 1)[0]
+        yield plain(item)
 
 
 def main(source, target):
-    entries = []
+    found = {}
     with bz2.open(source, "rt", encoding="utf-8") as lines:
         for line in lines:
-            if line.startswith("#") or "\tkMandarin\t" not in line:
+            if line.startswith("#") or not line.strip():
                 continue
-            code, _, readings = line.rstrip("\n").split("\t")
-            first = plain(readings.split()[0])
-            if first.isascii() and first.isalpha():
-                entries.append((int(code[2:], 16), first))
+            code, field, value = line.rstrip("\n").split("\t")
+            if field not in FIELDS:
+                continue
+            found.setdefault(int(code[2:], 16), {})[field] = value
+    entries = []
+    for code, fields in found.items():
+        readings = []
+        for field in FIELDS:
+            for reading in readings_in(field, fields.get(field, "")):
+                if reading.isascii() and reading.isalpha() and reading not in readings:
+                    readings.append(reading)
+        if readings:
+            entries.append((code, ",".join(readings)))
     entries.sort()
     with open(target, "w", encoding="utf-8") as out:
         out.write("// Made at build time from the Unicode Han database; do not edit.\n")
@@ -36,7 +62,7 @@ def main(source, target):
         for i in range(0, len(entries), 12):
             out.write("    " + ", ".join("0x%X" % c for c, _ in entries[i:i + 12]) + ",\n")
         out.write("};\n")
-        out.write("// The readings of CODES, in order, each ended by a blank.\n")
+        out.write("// The readings of CODES, in order, split by commas, each character's ended by a blank.\n")
         out.write("const char* const READINGS =\n")
         for i in range(0, len(entries), 16):
             out.write('    "' + "".join(r + " " for _, r in entries[i:i + 16]) + '"\n')
