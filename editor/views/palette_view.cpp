@@ -296,6 +296,7 @@ void PaletteView::drag_end(const QPoint& global) {
     drag_moved_ = false;
     if (on_stage) drop_->finish(global);  // into the marked slot, else by smart placement
     else doc_.add_to_selected(btype);
+    Q_EMIT placedByPointer();
 }
 
 void PaletteView::clear_drag_ghost() {

@@ -34,6 +34,13 @@ public:
     PaletteView(Document& doc, BlockCatalogue& catalogue, QWidget* parent);
 
     const QString& category() const { return current_category_; }
+
+Q_SIGNALS:
+    // A block was clicked or dragged onto the stage: the keys should go to
+    // its new card, not stay in an entry that had them.
+    void placedByPointer();
+
+public:
     void choose_category(const QString& category);
     void render_palette();
 

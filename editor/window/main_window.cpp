@@ -103,6 +103,10 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     connect(pages_, &PageBuilder::generationFailed, this, &MainWindow::show_failure);
     connect(doc_, &Document::editFailed, this, &MainWindow::show_failure);
     connect(stage_, &StageView::noted, this, &MainWindow::show_note);
+    // The keys follow a block placed with the pointer to its card, so Delete takes that card.
+    connect(left_->palette_view(), &PaletteView::placedByPointer, this, [this] {
+        stage_->canvas()->setFocus(Qt::OtherFocusReason);
+    });
     connect(doc_, &Document::refused, this, guarded([this](const QString& title, const QString& text) {
                 dialogs_->information(this, title, text);
             }));
