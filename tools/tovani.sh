@@ -13,7 +13,7 @@ BUILD_PACKAGES=(
   pybind11-dev python3-dev nlohmann-json3-dev libsimdjson-dev libseccomp-dev unicode-data
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-color-emoji
-  qt6-translations-l10n
+  qt6-translations-l10n qt6-image-formats-plugins
 )
 # What the tests need besides: a private X server for the crash notice,
 # Chromium driven from Node.js for the generated pages, the desktop
