@@ -65,6 +65,7 @@ class SearchField : public QLineEdit {
 public:
     explicit SearchField(PaletteView& palette, QWidget* parent) : QLineEdit(parent), palette_(palette) {
         setPlaceholderText(QStringLiteral("搜索积木…"));
+        setAccessibleName(QStringLiteral("搜索积木"));
         setClearButtonEnabled(true);
     }
 

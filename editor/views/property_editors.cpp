@@ -94,8 +94,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, const Brick& brick, const std
     layout->setSpacing(4);
     parent->layout()->addWidget(row);
 
-    const QString row_label = qs(label);
-    auto* cell = new QLabel(row_label, row);
+    auto* cell = new QLabel(qs(label), row);
     cell->setFont(row_font());
     set_foreground(cell, QColor(0x55, 0x55, 0x55));
     cell->setFixedWidth(char_width(cell, 8));
@@ -109,7 +108,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, const Brick& brick, const std
 
     if (kind == "color") {
         auto* swatch = new ColourSwatch(swatch_colour(stored), row);
-        swatch->setAccessibleName(row_label);
+        cell->setBuddy(swatch);  // names it for a screen reader, asked only when one listens
         connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key] { pick_color(self, key); }));
         layout->addWidget(swatch);
         update_value_mark(swatch, brick, key);
@@ -128,7 +127,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, const Brick& brick, const std
             },
             shown_first);
         combo->setFixedWidth(char_width(combo, choice->width_chars) + 28);
-        combo->setAccessibleName(row_label);  // a list is named by its row, not by its value
+        cell->setBuddy(combo);  // a list is named by its row, not by its value
         // `activated` also fires when the entry already shown is chosen again.
         connect(combo, &QComboBox::activated, this, guarded([this, self, key, combo](int index) {
                     doc_.set_prop(self, key, combo->itemData(index).toString().toStdString(),
@@ -147,7 +146,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, const Brick& brick, const std
         },
         [this] { doc_.end_typing_burst(); });
     entry->setFont(row_font());
-    entry->setAccessibleName(row_label);
+    cell->setBuddy(entry);
     entry->setTextMargins(0, 1, 0, 1);
     show_in_entry(entry, brick, key);
     layout->addWidget(entry, 1);
@@ -155,7 +154,6 @@ QWidget* PropertyEditors::add_row(QWidget* parent, const Brick& brick, const std
     if (const std::optional<MediaKind> media = media_kind(brick.btype, key)) {
         auto* choose = new QPushButton(QStringLiteral("选择文件…"), row);
         choose->setFont(row_font());
-        choose->setAccessibleName(row_label + QStringLiteral("：选择文件"));
         choose->setToolTip(*media == MediaKind::Picture ? QStringLiteral("从电脑里选一张图片，放进工程")
                                                         : QStringLiteral("从电脑里选一个视频，放进工程"));
         connect(choose, &QPushButton::clicked, this,

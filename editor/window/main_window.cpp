@@ -153,8 +153,9 @@ QWidget* MainWindow::build_toolbar(QWidget* central) {
     warning_->setContentsMargins(0, 0, 12, 0);
     set_foreground(warning_, FAILURE_RED);
     bar->addWidget(warning_);
-    hint_ = new QLabel(HINT, toolbar);
+    hint_ = new QLabel(toolbar);
     set_accessible_role(hint_, QAccessible::StatusBar);  // a screen reader reads what it says
+    hint_->setText(HINT);
     set_foreground(hint_, HINT_GREY);
     bar->addWidget(hint_);
     return toolbar;

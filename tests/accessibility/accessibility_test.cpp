@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "editor/views/stage_canvas.h"
 #include "ui_support.h"
 
 namespace tovani::testing {
@@ -195,8 +196,10 @@ TEST_F(AccessibilityTest, EveryEditComesWithItsEvent) {
 
     std::vector<Heard> events;
     heard = &events;
+    // The bridge is on (the test runs with QT_LINUX_ACCESSIBILITY_ALWAYS_ON); the
+    // handler hears what it would send.
+    ASSERT_TRUE(wait_until([] { return QAccessible::isActive(); }));
     const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(record);
-    QAccessible::setActive(true);
     for (const Case& c : cases) {
         events.clear();
         c.run();
@@ -205,7 +208,6 @@ TEST_F(AccessibilityTest, EveryEditComesWithItsEvent) {
         });
         EXPECT_TRUE(found) << c.edit << ": " << events.size() << " events";
     }
-    QAccessible::setActive(false);
     QAccessible::installUpdateHandler(before);
     heard = nullptr;
 }
