@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QAccessible>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -187,7 +188,10 @@ TEST_F(AccessibilityTest, EveryEditComesWithItsEvent) {
          QAccessible::NameChanged, QAccessible::StatusBar, QStringLiteral("放不进去：这里放不下")},
         {"save",
          [&] {
-             win().resume_file(dir.filePath(QStringLiteral("作品.brick")));
+             // Work that goes on with a file of its own: Ctrl+S writes it at once.
+             const QString file = dir.filePath(QStringLiteral("作品.brick"));
+             QFile(file).open(QIODevice::WriteOnly);
+             win().resume_file(file);
              win().save();
              wait_until([] { return win().hint()->text().startsWith(QStringLiteral("已保存")); });
          },
