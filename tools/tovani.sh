@@ -19,8 +19,10 @@ BUILD_PACKAGES=(
 # Chromium driven from Node.js for the generated pages, the desktop
 # tools that check the installed menu entry and file type, and what cpack
 # needs to build the Debian package (dpkg-shlibdeps, file) and the checks of
-# its metainfo and of the package.
-TEST_PACKAGES=(xvfb xauth chromium nodejs npm desktop-file-utils shared-mime-info xdg-utils dpkg-dev file appstream lintian)
+# its metainfo and of the package; a session bus with AT-SPI and its Python
+# bindings to read the window as a screen reader does.
+TEST_PACKAGES=(xvfb xauth chromium nodejs npm desktop-file-utils shared-mime-info xdg-utils dpkg-dev file appstream lintian
+  dbus at-spi2-core python3-pyatspi)
 
 install_packages() {
   local missing=()

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -73,6 +74,54 @@ void BM_StageMove(benchmark::State& state) {
     state.counters["steps_per_iteration"] = 2;
 }
 BENCHMARK(BM_StageMove)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// What a screen reader adds to a stage step: with one attached (a handler
+// that does what the bridge does with each event: asks for the interface and
+// reads its name, role and state) and with none. Time per step of select,
+// add, move and remove.
+int events_heard = 0;
+void like_a_bridge(QAccessibleEvent* event) {
+    ++events_heard;
+    if (QAccessibleInterface* iface = event->accessibleInterface()) {
+        benchmark::DoNotOptimize(iface->text(QAccessible::Name));
+        benchmark::DoNotOptimize(iface->role());
+        benchmark::DoNotOptimize(iface->state());
+    }
+}
+
+void BM_StageStepsWithScreenReader(benchmark::State& state) {
+    const bool attached = state.range(1) != 0;
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    QAccessible::UpdateHandler before = nullptr;
+    if (attached) {
+        before = QAccessible::installUpdateHandler(like_a_bridge);
+        QAccessible::setActive(true);
+    }
+    events_heard = 0;
+    const BrickId root = doc().root_id();
+    const BrickId first = doc().root().slot("body")->front();
+    constexpr int STEPS = 4;
+    for (auto _ : state) {
+        double seconds = timed_step([&] { doc().select(first); });
+        seconds += timed_step([&] { doc().add_to_slot(root, "body", "p"); });
+        seconds += timed_step([] { doc().move(doc().selected_id(), -1); });
+        seconds += timed_step([] { doc().remove(doc().selected_id()); });
+        state.SetIterationTime(seconds / STEPS);
+    }
+    if (attached) {
+        QAccessible::setActive(false);
+        QAccessible::installUpdateHandler(before);
+    }
+    state.counters["events_per_step"] =
+        static_cast<double>(events_heard) / static_cast<double>(state.iterations() * STEPS);
+}
+BENCHMARK(BM_StageStepsWithScreenReader)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->ArgNames({"bricks", "screen_reader"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // Scrolling a screenful at a time through the middle of the page.
 void BM_StageScroll(benchmark::State& state) {

@@ -1,3 +1,4 @@
+#include "editor/ui/accessible_role.h"
 #include "editor/views/palette_view.h"
 
 #include <algorithm>
@@ -82,6 +83,7 @@ class SearchField : public QLineEdit {
 public:
     explicit SearchField(PaletteView& palette, QWidget* parent) : QLineEdit(parent), palette_(palette) {
         setPlaceholderText(QStringLiteral("搜索积木…"));
+        setAccessibleName(QStringLiteral("搜索积木"));
         setClearButtonEnabled(true);
     }
 
@@ -126,6 +128,7 @@ PaletteView::PaletteView(Document& doc, BlockCatalogue& catalogue, QWidget* pare
     auto* area_layout = column(palette_area_, 4, 4, 4, 4);
     canvas_ = scrolling_canvas(QColor(QStringLiteral("#f0f0f0")), palette_area_);
     palette_ = new QWidget();
+    set_accessible_role(palette_, QAccessible::List, QStringLiteral("积木列表"));
     auto* palette_layout = column(palette_, 2, 3, 2, 3);
     palette_layout->setSpacing(6);
     palette_layout->setSizeConstraint(QLayout::SetFixedSize);  // natural size, follows the labels

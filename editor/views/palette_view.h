@@ -33,6 +33,7 @@ class PaletteView : public QWidget {
 public:
     PaletteView(Document& doc, BlockCatalogue& catalogue, QWidget* parent);
 
+    Document& document() const { return doc_; }
     const QString& category() const { return current_category_; }
 
 Q_SIGNALS:

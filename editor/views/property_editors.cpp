@@ -108,6 +108,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, const Brick& brick, const std
 
     if (kind == "color") {
         auto* swatch = new ColourSwatch(swatch_colour(stored), row);
+        cell->setBuddy(swatch);  // names it for a screen reader, asked only when one listens
         connect(swatch, &ColourSwatch::clicked, this, guarded([this, self, key] { pick_color(self, key); }));
         layout->addWidget(swatch);
         update_value_mark(swatch, brick, key);
@@ -126,6 +127,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, const Brick& brick, const std
             },
             shown_first);
         combo->setFixedWidth(char_width(combo, choice->width_chars) + 28);
+        cell->setBuddy(combo);  // a list is named by its row, not by its value
         // `activated` also fires when the entry already shown is chosen again.
         connect(combo, &QComboBox::activated, this, guarded([this, self, key, combo](int index) {
                     doc_.set_prop(self, key, combo->itemData(index).toString().toStdString(),
@@ -144,6 +146,7 @@ QWidget* PropertyEditors::add_row(QWidget* parent, const Brick& brick, const std
         },
         [this] { doc_.end_typing_burst(); });
     entry->setFont(row_font());
+    cell->setBuddy(entry);
     entry->setTextMargins(0, 1, 0, 1);
     show_in_entry(entry, brick, key);
     layout->addWidget(entry, 1);

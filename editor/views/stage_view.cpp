@@ -28,6 +28,7 @@
 #include "editor/views/property_editors.h"
 #include "editor/views/long_lists.h"
 #include "editor/views/stage_measurer.h"
+#include "editor/views/stage_announcer.h"
 #include "editor/views/stage_widgets.h"
 
 namespace tovani {
@@ -105,6 +106,7 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     });
     connect(&doc_, &Document::selectionChanged, this, &StageView::on_selection_changed);
     connect(&doc_, &Document::propertyChanged, this, &StageView::on_property_changed);
+    new StageAnnouncer(doc_, *this);
     refresh();
 }
 

@@ -19,7 +19,10 @@ void update_value_mark(QWidget* editor, const Brick& brick, const std::string& k
     const std::string* value = brick.prop(key);
     const std::string warning = value ? value_warning(brick.btype, key, *value) : std::string();
     if (warning.empty()) {
-        if (mark) mark->hide();
+        if (mark) {
+            mark->hide();
+            editor->setAccessibleDescription(QString());
+        }
         return;
     }
     if (!mark) {
@@ -27,7 +30,11 @@ void update_value_mark(QWidget* editor, const Brick& brick, const std::string& k
         auto* layout = static_cast<QBoxLayout*>(row->layout());
         layout->insertWidget(layout->indexOf(editor) + 1, mark);
     }
-    mark->setToolTip(QString::fromStdString(warning));
+    const QString said = QString::fromStdString(warning);
+    mark->setToolTip(said);
+    // A screen reader hears the warning with the field it belongs to.
+    mark->setAccessibleName(QStringLiteral("⚠ ") + said);
+    editor->setAccessibleDescription(QStringLiteral("⚠ ") + said);
     mark->show();
 }
 

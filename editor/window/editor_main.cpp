@@ -15,6 +15,7 @@
 #include "editor/ui/dialogs.h"
 #include "editor/ui/fonts.h"
 #include "editor/ui/interface_language.h"
+#include "editor/views/accessible_factory.h"
 #include "editor/watchdog/heartbeat.h"
 #include "editor/window/main_window.h"
 
@@ -23,6 +24,7 @@ namespace tovani {
 void prepare_interface() {
     install_interface_language();
     install_font_fallbacks();
+    install_accessibility();
 }
 
 const std::atomic<double>& start_liveness(MainWindow& window) {

@@ -17,6 +17,7 @@
 #include "editor/document/document.h"
 #include "editor/extensions/extensions.h"
 #include "editor/page/page_builder.h"
+#include "editor/ui/accessible_role.h"
 #include "editor/ui/action_button.h"
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/dialogs.h"
@@ -138,7 +139,7 @@ CodePane* MainWindow::code_pane() const { return right_->code(); }
 QWidget* MainWindow::build_toolbar(QWidget* central) {
     auto* toolbar = new QWidget(central);
     toolbar_ = toolbar;
-    toolbar->setAccessibleName(QStringLiteral("工具栏"));
+    set_accessible_role(toolbar, QAccessible::ToolBar, QStringLiteral("工具栏"));
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(8, 6, 8, 6);
     bar->setSpacing(0);
@@ -164,7 +165,9 @@ QWidget* MainWindow::build_toolbar(QWidget* central) {
     warning_->setContentsMargins(0, 0, 12, 0);
     set_foreground(warning_, FAILURE_RED);
     bar->addWidget(warning_);
-    hint_ = new QLabel(HINT, toolbar);
+    hint_ = new QLabel(toolbar);
+    set_accessible_role(hint_, QAccessible::StatusBar);  // a screen reader reads what it says
+    hint_->setText(HINT);
     set_foreground(hint_, HINT_GREY);
     bar->addWidget(hint_);
     return toolbar;
@@ -178,8 +181,10 @@ QWidget* MainWindow::build_panes(QWidget* central) {
     split_layout->addWidget(split);
 
     left_ = new LeftPane(*doc_, *extensions_, *dialogs_, split);
+    set_accessible_role(left_, QAccessible::Pane, QStringLiteral("积木区"));
 
     auto* middle = new QFrame(split);
+    set_accessible_role(middle, QAccessible::Pane, QStringLiteral("拼接区"));
     auto* middle_layout = column(middle);
     middle_layout->addWidget(pane_title(QStringLiteral("拼接区（鼠标滚轮可上下滚动）"), middle));
     stage_ = new StageView(*doc_, *dialogs_, middle);
@@ -188,6 +193,7 @@ QWidget* MainWindow::build_panes(QWidget* central) {
     // Right: the generated code, and the page live in the tab beside it. The
     // code is editable, but nothing ever reads it back.
     auto* right = new QFrame(split);
+    set_accessible_role(right, QAccessible::Pane, QStringLiteral("代码区"));
     auto* right_layout = column(right);
     right_layout->addWidget(pane_title(QStringLiteral("生成的代码（自动，不用管）"), right));
     right_ = new RightPane(*dialogs_, right);
