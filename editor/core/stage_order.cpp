@@ -5,7 +5,8 @@
 namespace tovani {
 
 std::vector<DrawnSlot> drawn_slots(const Catalogue& catalogue, const Brick& brick) {
-    if (brick.collapsed) return {};
+    // The page's own card is never folded.
+    if (brick.collapsed && brick.parent) return {};
     return card_slots(catalogue, brick);
 }
 
