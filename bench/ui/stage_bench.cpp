@@ -122,6 +122,45 @@ BENCHMARK(BM_StageStepsWithScreenReader)
     ->ArgNames({"bricks", "screen_reader"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+// Folding the last card of the page's body with everything in it, and
+// unfolding it again (two steps), until the stage is drawn; each step's
+// time is a counter of its own.
+void BM_StageFold(benchmark::State& state) {
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    const BrickId card = doc().root().slot("body")->back();
+    double fold_ms = 0, unfold_ms = 0;
+    for (auto _ : state) {
+        const double fold = timed_step([&] { doc().set_collapsed(card, true); });
+        const double unfold = timed_step([&] { doc().set_collapsed(card, false); });
+        fold_ms += fold * 1e3;
+        unfold_ms += unfold * 1e3;
+        state.SetIterationTime(fold + unfold);
+    }
+    state.counters["fold_ms"] = fold_ms / static_cast<double>(state.iterations());
+    state.counters["unfold_ms"] = unfold_ms / static_cast<double>(state.iterations());
+    state.counters["steps_per_iteration"] = 2;
+}
+BENCHMARK(BM_StageFold)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// "全部折叠" from the page's menu, until the stage shows the folded page;
+// "全部展开" after it is a counter (the unfolded page is measured on a
+// thread, its top at once).
+void BM_StageFoldAll(benchmark::State& state) {
+    open_tree(static_cast<int>(state.range(0)));
+    settle();
+    double unfold_ms = 0;
+    for (auto _ : state) {
+        const double fold = timed_step([] { doc().collapse_all(); });
+        unfold_ms += timed_step([] { doc().expand_all(); }) * 1e3;
+        state.SetIterationTime(fold);
+        while (editor().stage_view()->measuring()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        doc().undo_stack()->clear();
+    }
+    state.counters["unfold_all_ms"] = unfold_ms / static_cast<double>(state.iterations());
+    state.counters["bricks"] = static_cast<double>(doc().bricks().subtree_size(doc().root_id()));
+}
+BENCHMARK(BM_StageFoldAll)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Scrolling a screenful at a time through the middle of the page.
 void BM_StageScroll(benchmark::State& state) {

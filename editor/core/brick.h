@@ -8,6 +8,7 @@
 // through `const Brick&`, which stays good until the next change of the tree.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,8 @@
 namespace tovani {
 
 class Catalogue;
+class BrickReader;
+class FrozenTree;
 using BrickIds = std::vector<BrickId>;
 
 // One slot of a brick: its name and its children in order.
@@ -68,6 +71,7 @@ public:
 private:
     friend class BrickStore;
     template <class> friend class BrickBuilder;
+    friend std::shared_ptr<const FrozenTree> without_disabled(const BrickReader& bricks, BrickId root);
     BrickIds* find_mut(std::string_view name) {
         for (BrickSlot& slot : slots_)
             if (same_text(slot.name.str(), name)) return &slot.children;
@@ -85,6 +89,12 @@ struct Brick {
     BrickId parent;       // none for a root (the page, or a detached subtree's top)
     std::uint16_t parent_slot = 0;  // which of the parent's slots holds it
     bool used = false;    // false for a place in storage that holds no brick
+    // What the user marked on the card; kept in the project, never in the
+    // page. Written through the storage (`set_disabled`, `set_comment`),
+    // which keeps count of them per page; they fit beside the fields above.
+    bool collapsed = false;    // the card shows its head and a summary only
+    bool disabled = false;     // switched off: the page leaves it out, with everything in it
+    bool has_comment = false;  // the storage holds a note for it (BrickReader::comment)
 
     // The value of a property, or nullptr.
     const std::string* prop(std::string_view key) const { return props.find(key); }

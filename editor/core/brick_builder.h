@@ -64,6 +64,11 @@ public:
         bricks_.edit(brick).props.set(std::move(key), std::move(value));
     }
 
+    // The marks of a card (brick.h); an empty note is no note.
+    void set_collapsed(BrickId brick, bool collapsed) { bricks_.set_collapsed(brick, collapsed); }
+    void set_disabled(BrickId brick, bool disabled) { bricks_.set_disabled(brick, disabled); }
+    void set_comment(BrickId brick, std::string text) { bricks_.set_comment(brick, std::move(text)); }
+
     // Room for `count` slots, so that adding them one by one copies nothing.
     void reserve_slots(BrickId brick, std::size_t count) { bricks_.edit(brick).slots.slots_.reserve(count); }
 
@@ -107,11 +112,15 @@ public:
     }
 
     // A copy of the subtree of `root` in `from` (any storage or frozen copy),
-    // without a parent: the same types, properties and slots in their order.
+    // without a parent: the same types, properties and slots in their order,
+    // and the same marks.
     BrickId copy(const BrickReader& from, BrickId root) {
         const Brick& source = from.at(root);
         const BrickId made = make(source.btype.str());
         bricks_.edit(made).props = source.props;
+        if (source.collapsed) set_collapsed(made, true);
+        if (source.disabled) set_disabled(made, true);
+        if (const std::string* note = from.comment(source)) set_comment(made, *note);
         for (const BrickSlot& slot : source.slots) {
             const std::size_t index = add_slot(made, slot.name.str());
             BrickIds children;

@@ -1,5 +1,6 @@
 #include "editor/core/brick_store.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,46 @@ std::uint32_t place_in_page(BrickId id) { return id.index & (kBrickPageSize - 1)
 }
 
 }  // namespace
+
+// ---- what a page keeps beside its bricks ----
+
+namespace {
+auto comment_at(std::vector<PageComment>& comments, std::uint32_t place) {
+    return std::lower_bound(comments.begin(), comments.end(), place,
+                            [](const PageComment& c, std::uint32_t p) { return c.place < p; });
+}
+}  // namespace
+
+const std::string* BrickPage::comment(std::uint32_t place) const {
+    const auto it = std::lower_bound(comments.begin(), comments.end(), place,
+                                     [](const PageComment& c, std::uint32_t p) { return c.place < p; });
+    return it != comments.end() && it->place == place ? &it->text : nullptr;
+}
+
+void BrickPage::set_comment(Brick& brick, std::uint32_t place, std::string text) {
+    const auto it = comment_at(comments, place);
+    const bool there = it != comments.end() && it->place == place;
+    if (text.empty()) {
+        if (there) comments.erase(it);
+    } else if (there) {
+        it->text = std::move(text);
+    } else {
+        comments.insert(it, PageComment{static_cast<std::uint16_t>(place), std::move(text)});
+    }
+    brick.has_comment = comment(place) != nullptr;
+}
+
+void BrickPage::set_disabled(Brick& brick, bool on) {
+    if (brick.disabled == on) return;
+    brick.disabled = on;
+    if (on) ++disabled;
+    else --disabled;
+}
+
+void BrickPage::forget_marks(Brick& brick, std::uint32_t place) {
+    set_disabled(brick, false);
+    if (brick.has_comment) set_comment(brick, place, {});
+}
 
 // ---- reading ----
 
@@ -67,6 +108,18 @@ std::size_t BrickReader::subtree_size(BrickId root, std::size_t most) const {
         for (const BrickSlot& slot : b->slots) stack.insert(stack.end(), slot.children.begin(), slot.children.end());
     }
     return n;
+}
+
+const std::string* BrickReader::comment(const Brick& brick) const {
+    if (!brick.has_comment) return nullptr;
+    const std::uint32_t p = page_of(brick.id);
+    return p < pages_.size() && pages_[p] ? pages_[p]->comment(place_in_page(brick.id)) : nullptr;
+}
+
+bool BrickReader::any_disabled() const {
+    for (const auto& page : pages_)
+        if (page && page->disabled) return true;
+    return false;
 }
 
 // ---- page places ----
@@ -139,7 +192,18 @@ BrickIds& BrickStore::edit_slot(BrickId brick, std::size_t slot_index) {
     return edit(brick).slots.at_mut(slot_index).children;
 }
 
+void BrickStore::set_disabled(BrickId id, bool disabled) {
+    Brick& brick = edit(id);
+    pages_[page_of(id)]->set_disabled(brick, disabled);
+}
+
+void BrickStore::set_comment(BrickId id, std::string text) {
+    Brick& brick = edit(id);
+    pages_[page_of(id)]->set_comment(brick, place_in_page(id), std::move(text));
+}
+
 void BrickStore::free_one(Brick& brick, std::uint32_t p) {
+    pages_[p]->forget_marks(brick, place_in_page(brick.id));
     brick = Brick{};
     --live_;
     BrickPage& page = *pages_[p];
@@ -230,13 +294,20 @@ BrickId BrickStore::Batch::make(Name btype) {
     return brick.id;
 }
 
-Brick& BrickStore::Batch::edit(BrickId id) {
-    const std::uint32_t p = page_of(id);
-    if (p < by_page_.size() && by_page_[p] && by_page_[p]->generation == id.generation) {
-        Brick& brick = by_page_[p]->bricks[place_in_page(id)];
-        if (brick.used) return brick;
-    }
+BrickPage& BrickStore::Batch::page_of(BrickId id) {
+    const std::uint32_t p = tovani::page_of(id);
+    if (p < by_page_.size() && by_page_[p] && by_page_[p]->generation == id.generation &&
+        by_page_[p]->bricks[place_in_page(id)].used)
+        return *by_page_[p];
     gone(id);
+}
+
+Brick& BrickStore::Batch::edit(BrickId id) { return page_of(id).bricks[place_in_page(id)]; }
+
+void BrickStore::Batch::set_disabled(BrickId id, bool disabled) { page_of(id).set_disabled(edit(id), disabled); }
+
+void BrickStore::Batch::set_comment(BrickId id, std::string text) {
+    page_of(id).set_comment(edit(id), place_in_page(id), std::move(text));
 }
 
 void BrickStore::Batch::take_in(Batch&& other) {

@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/core/brick.h"
@@ -35,11 +37,27 @@ namespace tovani {
 inline constexpr unsigned kBrickPageBits = 9;
 inline constexpr std::uint32_t kBrickPageSize = 1u << kBrickPageBits;  // 512 bricks
 
+// A brick's note, by its place in the page. Notes are rare: a page keeps
+// the few it has beside its bricks instead of every brick a field for one.
+struct PageComment {
+    std::uint16_t place;
+    std::string text;
+};
+
 struct BrickPage {
     std::uint32_t generation = 1;
-    std::uint32_t filled = 0;  // places handed out, from the start
-    std::uint32_t live = 0;    // bricks not freed
+    std::uint32_t filled = 0;    // places handed out, from the start
+    std::uint32_t live = 0;      // bricks not freed
+    std::uint32_t disabled = 0;  // bricks switched off, so a page without any is passed over
+    std::vector<PageComment> comments;  // sorted by place
     std::array<Brick, kBrickPageSize> bricks;
+
+    const std::string* comment(std::uint32_t place) const;
+    // An empty text takes the note away.
+    void set_comment(Brick& brick, std::uint32_t place, std::string text);
+    void set_disabled(Brick& brick, bool disabled);
+    // What the page keeps for `brick` beside it goes (the brick is freed).
+    void forget_marks(Brick& brick, std::uint32_t place);
 };
 using BrickPages = std::vector<std::shared_ptr<BrickPage>>;
 
@@ -73,6 +91,11 @@ public:
     // Number of bricks in the subtree, `root` included; counting stops at
     // `most`.
     std::size_t subtree_size(BrickId root, std::size_t most = SIZE_MAX) const;
+    // The note of `brick`, or nullptr.
+    const std::string* comment(const Brick& brick) const;
+    // Whether any brick of the storage, in a tree or held out of it, is
+    // switched off: a look at each page, not at each brick.
+    bool any_disabled() const;
 
     const std::shared_ptr<NameTable>& names() const { return names_; }
     // The pages themselves, for counting what two copies share.
@@ -135,6 +158,10 @@ public:
     // Slot `slot` of `brick` for writing, or nullptr when it has none.
     BrickIds* edit_slot(BrickId brick, std::string_view slot);
     BrickIds& edit_slot(BrickId brick, std::size_t slot_index);
+    // The marks of a card (brick.h); an empty note is no note.
+    void set_collapsed(BrickId id, bool collapsed) { edit(id).collapsed = collapsed; }
+    void set_disabled(BrickId id, bool disabled);
+    void set_comment(BrickId id, std::string text);
     // Frees `root` and its subtree. Pages left empty go to `released()`.
     void free_subtree(BrickId root);
 
@@ -155,6 +182,9 @@ public:
 
         BrickId make(Name btype);
         Brick& edit(BrickId id);  // a brick of this batch
+        void set_collapsed(BrickId id, bool collapsed) { edit(id).collapsed = collapsed; }
+        void set_disabled(BrickId id, bool disabled);
+        void set_comment(BrickId id, std::string text);
         const Brick& at(BrickId id) const { return const_cast<Batch*>(this)->edit(id); }
         Name name(std::string_view text) { return Name(names_->intern(text)); }
         std::size_t size() const { return made_; }
@@ -163,6 +193,7 @@ public:
 
     private:
         friend class BrickStore;
+        BrickPage& page_of(BrickId id);
         Batch(std::shared_ptr<PagePlaces> places, std::shared_ptr<NameTable> names)
             : places_(std::move(places)), names_(std::move(names)) {}
         std::shared_ptr<PagePlaces> places_;

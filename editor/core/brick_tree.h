@@ -117,6 +117,10 @@ public:
     void move_to(BrickId child, BrickId parent, const std::string& slot, std::size_t index);
     void set_selected(BrickId brick) { selected_ = brick; }
     void write_prop(BrickId brick, const std::string& key, const std::string& value);
+    // The marks of a card (brick.h); an empty note is no note.
+    void set_collapsed(BrickId brick, bool collapsed) { store_->set_collapsed(brick, collapsed); }
+    void set_disabled(BrickId brick, bool disabled) { store_->set_disabled(brick, disabled); }
+    void set_comment(BrickId brick, std::string text) { store_->set_comment(brick, std::move(text)); }
     // Replaces the whole tree (clear, open, sample page); the new root is
     // selected. Returns the old tree.
     DetachedSubtree replace_root(DetachedSubtree new_root);

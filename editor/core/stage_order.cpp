@@ -5,6 +5,12 @@
 namespace tovani {
 
 std::vector<DrawnSlot> drawn_slots(const Catalogue& catalogue, const Brick& brick) {
+    // The page's own card is never folded.
+    if (brick.collapsed && brick.parent) return {};
+    return card_slots(catalogue, brick);
+}
+
+std::vector<DrawnSlot> card_slots(const Catalogue& catalogue, const Brick& brick) {
     std::vector<DrawnSlot> shown;
     if (const BlockDef* def = catalogue.find(brick.btype)) {
         shown.reserve(def->slots.size());
@@ -26,11 +32,11 @@ const Brick* first_child(const Catalogue& catalogue, const BrickReader& bricks, 
 
 }  // namespace
 
-const Brick& last_drawn(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick) {
+const Brick& last_drawn(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick, Folds folds) {
     const Brick* at = &brick;
     for (;;) {
         const Brick* last = nullptr;
-        for (const DrawnSlot& slot : drawn_slots(catalogue, *at))
+        for (const DrawnSlot& slot : folds == Folds::Shut ? drawn_slots(catalogue, *at) : card_slots(catalogue, *at))
             if (slot.children && !slot.children->empty()) last = &bricks.at(slot.children->back());
         if (!last) return *at;
         at = last;

@@ -37,6 +37,11 @@ void DocumentCommand::write_prop(BrickId brick, const std::string& key, const st
 }
 DetachedSubtree DocumentCommand::swap_root(DetachedSubtree root) { return doc_.swap_root(std::move(root)); }
 void DocumentCommand::select(BrickId brick) { doc_.set_selected(brick); }
+void DocumentCommand::write_collapsed(const std::vector<BrickId>& bricks, bool collapsed) {
+    doc_.write_collapsed(bricks, collapsed);
+}
+void DocumentCommand::write_disabled(BrickId brick, bool disabled) { doc_.write_disabled(brick, disabled); }
+void DocumentCommand::write_comment(BrickId brick, const std::string& text) { doc_.write_comment(brick, text); }
 
 // ---- InsertBrickCommand ----
 
@@ -124,6 +129,47 @@ bool SetPropCommand::mergeWith(const QUndoCommand* other) {
 
 void SetPropCommand::apply() { write_prop(brick_, key_, after_); }
 void SetPropCommand::revert() { write_prop(brick_, key_, before_); }
+
+// ---- FoldCommand ----
+
+FoldCommand::FoldCommand(Document& doc, std::vector<BrickId> bricks, bool collapsed, const QString& text)
+    : DocumentCommand(doc, text), bricks_(std::move(bricks)), collapsed_(collapsed) {}
+
+void FoldCommand::apply() {
+    write_collapsed(bricks_, collapsed_);
+    if (collapsed_) select(doc_.shown_in_place_of(doc_.selected_id()));
+}
+
+void FoldCommand::revert() { write_collapsed(bricks_, !collapsed_); }
+
+// ---- SwitchOffCommand ----
+
+SwitchOffCommand::SwitchOffCommand(Document& doc, BrickId brick, bool disabled)
+    : DocumentCommand(doc, disabled ? QStringLiteral("停用积木") : QStringLiteral("启用积木")),
+      brick_(brick),
+      disabled_(disabled) {}
+
+void SwitchOffCommand::apply() { write_disabled(brick_, disabled_); }
+void SwitchOffCommand::revert() { write_disabled(brick_, !disabled_); }
+
+// ---- SetCommentCommand ----
+
+namespace {
+QString comment_step(const std::string& before, const std::string& after) {
+    if (before.empty()) return QStringLiteral("添加注释");
+    return after.empty() ? QStringLiteral("删除注释") : QStringLiteral("修改注释");
+}
+}  // namespace
+
+SetCommentCommand::SetCommentCommand(Document& doc, BrickId brick, std::string text)
+    : DocumentCommand(doc, {}), brick_(brick), after_(std::move(text)) {
+    const std::string* stored = doc.bricks().comment(doc.bricks().at(brick));
+    before_ = stored ? *stored : std::string();
+    setText(comment_step(before_, after_));
+}
+
+void SetCommentCommand::apply() { write_comment(brick_, after_); }
+void SetCommentCommand::revert() { write_comment(brick_, before_); }
 
 // ---- ReplaceRootCommand ----
 

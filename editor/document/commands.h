@@ -6,6 +6,7 @@
 // (the history no longer leads to it) does nothing.
 
 #include <string>
+#include <vector>
 
 #include <QUndoCommand>
 
@@ -37,6 +38,9 @@ protected:
     void write_prop(BrickId brick, const std::string& key, const std::string& value);
     DetachedSubtree swap_root(DetachedSubtree root);
     void select(BrickId brick);
+    void write_collapsed(const std::vector<BrickId>& bricks, bool collapsed);
+    void write_disabled(BrickId brick, bool disabled);
+    void write_comment(BrickId brick, const std::string& text);
 
     Document& doc_;
 
@@ -134,6 +138,49 @@ private:
     std::string before_;
     std::string after_;
     int burst_;
+};
+
+// Cards folded or unfolded, one or many (全部折叠): just the cards it
+// changed, all to one side. A selection the fold hides goes to the card
+// that shows in its place.
+class FoldCommand : public DocumentCommand {
+public:
+    FoldCommand(Document& doc, std::vector<BrickId> bricks, bool collapsed, const QString& text);
+
+protected:
+    void apply() override;
+    void revert() override;
+
+private:
+    std::vector<BrickId> bricks_;
+    bool collapsed_;
+};
+
+class SwitchOffCommand : public DocumentCommand {
+public:
+    SwitchOffCommand(Document& doc, BrickId brick, bool disabled);
+
+protected:
+    void apply() override;
+    void revert() override;
+
+private:
+    BrickId brick_;
+    bool disabled_;
+};
+
+class SetCommentCommand : public DocumentCommand {
+public:
+    SetCommentCommand(Document& doc, BrickId brick, std::string text);
+
+protected:
+    void apply() override;
+    void revert() override;
+
+private:
+    BrickId brick_;
+    std::string before_;
+    std::string after_;
 };
 
 // A whole new tree (clear, open, the sample page).

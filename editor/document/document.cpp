@@ -17,7 +17,9 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 Document::Document(const Catalogue& catalogue, QObject* parent)
     : QObject(parent), tree_(catalogue), undo_stack_(this) {
     qRegisterMetaType<BrickId>();
-    connect(&undo_stack_, &QUndoStack::cleanChanged, this, [this](bool clean) { Q_EMIT modifiedChanged(!clean); });
+    connect(&undo_stack_, &QUndoStack::cleanChanged, this, [this] { update_modified(); });
+    // Whatever the history brings back or makes is shown, folded cards around it or not.
+    connect(&undo_stack_, &QUndoStack::indexChanged, this, [this] { open_folds_around(tree_.selected_id()); });
 }
 
 Document::~Document() {
@@ -133,9 +135,95 @@ void Document::select(BrickId brick) {
     if (in_page(brick)) set_selected(brick);
 }
 
+void Document::mark_clean() {
+    undo_stack_.setClean();
+    folds_opened_ = false;
+    update_modified();
+}
+
 void Document::start_fresh() {
     undo_stack_.clear();
     swap_root(tree_.create("page"));
+    folds_opened_ = false;
+    update_modified();
+}
+
+void Document::update_modified() {
+    if (modified_ == is_modified()) return;
+    modified_ = is_modified();
+    Q_EMIT modifiedChanged(modified_);
+}
+
+// ---- the marks of cards ----
+
+void Document::set_collapsed(BrickId brick, bool collapsed) {
+    const Brick* b = in_page(brick);
+    if (!b || !b->parent || b->collapsed == collapsed) return;
+    undo_stack_.push(new FoldCommand(*this, {brick}, collapsed,
+                                     collapsed ? QStringLiteral("折叠积木") : QStringLiteral("展开积木")));
+}
+
+void Document::set_disabled(BrickId brick, bool disabled) {
+    const Brick* b = in_page(brick);
+    if (!b || !b->parent || b->disabled == disabled) return;
+    undo_stack_.push(new SwitchOffCommand(*this, brick, disabled));
+}
+
+void Document::set_comment(BrickId brick, const std::string& text) {
+    const Brick* b = in_page(brick);
+    if (!b || !b->parent) return;
+    const std::string* stored = bricks().comment(*b);
+    if ((stored ? *stored : std::string()) == text) return;
+    undo_stack_.push(new SetCommentCommand(*this, brick, text));
+}
+
+std::vector<BrickId> Document::cards_to_fold(bool collapsed) const {
+    // Down the whole tree with a stack of its own: a page may be deep.
+    std::vector<BrickId> found;
+    std::vector<const Brick*> stack{&root()};
+    while (!stack.empty()) {
+        const Brick* b = stack.back();
+        stack.pop_back();
+        bool has_slots = false;
+        for (const BrickSlot& slot : b->slots) {
+            has_slots = true;
+            for (BrickId child : slot.children) stack.push_back(&tree_.at(child));
+        }
+        if (b->parent && has_slots && b->collapsed != collapsed) found.push_back(b->id);
+    }
+    return found;
+}
+
+void Document::fold_all(bool collapsed) {
+    std::vector<BrickId> cards = cards_to_fold(collapsed);
+    if (cards.empty()) return;
+    undo_stack_.push(new FoldCommand(*this, std::move(cards), collapsed,
+                                     collapsed ? QStringLiteral("全部折叠") : QStringLiteral("全部展开")));
+}
+
+void Document::collapse_all() { fold_all(true); }
+void Document::expand_all() { fold_all(false); }
+
+BrickId Document::shown_in_place_of(BrickId brick) const {
+    const Brick* b = tree_.find(brick);
+    if (!b) return brick;
+    BrickId shown = brick;
+    for (const Brick* up = bricks().parent_of(*b); up; up = bricks().parent_of(*up))
+        if (up->collapsed) shown = up->id;
+    return shown;
+}
+
+void Document::open_folds_around(BrickId brick) {
+    const Brick* b = in_page(brick);
+    if (!b) return;
+    std::vector<BrickId> folded;
+    for (const Brick* up = bricks().parent_of(*b); up; up = bricks().parent_of(*up))
+        if (up->collapsed) folded.push_back(up->id);
+    if (folded.empty()) return;
+    write_collapsed(folded, false);
+    folds_opened_ = true;
+    update_modified();
+    Q_EMIT foldsOpened(brick);
 }
 
 // ---- primitives ----
@@ -197,6 +285,34 @@ DetachedSubtree Document::swap_root(DetachedSubtree root) {
     changed();
     Q_EMIT treeChanged(BrickId{}, QString());
     return old;
+}
+
+void Document::write_collapsed(const std::vector<BrickId>& bricks, bool collapsed) {
+    std::vector<BrickId> folded;
+    folded.reserve(bricks.size());
+    for (BrickId brick : bricks) {
+        const Brick* b = tree_.find(brick);
+        if (!b || b->collapsed == collapsed) continue;
+        tree_.set_collapsed(brick, collapsed);
+        folded.push_back(brick);
+    }
+    if (folded.empty()) return;
+    changed();
+    Q_EMIT foldChanged(folded);
+}
+
+void Document::write_disabled(BrickId brick, bool disabled) {
+    if (!tree_.find(brick)) return;
+    tree_.set_disabled(brick, disabled);
+    changed();
+    Q_EMIT disabledChanged(brick);
+}
+
+void Document::write_comment(BrickId brick, const std::string& text) {
+    if (!tree_.find(brick)) return;
+    tree_.set_comment(brick, text);
+    changed();
+    Q_EMIT commentChanged(brick);
 }
 
 void Document::set_selected(BrickId brick) {

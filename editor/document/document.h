@@ -53,8 +53,9 @@ public:
     const Brick* in_page(BrickId id) const { return tree_.contains(id) ? tree_.find(id) : nullptr; }
 
     QUndoStack* undo_stack() { return &undo_stack_; }
-    // Whether the tree differs from what was last opened or saved (or from the fresh page).
-    bool is_modified() const { return !undo_stack_.isClean(); }
+    // Whether the tree differs from what was last opened or saved (or from
+    // the fresh page), folds opened to show a brick included.
+    bool is_modified() const { return !undo_stack_.isClean() || folds_opened_; }
 
     // ---- making bricks for the document, out of the page ----
     // Bricks of a read (a project, a journal) on a worker go to batches from here.
@@ -109,11 +110,30 @@ public:
     bool saving() const { return save_ != nullptr; }
     // Returns once no save is under way; the event loop runs meanwhile.
     void finish_saving();
+    // The marks of a card; the page's own card has none. Folding a card that
+    // holds the selection selects the card.
+    void set_collapsed(BrickId brick, bool collapsed);
+    void set_disabled(BrickId brick, bool disabled);
+    // An empty note takes the note away.
+    void set_comment(BrickId brick, const std::string& text);
+    // Every card with slots but the page's, folded or unfolded as one step
+    // that keeps just the cards it changed.
+    void collapse_all();
+    void expand_all();
 
     // ---- not undo steps ----
     void select(BrickId brick);
+    // Unfolds the cards around `brick` so that its card can be shown (find,
+    // Ctrl+End, a paste, a jump to a warning; after every undo and redo for
+    // the selection). Not a step of its own: it happens while undoing too,
+    // and going back would hide what was just sought. The document counts
+    // as changed until the next save or open.
+    void open_folds_around(BrickId brick);
+    // The outermost folded card around `brick`, or `brick` when none is:
+    // the card that shows in its place.
+    BrickId shown_in_place_of(BrickId brick) const;
     // The tree is what is on disk now (after a save or an open).
-    void mark_clean() { undo_stack_.setClean(); }
+    void mark_clean();
     // A fresh page with an empty history, clean.
     void start_fresh();
     // An edit a view could not start (a clipboard without a brick), told
@@ -129,6 +149,13 @@ Q_SIGNALS:
     void brickTaken(tovani::BrickId brick);
     void selectionChanged(tovani::BrickId from, tovani::BrickId to);
     void propertyChanged(tovani::BrickId brick, const QString& key);
+    // Cards folded or unfolded (many at once for 全部折叠 and 全部展开).
+    void foldChanged(const std::vector<tovani::BrickId>& bricks);
+    // open_folds_around unfolded cards so that `brick` can show.
+    void foldsOpened(tovani::BrickId brick);
+    void commentChanged(tovani::BrickId brick);
+    // Switched off or on: the page changes as if it came or went.
+    void disabledChanged(tovani::BrickId brick);
     void modifiedChanged(bool modified);
     // The project's file changed (empty: none).
     void fileNameChanged(const QString& path);
@@ -151,6 +178,13 @@ private:
     void write_prop(BrickId brick, const std::string& key, const std::string& value);
     DetachedSubtree swap_root(DetachedSubtree root);
     void set_selected(BrickId brick);
+    void write_collapsed(const std::vector<BrickId>& bricks, bool collapsed);
+    void write_disabled(BrickId brick, bool disabled);
+    void write_comment(BrickId brick, const std::string& text);
+    // Every card with slots but the page's that is not `collapsed` yet.
+    std::vector<BrickId> cards_to_fold(bool collapsed) const;
+    void fold_all(bool collapsed);
+    void update_modified();
 
     // At the end of the insertion's slot, or at `gap` in it.
     void push_insertion(Insertion insertion, const QString& step = QStringLiteral("添加积木"),
@@ -170,6 +204,8 @@ private:
     std::uint64_t file_epoch_ = 0;  // counts the file's changes
     std::unique_ptr<SaveJob> save_;
     QTimer* save_ticker_ = nullptr;
+    bool folds_opened_ = false;  // by open_folds_around, since the last save or open
+    bool modified_ = false;      // as last told
 };
 
 }  // namespace tovani

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "editor/core/switched_off.h"
 #include "editor/core/unicode.h"
 #include "editor/core/value_rules.h"
 #include "editor/generator/brick_reads.h"
@@ -65,6 +66,11 @@ std::string generate_page(const BrickReader& bricks, const Brick& root, const Ca
 
 void generate_page_into(std::string& page, const BrickReader& bricks, const Brick& root, const Catalogue& catalogue,
                         RunThreads threads, HookRun* hooks) {
+    // A switched-off brick is not there for anything in the run.
+    if (const FrozenPtr shown = without_disabled(bricks, root.id)) {
+        PageGenerator(*shown, shown->root(), catalogue, hooks).run(page, threads);
+        return;
+    }
     PageGenerator(bricks, root, catalogue, hooks).run(page, threads);
 }
 

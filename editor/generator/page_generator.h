@@ -35,7 +35,8 @@ namespace tovani {
 // the machine to itself; the editor's page worker shares it with the window.
 enum class RunThreads { One, MayUseTwo };
 
-// One complete generation run. Throws GenerationError. The run's extension
+// One complete generation run. Throws GenerationError. Switched-off bricks
+// and everything in them are left out as if they were not there. The run's extension
 // hooks share `hooks`, their time budget (null: each call has its own).
 std::string generate_page(const BrickReader& bricks, const Brick& root, const Catalogue& catalogue,
                           HookRun* hooks = nullptr);

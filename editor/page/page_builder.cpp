@@ -33,6 +33,7 @@ PageBuilder::PageBuilder(Document& doc, QObject* parent) : QObject(parent), doc_
     // Whatever changes the tree changes the page; the selection does not.
     connect(&doc_, &Document::treeChanged, this, &PageBuilder::page_out_of_date);
     connect(&doc_, &Document::propertyChanged, this, &PageBuilder::page_out_of_date);
+    connect(&doc_, &Document::disabledChanged, this, &PageBuilder::page_out_of_date);
     worker_ = std::make_unique<PageWorker>([this](PageWorker::Result result) {
         // Back on the interface thread; dropped with the builder if it is gone by then.
         auto shared = std::make_shared<PageWorker::Result>(std::move(result));

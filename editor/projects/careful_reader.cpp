@@ -64,6 +64,23 @@ OrderedMap<std::string> read_props(const ordered_json& props, const Brick& brick
     return out;
 }
 
+// The marks of the card: true or false, and a note that is a text.
+void read_marks(const ordered_json& data, BrickId brick) {
+    const auto words = [&] { return brick_words(catalogue_, builder_.bricks().at(brick).btype); };
+    const auto flag = [&](const char* name) {
+        const auto member = data.find(name);
+        if (member == data.end()) return false;
+        if (!member->is_boolean()) throw ProjectError("积木" + words() + "的 " + name + " 不是 true 或 false");
+        return member->get<bool>();
+    };
+    if (flag("collapsed")) builder_.set_collapsed(brick, true);
+    if (flag("disabled")) builder_.set_disabled(brick, true);
+    if (const auto note = data.find("comment"); note != data.end()) {
+        if (!note->is_string()) throw ProjectError("积木" + words() + "的 comment 不是文字");
+        builder_.set_comment(brick, note->get<std::string>());
+    }
+}
+
 BrickId read_node(const ordered_json& data, BrickId parent, std::optional<std::string> slot, int depth) {
     if (depth > MAX_BRICK_DEPTH) throw ProjectError(kTooDeep, ProjectError::Cause::Content);
     if (!data.is_object()) throw ProjectError("积木节点不是 JSON 对象" + place_of(parent, slot));
@@ -84,6 +101,8 @@ BrickId read_node(const ordered_json& data, BrickId parent, std::optional<std::s
     const auto at = [this, brick]() -> const Brick& { return builder_.bricks().at(brick); };
 
     if (const auto props = data.find("props"); props != data.end()) builder_.set_props(brick, read_props(*props, at()));
+
+    read_marks(data, brick);
 
     const auto slots = data.find("slots");
     if (slots == data.end()) return brick;

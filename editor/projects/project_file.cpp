@@ -115,6 +115,23 @@ private:
         out_ += ',';
         member("slots", depth + 1);
         write_object(brick.slots, depth + 1, [&](const BrickIds& children) { write_children(children, depth + 2); });
+        // The marks of the card follow, each only when set: a file without
+        // them reads as it always did.
+        if (brick.collapsed) {
+            out_ += ',';
+            member("collapsed", depth + 1);
+            out_ += "true";
+        }
+        if (const std::string* note = bricks_.comment(brick)) {
+            out_ += ',';
+            member("comment", depth + 1);
+            write_string(*note);
+        }
+        if (brick.disabled) {
+            out_ += ',';
+            member("disabled", depth + 1);
+            out_ += "true";
+        }
         newline(depth);
         out_ += '}';
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The project file (".brick"): the brick tree as JSON, one node per brick
-// with the members "btype", "props" and "slots" in this order.
+// with the members "btype", "props" and "slots" in this order, then the
+// marks of its card when they are set: "collapsed": true, "comment": the
+// note, "disabled": true. A mark that is not set is not written.
 //
 // Reading is strict about structure and builds a fresh tree, so a refused
 // file never touches the caller's tree. Files, journals and copied bricks are

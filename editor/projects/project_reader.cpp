@@ -113,6 +113,7 @@ private:
         const BrickId brick = builder_.make(type.btype);
         builder_.reserve_slots(brick, type.slots.size());
         bool has_props = false, has_slots = false;
+        bool has_collapsed = false, has_comment = false, has_disabled = false;
         for (;;) {
             skip_ws();
             const char c = next_char();
@@ -133,6 +134,16 @@ private:
                 if (has_slots) decline();
                 has_slots = true;
                 read_slots(brick, type, depth, level);
+            } else if (name == "collapsed") {
+                builder_.set_collapsed(brick, read_flag(has_collapsed));
+            } else if (name == "disabled") {
+                builder_.set_disabled(brick, read_flag(has_disabled));
+            } else if (name == "comment") {
+                if (has_comment) decline();
+                has_comment = true;
+                skip_ws();
+                if (next_char() != '"') decline();  // the careful reader names the fault
+                builder_.set_comment(brick, read_text());
             } else {
                 skip_value(level + 1);  // other members are ignored
             }
@@ -141,6 +152,19 @@ private:
         if (!has_slots)
             for (const Name& slot : type.slots) builder_.add_slot(brick, slot);
         return brick;
+    }
+
+    // A mark's true or false; anything else, or a second one, is the
+    // careful reader's to name.
+    bool read_flag(bool& seen) {
+        if (seen) decline();
+        seen = true;
+        skip_ws();
+        switch (peek()) {
+        case 't': read_word("true"); return true;
+        case 'f': read_word("false"); return false;
+        default: decline();
+        }
     }
 
     // The editor writes every declared property once, in the catalogue's

@@ -90,6 +90,9 @@ RecoveryJournal::RecoveryJournal(Document& doc, const QString& folder, QObject* 
 
     connect(&doc_, &Document::treeChanged, this, &RecoveryJournal::changed);
     connect(&doc_, &Document::propertyChanged, this, &RecoveryJournal::changed);
+    connect(&doc_, &Document::foldChanged, this, &RecoveryJournal::changed);
+    connect(&doc_, &Document::commentChanged, this, &RecoveryJournal::changed);
+    connect(&doc_, &Document::disabledChanged, this, &RecoveryJournal::changed);
     connect(&doc_, &Document::modifiedChanged, this, &RecoveryJournal::changed);
     QUndoStack* history = doc_.undo_stack();
     connect(history, &QUndoStack::cleanChanged, this, [this, history](bool clean) {

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include <QLabel>
 #include <QLayout>
 
 #include "editor/core/brick_moves.h"
 #include "editor/core/catalogue.h"
 #include "editor/document/document.h"
+#include "editor/views/prop_entry.h"
 #include "editor/views/property_editors.h"
 #include "editor/views/stage_widgets.h"
+#include "editor/ui/callback_guard.h"
+#include "editor/ui/layouts.h"
+#include "editor/ui/widget_style.h"
 
 namespace tovani {
 
@@ -32,6 +37,47 @@ std::vector<CardHead::Button> order_buttons(Document& doc, const Brick& brick) {
 
 }  // namespace
 
+QString folded_summary(std::size_t bricks_inside) {
+    if (bricks_inside == 0) return QStringLiteral("里面还没有积木");
+    return QStringLiteral("里面有 %1 块积木").arg(bricks_inside);
+}
+
+namespace {
+
+// The note under the head, in soft yellow, edited in place: what is typed
+// counts once the entry is left or Enter is pressed; an empty note goes.
+PropEntry* add_note(Document& doc, QWidget* card, const Brick& brick) {
+    auto* row = new QWidget(card);
+    column(row, 10, 0, 10 + 4, 4);
+    card->layout()->addWidget(row);
+    const std::string* stored = doc.bricks().comment(brick);
+    const BrickId self = brick.id;
+    // Each key is no step: the note counts when the entry is done with.
+    auto* entry = new PropEntry(stored ? QString::fromStdString(*stored) : QString(), row, [](const QString&) {}, [] {});
+    const auto commit = [&doc, self, entry] {
+        if (!entry->too_long()) doc.set_comment(self, entry->text().toStdString());
+    };
+    QObject::connect(entry, &QLineEdit::editingFinished, entry, guarded(commit));
+    entry->setAccessibleName(QStringLiteral("注释"));
+    entry->setPlaceholderText(QStringLiteral("写一句注释"));
+    QPalette soft = entry->palette();
+    soft.setColor(QPalette::Base, QColor(0xFF, 0xF7, 0xC2));
+    soft.setColor(QPalette::Text, QColor(0x5A, 0x4A, 0x00));
+    entry->setPalette(soft);
+    row->layout()->addWidget(entry);
+    return entry;
+}
+
+QLabel* add_summary(QWidget* card, std::size_t inside) {
+    auto* line = new QLabel(folded_summary(inside), card);
+    line->setContentsMargins(10, 0, 10, 6);
+    set_foreground(line, QColor(0x77, 0x77, 0x77));
+    card->layout()->addWidget(line);
+    return line;
+}
+
+}  // namespace
+
 QString card_warning(const BrickReader& bricks, const Brick& brick) {
     const auto note = misplacement(bricks, brick);
     return note ? QString::fromStdString(*note) : QString();
@@ -40,7 +86,7 @@ QString card_warning(const BrickReader& bricks, const Brick& brick) {
 CardBuilder::CardBuilder(Document& doc, PropertyEditors& editors, CardGestures& gestures, AddMenu add_menu)
     : doc_(doc), editors_(editors), gestures_(gestures), add_menu_(std::move(add_menu)) {}
 
-BuiltCard CardBuilder::build(QWidget* parent, const Brick& brick, int depth) const {
+BuiltCard CardBuilder::build(QWidget* parent, const Brick& brick, int depth, bool note_open) const {
     const BlockDef* def = doc_.catalogue().find(brick.btype);
     const BrickId self = brick.id;
     // A brick whose type has left the catalogue (its extension was removed)
@@ -59,6 +105,20 @@ BuiltCard CardBuilder::build(QWidget* parent, const Brick& brick, int depth) con
     if (def) head->set_warning(card_warning(doc_.bricks(), brick));
     built.card->set_head(head);
     built.card->layout()->addWidget(head);
+    // The page's own card is never folded, switched off or noted.
+    const bool folded = brick.parent && brick.collapsed;
+    const bool has_slots = def ? !def->slots.empty() : !brick.slots.empty();
+    if (brick.parent && has_slots)
+        head->set_fold_toggle(folded, [&doc, self, folded] { doc.set_collapsed(self, !folded); });
+    if (brick.parent && (brick.has_comment || note_open)) {
+        built.note = add_note(doc_, built.card, brick);
+        built.editors.emplace_back(NOTE_EDITOR, built.note);
+    }
+    if (brick.parent && brick.disabled) built.card->set_switched_off(true);
+    if (folded) {
+        add_summary(built.card, doc_.bricks().subtree_size(self) - 1);
+        return built;
+    }
 
     if (!def) {
         // With no definition there is nothing to offer in an add menu.

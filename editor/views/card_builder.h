@@ -27,7 +27,13 @@ struct BuiltCard {
     CardFrame* card = nullptr;
     std::vector<std::pair<std::string, SlotFrame*>> slot_frames;  // by slot name
     std::vector<std::pair<std::string, QWidget*>> editors;         // by property key
+    QWidget* note = nullptr;  // the entry of the note, if shown
 };
+
+// The line a folded card shows: "里面有 12 块积木".
+QString folded_summary(std::size_t bricks_inside);
+// The key of a card's note in BuiltCard::editors and the stage's look-ups.
+inline constexpr const char* NOTE_EDITOR = "\1note";
 
 // Where a brick's card says it belongs, or empty when it sits well.
 QString card_warning(const BrickReader& bricks, const Brick& brick);
@@ -41,7 +47,10 @@ public:
     CardBuilder(Document& doc, PropertyEditors& editors, CardGestures& gestures, AddMenu add_menu);
 
     // The card of `brick` at nesting `depth` (0 for the page's), in `parent`.
-    BuiltCard build(QWidget* parent, const Brick& brick, int depth) const;
+    // A card with a note, or `note_open`, shows the note's entry under its
+    // head; a folded one shows its head, its note and a line that counts
+    // what is inside.
+    BuiltCard build(QWidget* parent, const Brick& brick, int depth, bool note_open = false) const;
 
 private:
     SlotFrame* add_slot_frame(BuiltCard& built, BrickId brick, const std::string& slot_name,

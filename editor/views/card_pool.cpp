@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QLayout>
 #include <QWidget>
 
 #include "editor/views/card_builder.h"
@@ -77,6 +78,20 @@ void CardPool::retire(CardFrame* card) {
 void CardPool::wake(CardFrame* card) {
     if (!resting_.erase(card)) return;
     for (CardFrame* inner : card->findChildren<CardFrame*>()) resting_.erase(inner);
+}
+
+void CardPool::drop(BrickId brick) {
+    CardFrame* card = known(brick);
+    if (!card) return;
+    parked_.erase(brick);
+    if (QWidget* holder = card->parentWidget(); holder && holder->layout()) holder->layout()->removeWidget(card);
+    card->hide();
+    forget(card);
+    if (holds_drag_ && holds_drag_(card)) {
+        kept_for_drag_.push_back(card);
+        return;
+    }
+    discard(card);
 }
 
 void CardPool::end_drag() {

@@ -63,6 +63,9 @@ public:
     void retire(CardFrame* card);
     // A resting card (or one inside a resting card) goes back on the stage.
     void wake(CardFrame* card);
+    // The card of `brick` goes, wherever it is, with the cards inside it:
+    // its brick is drawn anew when it is in reach.
+    void drop(BrickId brick);
     // The drag ended: the cards kept for it go.
     void end_drag();
 

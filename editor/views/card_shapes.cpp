@@ -11,30 +11,35 @@ namespace tovani {
 CardShapes::CardShapes(const Catalogue& catalogue, const BrickReader& bricks, SampleCard sample)
     : catalogue_(catalogue), bricks_(bricks), sample_(std::move(sample)) {}
 
-std::string CardShapes::key_of(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick) {
+std::string CardShapes::key_of(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick,
+                              bool note_open) {
     std::string key = brick.btype;
     key += brick.parent ? '\1' : '\2';
+    if (brick.parent && brick.collapsed) key += '\4';
+    if (brick.parent && (brick.has_comment || note_open)) key += '\5';
     if (const auto note = misplacement(bricks, brick)) key += *note;
     if (!catalogue.find(brick.btype))
         for (const auto& [name, children] : brick.slots) key += '\3' + name.str();
     return key;
 }
 
-const CardShape& CardShapes::of(const Brick& brick) {
+const CardShape& CardShapes::of(const Brick& brick, bool note_open) {
     const Brick* parent = bricks_.parent_of(brick);
     const std::string_view parent_btype = parent ? std::string_view(parent->btype) : std::string_view();
     Remembered& remembered_shape = remembered_[remembered_slot(brick.btype, parent_btype)];
-    if (remembered_shape.shape && brick.btype == remembered_shape.btype && parent_btype == remembered_shape.parent_btype)
+    const bool usual = plain(brick) && !note_open;
+    if (usual && remembered_shape.shape && brick.btype == remembered_shape.btype &&
+        parent_btype == remembered_shape.parent_btype)
         return *remembered_shape.shape;
-    const bool known_type = catalogue_.find(brick.btype) != nullptr;
+    const bool known_type = usual && catalogue_.find(brick.btype) != nullptr;
     const auto remembered = [&](const CardShape& shape) -> const CardShape& {
         if (known_type) remembered_shape = {brick.btype.str(), std::string(parent_btype), &shape};
         return shape;
     };
-    std::string key = key_of(catalogue_, bricks_, brick);
+    std::string key = key_of(catalogue_, bricks_, brick, note_open);
     if (const auto it = shapes_.find(key); it != shapes_.end()) return remembered(*it->second);
 
-    QWidget* sample = sample_(brick, static_cast<bool>(brick.parent));
+    QWidget* sample = sample_(brick, static_cast<bool>(brick.parent), note_open);
     auto shape = std::make_shared<CardShape>();
     shape->height = sample->sizeHint().height();
     shape->width = sample->sizeHint().width();

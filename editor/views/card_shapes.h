@@ -1,8 +1,8 @@
 #pragma once
 // The measured parts of each kind of card whose slots are empty: measured
 // once on a hidden sample card, then known by the kind's key. A kind of card
-// is its type, whether it is the page's, its warning and, for a type that
-// left the catalogue, its slots. A change of the catalogue measures them all
+// is its type, whether it is the page's, its warning, whether it is folded
+// and shows a note and, for a type that left the catalogue, its slots. A change of the catalogue measures them all
 // again.
 //
 // The shapes known so far can be read on another thread (`known`), where a
@@ -29,16 +29,21 @@ class CardShapes {
 public:
     // A hidden sample card of `brick` with its slots empty, nested or not;
     // the caller deletes it.
-    using SampleCard = std::function<QWidget*(const Brick& brick, bool nested)>;
+    using SampleCard = std::function<QWidget*(const Brick& brick, bool nested, bool note_open)>;
     CardShapes(const Catalogue& catalogue, const BrickReader& bricks, SampleCard sample);
 
-    // The shape of `brick`'s card, measured now if its kind is new. The
-    // reference stays good until clear(). The window's thread.
-    const CardShape& of(const Brick& brick);
+    // The shape of `brick`'s card, measured now if its kind is new; with
+    // `note_open`, as it shows with a note being added. The reference stays
+    // good until clear(). The window's thread.
+    const CardShape& of(const Brick& brick, bool note_open = false);
     void clear();
 
     // The kind of card `brick` shows in `bricks`.
-    static std::string key_of(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick);
+    static std::string key_of(const Catalogue& catalogue, const BrickReader& bricks, const Brick& brick,
+                              bool note_open = false);
+    // Whether the card of `brick` is of the plain kind of its type and its
+    // parent's type: not folded, and no note.
+    static bool plain(const Brick& brick) { return !(brick.parent && (brick.collapsed || brick.has_comment)); }
 
     // The shapes known now, which stay good while the snapshot is held: for
     // measuring on another thread.

@@ -109,7 +109,10 @@ void EditActions::run_first() {
 }
 
 void EditActions::run_last() {
-    doc_.select(last_drawn(doc_.catalogue(), doc_.bricks(), doc_.root()).id);
+    // The last brick of the page, shown even inside folded cards.
+    const BrickId last = last_drawn(doc_.catalogue(), doc_.bricks(), doc_.root(), Folds::Open).id;
+    doc_.open_folds_around(last);
+    doc_.select(last);
     Q_EMIT walked();
 }
 

@@ -23,7 +23,7 @@ public:
         // parent's type only (names are kept once, so their addresses do).
         const Brick* parent = bricks_.parent_of(brick);
         const auto quick = std::pair{brick.btype.kept(), parent ? parent->btype.kept() : nullptr};
-        const bool known_type = catalogue_.find(brick.btype) != nullptr;
+        const bool known_type = CardShapes::plain(brick) && catalogue_.find(brick.btype) != nullptr;
         if (known_type)
             if (const auto it = by_types_.find(quick); it != by_types_.end()) return *it->second;
         std::string key = CardShapes::key_of(catalogue_, bricks_, brick);

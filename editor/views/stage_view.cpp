@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QScopedValueRollback>
@@ -24,6 +25,8 @@
 #include "editor/views/scrolling_canvas.h"
 #include "editor/views/stage_canvas.h"
 #include "editor/views/card_builder.h"
+#include "editor/views/card_tools.h"
+#include "editor/views/prop_entry.h"
 #include "editor/views/edit_actions.h"
 #include "editor/views/property_editors.h"
 #include "editor/views/long_lists.h"
@@ -37,7 +40,9 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
       doc_(doc),
       dialogs_(dialogs),
-      extents_(doc.catalogue(), doc.bricks(), [this](const Brick& brick) -> const CardShape& { return shapes_->of(brick); }) {
+      extents_(doc.catalogue(), doc.bricks(), [this](const Brick& brick) -> const CardShape& {
+          return shapes_->of(brick, brick.id == note_open_);
+      }) {
     auto* layout = column(this);
     canvas_ = new StageCanvas(this);
     paint_viewport(canvas_, QColor(QStringLiteral("#ececec")));
@@ -79,8 +84,9 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
         });
     // A sample card for measuring, drawn hidden on the stage (its fonts and
     // style) with its slots empty; what it registers is dropped with it.
-    shapes_ = std::make_unique<CardShapes>(doc_.catalogue(), doc_.bricks(), [this](const Brick& brick, bool nested) {
-        QWidget* sample = builder_->build(stage_, brick, nested ? 1 : 0).card;
+    shapes_ = std::make_unique<CardShapes>(doc_.catalogue(), doc_.bricks(), [this](const Brick& brick, bool nested,
+                                                                                   bool note_open) {
+        QWidget* sample = builder_->build(stage_, brick, nested ? 1 : 0, note_open).card;
         sample->hide();
         return sample;
     });
@@ -107,6 +113,19 @@ StageView::StageView(Document& doc, Dialogs& dialogs, QWidget* parent)
     connect(&doc_, &Document::selectionChanged, this, &StageView::on_selection_changed);
     connect(&doc_, &Document::propertyChanged, this, &StageView::on_property_changed);
     new StageAnnouncer(doc_, *this);
+    tools_ = new CardTools(doc_, this);
+    connect(tools_, &CardTools::noteWanted, this, guarded([this](BrickId brick) { open_note(brick); }));
+    connect(&doc_, &Document::foldChanged, this, guarded([this](const std::vector<BrickId>& bricks) {
+                on_fold_changed(bricks);
+            }));
+    connect(&doc_, &Document::foldsOpened, this, guarded([this](BrickId brick) {
+                if (brick == doc_.selected_id()) scroll_to_selected();
+            }));
+    connect(&doc_, &Document::commentChanged, this, guarded([this](BrickId brick) { on_comment_changed(brick); }));
+    connect(&doc_, &Document::disabledChanged, this, [this](BrickId brick) {
+        if (CardFrame* card = pool_->known(brick))
+            if (const Brick* b = doc_.bricks().find(brick)) card->set_switched_off(b->disabled);
+    });
     refresh();
 }
 
@@ -116,6 +135,16 @@ bool StageView::measuring() const { return measurer_->running(); }
 
 bool StageView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == canvas_->viewport() && event->type() == QEvent::Resize) run_guarded([this] { realise(); });
+    // The user leaves a new note's entry (not a window or a menu coming up):
+    // once the entry has had its say (a text typed becomes the note), an
+    // empty one goes.
+    if (watched == note_entry_ && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, guarded([this, entry = note_entry_] {
+                                   if (entry == note_entry_) close_empty_note();
+                               }));
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -424,7 +453,7 @@ void StageView::bind_wheel(QWidget* widget) {
 }
 
 CardFrame* StageView::draw_card(QWidget* parent, const Brick& brick, int depth) {
-    BuiltCard built = builder_->build(parent, brick, depth);
+    BuiltCard built = builder_->build(parent, brick, depth, brick.id == note_open_);
     pool_->add(brick.id, built);
     return built.card;
 }
@@ -472,9 +501,76 @@ void StageView::show_card_menu(BrickId brick, const QPoint& global) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addActions(actions_->card_menu());
     menu->addSeparator();
+    menu->addActions(tools_->card_menu());
+    menu->addSeparator();
     menu->addAction(QStringLiteral("复制为图片"), this, guarded([this, brick](bool) { copy_picture(brick); }));
     menu->addAction(QStringLiteral("存为图片…"), this, guarded([this, brick](bool) { save_picture(brick); }));
     menu->popup(global);
+}
+
+void StageView::redraw_card(BrickId brick) {
+    extents_.changed(brick);
+    if (measurer_->running()) changed_while_measured_.push_back(brick);
+    pool_->drop(brick);
+}
+
+void StageView::on_fold_changed(const std::vector<BrickId>& bricks) {
+    // Many cards at once (全部折叠): the stage is measured and drawn anew,
+    // which costs the same for any number and keeps the selection in view.
+    constexpr std::size_t ONE_BY_ONE = 64;
+    if (bricks.size() > ONE_BY_ONE) {
+        draw_anew();
+        scroll_to_selected();
+        return;
+    }
+    for (BrickId brick : bricks) redraw_card(brick);
+    realise();
+}
+
+void StageView::on_comment_changed(BrickId brick) {
+    const Brick* b = doc_.in_page(brick);
+    if (!b) return;
+    auto* entry = qobject_cast<PropEntry*>(pool_->editor(brick, NOTE_EDITOR));
+    const std::string* note = doc_.bricks().comment(*b);
+    if (entry && (note || brick == note_open_)) {
+        entry->show_value(note ? QString::fromStdString(*note) : QString());
+        return;
+    }
+    // The note came or went: the card grows or shrinks by its row.
+    redraw_card(brick);
+    realise();
+}
+
+void StageView::open_note(BrickId brick) {
+    const Brick* b = doc_.in_page(brick);
+    if (!b || !b->parent) return;
+    if (!b->has_comment && note_open_ != brick) {
+        const BrickId before = std::exchange(note_open_, brick);
+        if (before && doc_.in_page(before)) redraw_card(before);
+        redraw_card(brick);
+    }
+    doc_.open_folds_around(brick);
+    reveal(brick);
+    auto* entry = qobject_cast<PropEntry*>(pool_->editor(brick, NOTE_EDITOR));
+    if (!entry) return;
+    // The keys go to the entry once the card menu that asked for it has
+    // closed and handed the focus back.
+    QTimer::singleShot(0, entry, [entry] { entry->setFocus(Qt::OtherFocusReason); });
+    if (note_open_ == brick) {
+        note_entry_ = entry;
+        entry->installEventFilter(this);
+    }
+}
+
+void StageView::close_empty_note() {
+    // An empty note that is left goes again; one with a text is the note.
+    const BrickId brick = std::exchange(note_open_, {});
+    note_entry_ = nullptr;
+    const Brick* now = doc_.in_page(brick);
+    if (now && !now->has_comment) {
+        redraw_card(brick);
+        realise();
+    }
 }
 
 void StageView::drag_begin(BrickId brick, const QPoint& press, QWidget* source) { drag_->begin(brick, press, source); }

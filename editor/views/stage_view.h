@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 class QTimer;
@@ -34,6 +35,7 @@ namespace tovani {
 
 class CardBuilder;
 class CardDrag;
+class CardTools;
 class PropertyEditors;
 class EditActions;
 class CardFrame;
@@ -98,6 +100,11 @@ public:
     EditActions* edit_actions() const { return actions_; }
     // The property rows of the cards and their colour picker.
     PropertyEditors* property_editors() const { return property_editors_; }
+    // Folding, notes and switching off, for the window's keys and the card menu.
+    CardTools* card_tools() const { return tools_; }
+    // Shows the note of `brick` under its head, an empty one if it has none,
+    // with the keys in it; an empty note that is left goes again.
+    void open_note(BrickId brick);
 
 Q_SIGNALS:
     // A short note for the hint ("图片已复制").
@@ -142,6 +149,11 @@ private:
                       std::size_t first, std::size_t last);
     void on_selection_changed(BrickId from, BrickId to);
     void on_property_changed(BrickId brick, const QString& key);
+    // Draws the card of `brick` again at the next realise (its parts changed).
+    void redraw_card(BrickId brick);
+    void on_fold_changed(const std::vector<BrickId>& bricks);
+    void on_comment_changed(BrickId brick);
+    void close_empty_note();
 
     Document& doc_;
     Dialogs& dialogs_;
@@ -151,6 +163,10 @@ private:
     CardDrag* drag_ = nullptr;
     EditActions* actions_ = nullptr;
     PropertyEditors* property_editors_ = nullptr;
+    CardTools* tools_ = nullptr;
+    // A card whose note is being added: it shows the entry before the note exists.
+    BrickId note_open_;
+    QPointer<QWidget> note_entry_;  // its entry, while it is empty
     std::unique_ptr<CardBuilder> builder_;
     std::unique_ptr<CardShapes> shapes_;
     std::unique_ptr<CardPool> pool_;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QStyleOptionComboBox>
+#include <QToolButton>
 #include <QtMath>
 #include <QVBoxLayout>
 #include <qdrawutil.h>
@@ -101,6 +102,46 @@ void CardFrame::paintEvent(QPaintEvent*) {
     painter.fillRect(body, CARD_BODY);
 }
 
+namespace {
+// Lies over a switched-off card: a pale wash and grey diagonal lines. It
+// lets the pointer through to the card and its editors.
+class CardHatch : public QWidget {
+public:
+    explicit CardHatch(QWidget* card) : QWidget(card) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0xf4, 0xf4, 0xf4, 150));
+        painter.fillRect(rect(), QBrush(QColor(0x90, 0x90, 0x90, 110), Qt::BDiagPattern));
+    }
+};
+}  // namespace
+
+void CardFrame::set_switched_off(bool off) {
+    if (off == switched_off()) return;
+    if (!off) {
+        delete hatch_;
+        hatch_ = nullptr;
+        return;
+    }
+    hatch_ = new CardHatch(this);
+    hatch_->setGeometry(rect().adjusted(margin_x_, margin_y_, -margin_x_, -margin_y_));
+    hatch_->raise();
+    hatch_->show();
+}
+
+void CardFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (hatch_) {
+        hatch_->setGeometry(rect().adjusted(margin_x_, margin_y_, -margin_x_, -margin_y_));
+        hatch_->raise();
+    }
+}
+
 void CardFrame::contextMenuEvent(QContextMenuEvent* event) {
     if (!gestures_ || !brick_) return QWidget::contextMenuEvent(event);
     event->accept();
@@ -136,10 +177,28 @@ int CardHead::row_height() const {
     return std::max(title_h, button_h);
 }
 
+int CardHead::title_left() const { return HEAD_MARGIN_X + (fold_ ? row_height() + 4 : 0); }
+
 QRect CardHead::title_rect() const {
     const QFontMetrics fm(title_font());
     const int h = fm.height() + 2;
-    return {HEAD_MARGIN_X, HEAD_MARGIN_Y + (row_height() - h) / 2, title_width_, h};
+    return {title_left(), HEAD_MARGIN_Y + (row_height() - h) / 2, title_width_, h};
+}
+
+void CardHead::set_fold_toggle(bool collapsed, std::function<void()> toggle) {
+    if (!fold_) {
+        fold_ = new QToolButton(this);
+        fold_->setAutoRaise(true);
+        fold_->setFocusPolicy(Qt::TabFocus);
+        fold_->setGeometry(HEAD_MARGIN_X, HEAD_MARGIN_Y, row_height(), row_height());
+        connect(fold_, &QToolButton::clicked, this, [this] { run_guarded(fold_command_); });
+        updateGeometry();
+    }
+    fold_command_ = std::move(toggle);
+    const QString name = collapsed ? QStringLiteral("展开") : QStringLiteral("折叠");
+    fold_->setText(collapsed ? QStringLiteral("▸") : QStringLiteral("▾"));
+    fold_->setAccessibleName(name);
+    fold_->setToolTip(name);
 }
 
 QRect CardHead::button_rect(int i) const {
@@ -168,7 +227,7 @@ QSize CardHead::sizeHint() const {
     const int n = button_count();
     const int group = n ? n * button_width() + (n - 1) * BUTTON_GAP + 2 : 0;
     const int mark = warning_.isEmpty() ? 0 : warning_rect().width() + 4;
-    return {HEAD_MARGIN_X + title_rect().width() + mark + 8 + group + HEAD_MARGIN_X, HEAD_MARGIN_Y * 2 + row_height()};
+    return {title_left() + title_rect().width() + mark + 8 + group + HEAD_MARGIN_X, HEAD_MARGIN_Y * 2 + row_height()};
 }
 
 CardFrame* CardHead::card() const { return qobject_cast<CardFrame*>(parentWidget()); }

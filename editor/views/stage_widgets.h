@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QWidget>
 
+class QToolButton;
+
 #include "editor/core/brick_id.h"
 
 namespace tovani {
@@ -54,12 +56,18 @@ public:
     CardGestures* gestures() const { return gestures_; }
     CardHead* head() const { return head_; }
     void set_head(CardHead* head) { head_ = head; }
+    // A switched-off card is greyed with a hatch over all of it, its
+    // editors included; they still work.
+    void set_switched_off(bool off);
+    bool switched_off() const { return hatch_ != nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    QWidget* hatch_ = nullptr;
     QColor colour_;
     bool selected_;
     BrickId brick_;
@@ -99,6 +107,10 @@ public:
     QString warning() const { return warning_; }
     void set_warning(const QString& warning);
     QRect warning_rect() const;
+    // The toggle before the title of a card with slots: "▾" folds it, "▸"
+    // unfolds it. A real button, reached with Tab.
+    void set_fold_toggle(bool collapsed, std::function<void()> toggle);
+    QToolButton* fold_toggle() const { return fold_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -116,6 +128,7 @@ private:
     bool in_button_group(const QPoint& pos) const;
     int button_width() const;
     int row_height() const;
+    int title_left() const;
 
     QString title_;
     int title_width_;  // measured once: the title and its font never change
@@ -124,6 +137,8 @@ private:
     std::vector<Button> buttons_;
     int pressed_button_ = -1;
     QString warning_;
+    QToolButton* fold_ = nullptr;
+    std::function<void()> fold_command_;
     // A press that may become a drag, and whether it did.
     bool drag_armed_ = false;
     bool drag_started_ = false;

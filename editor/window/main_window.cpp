@@ -25,6 +25,7 @@
 #include "editor/ui/widget_style.h"
 #include "editor/views/card_drag.h"
 #include "editor/views/code_pane.h"
+#include "editor/views/card_tools.h"
 #include "editor/views/edit_actions.h"
 #include "editor/views/palette_view.h"
 #include "editor/views/stage_canvas.h"
@@ -233,6 +234,7 @@ void MainWindow::add_keyboard_commands() {
 
     // The commands on the selected card bring their own keys.
     addActions(stage_->edit_actions()->all());
+    addActions(stage_->card_tools()->all());
 }
 
 // ---- hint ----

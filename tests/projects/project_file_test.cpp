@@ -355,3 +355,97 @@ TEST(ProjectRead, ExtensionTypesReadWhileRegisteredAndRefusedAfterwards) {
 
 }  // namespace
 }  // namespace tovani
+
+namespace tovani {
+namespace {
+
+// Every brick's marks, depth first: "type:marks" for each marked one.
+std::string marks_picture(const Brick& b) {
+    std::string out;
+    const std::string* note = testing::scratch().comment(b);
+    if (b.collapsed || b.disabled || note)
+        out += b.btype + ":" + (b.collapsed ? "folded," : "") + (b.disabled ? "off," : "") +
+               (note ? "note=" + *note : "") + " ";
+    for (const auto& [name, children] : b.slots)
+        for (BrickId child : children) out += marks_picture(testing::at(child));
+    return out;
+}
+
+// A page with a folded card, notes (one with characters to escape) and a
+// switched-off block, inside and outside the folded one.
+TestBrick page_with_marks() {
+    TestBrick root = testing::make("page");
+    TestBrick div = testing::add(root, "body", testing::make("div"));
+    TestBrick p = testing::add(div, "body", testing::make("p"));
+    TestBrick button = testing::add(root, "body", testing::make("button"));
+    TestBrick alert = testing::add(button, "onclick", testing::make("alert"));
+    auto builder = testing::scratch_builder();
+    builder.set_collapsed(div, true);
+    builder.set_comment(div, "第一部分：\"标题\"\n和段落");
+    builder.set_disabled(p, true);
+    builder.set_comment(alert, "先别弹");
+    builder.set_disabled(alert, true);
+    return root;
+}
+
+TEST(ProjectMarks, FoldsNotesAndSwitchedOffBlocksFollowTheNodeAndReadBackExactly) {
+    TestBrick root = page_with_marks();
+    const std::string text = project_text(*root);
+    EXPECT_EQ(text, json_node(*root).dump(2, ' ', false));
+    // After the node's own members, in this order.
+    EXPECT_NE(text.find("\"leave\": []\n        },\n        \"collapsed\": true,\n        \"comment\": "
+                        "\"第一部分：\\\"标题\\\"\\n和段落\"\n      }"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"slots\": {},\n              \"comment\": \"先别弹\",\n              \"disabled\": true\n"),
+              std::string::npos)
+        << text;
+    const std::string expected = marks_picture(*root);
+    EXPECT_EQ(expected, "div:folded,note=第一部分：\"标题\"\n和段落 p:off, alert:off,note=先别弹 ");
+
+    // Both readers, and a copied brick (the clipboard's form), give it back byte for byte.
+    const TestBrick quick = quick_read_project_text(builtin_catalogue(), text);
+    ASSERT_TRUE(quick) << "the quick reader takes the editor's own form";
+    const TestBrick careful = testing::careful_read_project_text(builtin_catalogue(), text);
+    for (const TestBrick& again : {quick, careful}) {
+        EXPECT_EQ(marks_picture(*again), expected);
+        EXPECT_EQ(project_text(*again), text);
+    }
+    const std::string button_text = project_text(testing::at(root->slot("body")->at(1)));
+    EXPECT_EQ(project_text(*parse_brick_text(builtin_catalogue(), button_text)), button_text);
+}
+
+TEST(ProjectMarks, MarksThatAreNotSetAreNotWritten) {
+    // Written out as not set, they read as a file without them.
+    const std::string with_unset = R"({"btype": "page", "collapsed": false, "comment": "", "disabled": false})";
+    for (const TestBrick& read : {quick_read_project_text(builtin_catalogue(), with_unset),
+                                  testing::careful_read_project_text(builtin_catalogue(), with_unset)}) {
+        ASSERT_TRUE(read);
+        EXPECT_EQ(marks_picture(*read), "");
+        EXPECT_EQ(project_text(*read), project_text(*testing::make("page")));
+    }
+}
+
+TEST(ProjectMarks, MarksOfTheWrongKindAreRefusedWithAClearMessage) {
+    const std::vector<Refusal> cases = {
+        {"collapsed text", R"({"btype": "page", "slots": {"body": [{"btype": "div", "collapsed": "yes"}]}})",
+         "积木「方框」（div）的 collapsed 不是 true 或 false"},
+        {"disabled number", R"({"btype": "page", "disabled": 1})", "积木「我的页面」（page）的 disabled 不是 true 或 false"},
+        {"disabled null", R"({"btype": "page", "disabled": null})", "的 disabled 不是 true 或 false"},
+        {"comment number", R"({"btype": "page", "comment": 7})", "积木「我的页面」（page）的 comment 不是文字"},
+        {"comment object", R"({"btype": "page", "comment": {"text": "x"}})", "的 comment 不是文字"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(quick_read_project_text(builtin_catalogue(), c.text)) << "left to the careful reader";
+        try {
+            parse_project_text(builtin_catalogue(), c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ProjectError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tovani

@@ -113,6 +113,23 @@ TEST_F(RenderCli, RendersAFileToStandardOutputOrToAFile) {
     EXPECT_EQ(read_text_file(path("out.html")), page);
 }
 
+TEST_F(RenderCli, LeavesSwitchedOffBlocksOut) {
+    TestBrick shown = testing::make("page");
+    testing::add(shown, "body", testing::make("h2"));
+    TestBrick root = testing::make("page");
+    testing::add(root, "body", testing::make("h2"));
+    TestBrick off = testing::add(root, "body", testing::make("button"));
+    testing::add(off, "onclick", testing::make("alert"));
+    testing::scratch_builder().set_disabled(off, true);
+    testing::scratch_builder().set_comment(off, "先关掉");
+    write_project_file(path("off.brick"), *root);
+
+    const Result r = run("'" + path("off.brick") + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, page_of(shown));
+    EXPECT_EQ(run("'" + path("off.brick") + "' --brick").out, project_text(*root)) << "the project keeps it";
+}
+
 TEST_F(RenderCli, UnreadableFileGivesStatusOneAndTheReason) {
     write_text_file_atomically(path("bad.brick"), R"({"btype": "page", "slots": {"body": [{"btype": "x-gadget"}]}})");
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -22,6 +22,9 @@ inline nlohmann::ordered_json json_node(const BrickReader& bricks, const Brick& 
     node["btype"] = brick.btype.str();
     node["props"] = std::move(props);
     node["slots"] = std::move(slots);
+    if (brick.collapsed) node["collapsed"] = true;
+    if (const std::string* note = bricks.comment(brick)) node["comment"] = *note;
+    if (brick.disabled) node["disabled"] = true;
     return node;
 }
 
