@@ -235,8 +235,9 @@ TEST_F(UndoTest, KeysOfTheStageActOutsideEntriesOnly) {
     QTest::keyClick(entry, Qt::Key_Delete);
     EXPECT_EQ(entry->text(), text.mid(1));
     EXPECT_EQ(in_box().size(), 2u);
+    // Going into the entry selected its card; Up there moves the text cursor, not the selection.
     QTest::keyClick(entry, Qt::Key_Up);
-    EXPECT_EQ(doc().selected().btype, "button");
+    EXPECT_EQ(doc().selected().btype, "h1");
 
     // Outside it removes the selection, never the page.
     win().stage_view()->setFocus();
