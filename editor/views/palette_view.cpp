@@ -20,6 +20,7 @@
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/layouts.h"
 #include "editor/ui/wheel_redirect.h"
+#include "editor/views/block_help_window.h"
 #include "editor/views/drag_ghost.h"
 #include "editor/views/long_lists.h"
 #include "editor/views/palette_label.h"
@@ -72,7 +73,7 @@ protected:
         if (event->type() == QEvent::ShortcutOverride) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Escape || key == Qt::Key_Return ||
-                key == Qt::Key_Enter) {
+                key == Qt::Key_Enter || key == Qt::Key_F1) {
                 event->accept();
                 return true;
             }
@@ -86,6 +87,7 @@ protected:
         case Qt::Key_Return:
         case Qt::Key_Enter: return run_guarded([this] { palette_.add_chosen_result(); });
         case Qt::Key_Escape: return run_guarded([this] { palette_.end_search(); });
+        case Qt::Key_F1: return run_guarded([this] { palette_.help_on_chosen_result(); });
         default: QLineEdit::keyPressEvent(event);
         }
     }
@@ -173,6 +175,12 @@ void PaletteView::add_chosen_result() {
     const QList<PaletteLabel*> labels = palette_->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly);
     if (!searching() || chosen_ < 0 || chosen_ >= labels.size()) return;
     doc_.add_to_selected(labels[chosen_]->btype());
+}
+
+void PaletteView::help_on_chosen_result() {
+    const QList<PaletteLabel*> labels = palette_->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly);
+    if (!searching() || chosen_ < 0 || chosen_ >= labels.size()) return;
+    show_block_help(doc_, labels[chosen_]->btype(), nullptr, this);
 }
 
 void PaletteView::end_search() { search_->clear(); }

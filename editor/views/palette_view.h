@@ -3,7 +3,8 @@
 // of the chosen category as coloured labels. A click on a label, or a drag
 // that ends anywhere, places the block next to the selection by smart
 // placement. Text in the search field lists the matching blocks of every
-// category instead; Up/Down choose one, Return adds it, Esc goes back.
+// category instead; Up/Down choose one, Return adds it, F1 asks what it
+// is, Esc goes back. A right click on a label offers "这是什么？".
 
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ class PaletteView : public QWidget {
 public:
     PaletteView(Document& doc, BlockCatalogue& catalogue, QWidget* parent);
 
+    Document& document() const { return doc_; }
     const QString& category() const { return current_category_; }
     void choose_category(const QString& category);
     void render_palette();
@@ -41,6 +43,8 @@ public:
     // Moves the chosen result by `step`; Return adds it as a click would.
     void choose_result(int step);
     void add_chosen_result();
+    // F1 in the search field: "这是什么？" of the chosen result.
+    void help_on_chosen_result();
     void end_search();
 
     // The tab bar and the scrolling list below it.

@@ -554,13 +554,14 @@ void choose_in_menu(const QString& text) {
 
 TEST_F(MovesTest, TheCardMenuOffersTheCommandsAndThePageOnlyPaste) {
     const BrickId button = build_button();
-    EXPECT_EQ(menu_of(card_of(doc().root_id())), QStringList{QStringLiteral("粘贴")});
+    const QStringList help{QString(), QStringLiteral("这是什么？")};  // after a separator
+    EXPECT_EQ(menu_of(card_of(doc().root_id())), QStringList{QStringLiteral("粘贴")} + help);
     choose_in_menu(QStringLiteral("粘贴"));  // an empty clipboard: a notice, nothing else
     EXPECT_EQ(doc().undo_stack()->count(), 0);
 
     doc().select(doc().root_id());
     EXPECT_EQ(menu_of(card_of(button)), (QStringList{QStringLiteral("复制"), QStringLiteral("剪切"), QStringLiteral("粘贴"),
-                                                    QStringLiteral("创建副本"), QStringLiteral("删除")}));
+                                                    QStringLiteral("创建副本"), QStringLiteral("删除")} + help));
     EXPECT_EQ(doc().selected_id(), button) << "the right click selects the card";
     choose_in_menu(QStringLiteral("复制"));
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), text_of(button));
