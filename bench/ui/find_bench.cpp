@@ -62,6 +62,7 @@ void find_step(benchmark::State& state, bool far) {
     open_tree(static_cast<int>(state.range(0)));
     FindBar* bar = editor().find_bar();
     bar->open();
+    bar->entry()->clear();
     bar->entry()->setText(QUERY);
     wait_for_scan(bar);
     for (auto _ : state) {
@@ -70,6 +71,7 @@ void find_step(benchmark::State& state, bool far) {
         far ? bar->previous() : bar->next();
         settle();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        if (bar->current() < 0) state.SkipWithError("no match shown");
         if (far) {
             state.PauseTiming();
             bar->next();

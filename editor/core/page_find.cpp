@@ -104,16 +104,21 @@ std::optional<TextSpan> FindQuery::pinyin_span(std::string_view text) const {
 }
 
 std::optional<FoundBricks> find_bricks(const Catalogue& catalogue, const BrickReader& bricks, const Brick& root,
-                                       const FindQuery& query, BrickId from, const std::atomic<bool>* stop) {
+                                       const FindQuery& query, BrickId from, const std::atomic<bool>* stop,
+                                       const std::function<void(BrickId)>& first_found) {
     FoundBricks found;
     if (query.empty()) return found;
-    // Whether each type's label holds the query, by its kept name.
-    std::unordered_map<const std::string*, bool> label_matches;
-    const auto label_holds = [&](const Brick& brick) {
-        auto [at, fresh] = label_matches.try_emplace(brick.btype.kept(), false);
+    // Each type's definition and whether its label holds the query, by its kept name.
+    struct TypeSeen {
+        const BlockDef* def;
+        bool label_holds;
+    };
+    std::unordered_map<const std::string*, TypeSeen> types;
+    const auto type_of = [&](const Brick& brick) -> const TypeSeen& {
+        auto [at, fresh] = types.try_emplace(brick.btype.kept());
         if (fresh) {
             const BlockDef* def = catalogue.find(brick.btype);
-            at->second = query.matches(def ? std::string_view(def->label) : std::string_view(brick.btype));
+            at->second = {def, query.matches(def ? std::string_view(def->label) : std::string_view(brick.btype))};
         }
         return at->second;
     };
@@ -128,15 +133,25 @@ std::optional<FoundBricks> find_bricks(const Catalogue& catalogue, const BrickRe
             passed_from = true;
             found.start = found.bricks.size();
         }
-        const bool hit = label_holds(*brick) ||
+        const TypeSeen& type = type_of(*brick);
+        const bool hit = type.label_holds ||
                          std::any_of(brick->props.begin(), brick->props.end(),
                                      [&](const auto& prop) { return query.matches(prop.second); });
-        if (hit) found.bricks.push_back(brick->id);
-        const auto slots = drawn_slots(catalogue, *brick);
-        for (auto slot = slots.rbegin(); slot != slots.rend(); ++slot)
-            if (slot->children)
-                for (auto child = slot->children->rbegin(); child != slot->children->rend(); ++child)
-                    stack.push_back(&bricks.at(*child));
+        if (hit) {
+            if (passed_from && found.start == found.bricks.size() && first_found) first_found(brick->id);
+            found.bricks.push_back(brick->id);
+        }
+        // The children in drawing order (stage_order.h), pushed last first;
+        // without a list of the slots per brick, which a million bricks feel.
+        const auto push = [&](const BrickIds* children) {
+            if (children)
+                for (auto child = children->rbegin(); child != children->rend(); ++child) stack.push_back(&bricks.at(*child));
+        };
+        if (type.def) {
+            for (auto slot = type.def->slots.rbegin(); slot != type.def->slots.rend(); ++slot) push(brick->slot(slot->name));
+        } else {
+            for (auto slot = brick->slots.end(); slot != brick->slots.begin();) push(&(--slot)->children);
+        }
     }
     // No match after the starting brick: the search wraps around to the first.
     if (!passed_from || found.start >= found.bricks.size()) found.start = 0;

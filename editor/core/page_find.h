@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,10 +58,13 @@ struct FoundBricks {
 };
 
 // Scans the tree under `root`, itself included. Gives up (nothing) once
-// `stop` is set.
+// `stop` is set. `first_found`, when given, hears of the first match at or
+// after `from` as soon as the scan meets it, so that it can show before the
+// rest of a large page is scanned.
 std::optional<FoundBricks> find_bricks(const Catalogue& catalogue, const BrickReader& bricks, const Brick& root,
                                        const FindQuery& query, BrickId from,
-                                       const std::atomic<bool>* stop = nullptr);
+                                       const std::atomic<bool>* stop = nullptr,
+                                       const std::function<void(BrickId)>& first_found = {});
 
 // Where in one brick the query lies: its block label (an empty `key`) or
 // the value of property `key`, the label first, then the properties in order.

@@ -188,13 +188,36 @@ void FindBar::scan(bool go) {
     }
     const BrickId from = go ? doc_.selected_id() : was_current;
     slow_timer_->start();
+    shown_early_ = BrickId();
+    const int number = ++scan_number_;
+    // The first match shows as soon as the scan meets it; the count follows with the whole scan.
+    std::function<void(BrickId)> first_found;
+    if (go)
+        first_found = [bar = QPointer<FindBar>(this), number](BrickId brick) {
+            QMetaObject::invokeMethod(
+                bar.data(),
+                [bar, number, brick] {
+                    if (bar && bar->scan_number_ == number && bar->scanning()) run_guarded([&] { bar->on_first_found(brick); });
+                },
+                Qt::QueuedConnection);
+        };
     scan_.start(
-        [tree = doc_.tree().freeze(), catalogue = std::make_shared<const Catalogue>(doc_.catalogue()), query,
-         from](const std::atomic<bool>& stop) { return find_bricks(*catalogue, *tree, tree->root(), *query, from, &stop); },
+        [tree = doc_.tree().freeze(), catalogue = std::make_shared<const Catalogue>(doc_.catalogue()), query, from,
+         first_found](const std::atomic<bool>& stop) {
+            return find_bricks(*catalogue, *tree, tree->root(), *query, from, &stop, first_found);
+        },
         [this, go, was_current](FoundBricks found) {
             scan_.finished();
             run_guarded([&] { on_scanned(std::move(found), go, was_current); });
         });
+}
+
+void FindBar::on_first_found(BrickId brick) {
+    if (!doc_.in_page(brick)) return;
+    shown_early_ = brick;
+    make_showable(brick);
+    doc_.select(brick);
+    mark(brick);
 }
 
 void FindBar::on_scanned(FoundBricks found, bool go, BrickId was_current) {
@@ -206,7 +229,8 @@ void FindBar::on_scanned(FoundBricks found, bool go, BrickId was_current) {
             unmark();
         } else {
             current_ = static_cast<int>(found.start);
-            show_match();
+            // Shown already, unless the scan ended before its early word came.
+            if (matches_[found.start] != shown_early_ || doc_.selected_id() != shown_early_) show_match();
         }
     } else if (const auto at = std::find(matches_.begin(), matches_.end(), was_current); at != matches_.end()) {
         // An edit kept the match: its mark follows the text as it is now.

@@ -68,6 +68,8 @@ private:
     // the selection, else the matches are only brought up to date.
     void scan(bool go);
     void on_scanned(FoundBricks found, bool go, BrickId was_current);
+    // The first match after the selection, met by the scan still under way.
+    void on_first_found(BrickId brick);
     void step(int delta);
     void show_match();
     // Cards folded around `brick` open here, so that its card can show.
@@ -88,6 +90,8 @@ private:
     std::vector<BrickId> matches_;
     int current_ = -1;
     LatestJob<FoundBricks> scan_;
+    int scan_number_ = 0;  // which scan an early match belongs to
+    BrickId shown_early_;  // the match shown before its scan ended
     // What marks the match: a selection in an entry, or a frame over a part of the card.
     QPointer<QLineEdit> marked_entry_;
     QPointer<QWidget> mark_;

@@ -84,6 +84,14 @@ TEST(PageFindTest, ScanFindsLabelsAndValuesAndStartsAtOrAfterABrick) {
         EXPECT_EQ(found.bricks, (std::vector<BrickId>{small.first, small.button}));
         EXPECT_EQ(found.start, c.start);
     }
+    // The first match after the start is told as soon as the scan meets it.
+    for (const StartCase& c : {StartCase{small.first, 1}, StartCase{small.button, 1}, StartCase{small.box, 0}}) {
+        std::vector<BrickId> told;
+        find_bricks(builtin_catalogue(), small.store, small.store.at(small.page), FindQuery("anniu"), c.from, nullptr,
+                    [&](BrickId brick) { told.push_back(brick); });
+        EXPECT_EQ(told.size(), c.start);
+        if (!told.empty()) EXPECT_EQ(told.front(), c.from);
+    }
     EXPECT_EQ(small.find("AN APPLE", small.page).bricks, std::vector<BrickId>{small.inner});
     EXPECT_TRUE(small.find(" ", small.page).bricks.empty());
 
