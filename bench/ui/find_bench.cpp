@@ -3,6 +3,8 @@
 // match selected and shown), and the next match (F3).
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bin/find_bench
 // (TOVANI_BENCH_BUSY=1 keeps one core busy).
+#include <algorithm>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -36,10 +38,13 @@ void wait_for_scan(FindBar* bar) {
     settle();
 }
 
+// Typing the query until its first match is selected and shown; the
+// count, which waits for the whole scan, as `count_ms`.
 void BM_FindFirst(benchmark::State& state) {
     open_tree(static_cast<int>(state.range(0)));
     FindBar* bar = editor().find_bar();
     bar->open();
+    double count_ms = 0;
     for (auto _ : state) {
         bar->entry()->clear();
         doc().select(doc().root_id());
@@ -47,11 +52,16 @@ void BM_FindFirst(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         bar->entry()->setText(QUERY);
-        wait_for_scan(bar);
+        while (doc().selected_id() == doc().root_id() && bar->scanning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        settle();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        wait_for_scan(bar);
+        count_ms = std::max(count_ms, static_cast<double>(clock.nsecsElapsed()) / 1e6);
         if (bar->current() < 0) state.SkipWithError("nothing found");
     }
     state.counters["matches"] = static_cast<double>(bar->matches().size());
+    state.counters["count_ms"] = count_ms;
     bar->close_bar();
 }
 BENCHMARK(BM_FindFirst)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();

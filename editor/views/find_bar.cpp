@@ -213,11 +213,8 @@ void FindBar::scan(bool go) {
 }
 
 void FindBar::on_first_found(BrickId brick) {
-    if (!doc_.in_page(brick)) return;
     shown_early_ = brick;
-    make_showable(brick);
-    doc_.select(brick);
-    mark(brick);
+    go_to(brick);
 }
 
 void FindBar::on_scanned(FoundBricks found, bool go, BrickId was_current) {
@@ -271,10 +268,13 @@ void FindBar::step(int delta) {
     show_count();
 }
 
-void FindBar::show_match() {
-    const BrickId brick = matches_[static_cast<std::size_t>(current_)];
+void FindBar::show_match() { go_to(matches_[static_cast<std::size_t>(current_)]); }
+
+void FindBar::go_to(BrickId brick) {
     if (!doc_.in_page(brick)) return;
     make_showable(brick);
+    // Drawn where it shows first: the selection then finds its card in view.
+    stage_.reveal(brick);
     doc_.select(brick);
     mark(brick);
 }
@@ -285,7 +285,7 @@ void FindBar::make_showable(BrickId) {
 
 void FindBar::mark(BrickId id) {
     unmark();
-    CardFrame* card = stage_.reveal(id);
+    CardFrame* card = stage_.card_of(id);
     const Brick* brick = doc_.in_page(id);
     if (!card || !brick) return;
     const auto hit = find_in_brick(doc_.catalogue(), *brick, FindQuery(entry_->text().toStdString()));

@@ -72,8 +72,11 @@ private:
     void on_first_found(BrickId brick);
     void step(int delta);
     void show_match();
+    // Selects `brick`, shows its card and marks the match in it.
+    void go_to(BrickId brick);
     // Cards folded around `brick` open here, so that its card can show.
     void make_showable(BrickId brick);
+    // Marks the match in the card of `brick`, when it is drawn.
     void mark(BrickId brick);
     void unmark();
     void show_count();
