@@ -13,6 +13,7 @@
 #include "editor/core/stage_order.h"
 #include "editor/document/document.h"
 #include "editor/ui/callback_guard.h"
+#include "editor/views/block_help_window.h"
 #include "editor/views/brick_clipboard.h"
 
 namespace tovani {
@@ -42,6 +43,9 @@ EditActions::EditActions(Document& doc, QWidget* scope) : QObject(scope), doc_(d
     make(QStringLiteral("里面的积木"), {QKeySequence(Qt::Key_Right)}, &EditActions::run_first_child);
     make(QStringLiteral("第一个积木"), {QKeySequence(Qt::CTRL | Qt::Key_Home)}, &EditActions::run_first);
     make(QStringLiteral("最后一个积木"), {QKeySequence(Qt::CTRL | Qt::Key_End)}, &EditActions::run_last);
+    help_ = make(QStringLiteral("这是什么？"), {QKeySequence(Qt::SHIFT | Qt::Key_F1)}, &EditActions::run_help);
+    help_separator_ = new QAction(this);
+    help_separator_->setSeparator(true);
     need_a_parent_ = {copy_, cut_, duplicate_, remove_, up, down};
 
     connect(&doc_, &Document::selectionChanged, this, &EditActions::update_enabled);
@@ -60,8 +64,8 @@ QAction* EditActions::make(const QString& text, const QList<QKeySequence>& keys,
 }
 
 QList<QAction*> EditActions::card_menu() const {
-    if (!doc_.selected().parent) return {paste_};
-    return {copy_, cut_, paste_, duplicate_, remove_};
+    if (!doc_.selected().parent) return {paste_, help_separator_, help_};
+    return {copy_, cut_, paste_, duplicate_, remove_, help_separator_, help_};
 }
 
 void EditActions::update_enabled() {
@@ -77,7 +81,7 @@ bool EditActions::eventFilter(QObject* watched, QEvent* event) {
         if (scope_ && widget->window() == scope_->window()) {
             const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
             for (const QAction* action : all_)
-                if (action->shortcuts().contains(pressed)) {
+                if (action != help_ && action->shortcuts().contains(pressed)) {
                     event->accept();
                     return false;
                 }
@@ -114,6 +118,11 @@ void EditActions::run_last() {
     doc_.open_folds_around(last);
     doc_.select(last);
     Q_EMIT walked();
+}
+
+void EditActions::run_help() {
+    const Brick& selected = doc_.selected();
+    show_block_help(doc_, selected.btype, &selected.props.map(), scope_);
 }
 
 void EditActions::run_parent() {

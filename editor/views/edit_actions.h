@@ -1,12 +1,15 @@
 #pragma once
 // The commands that act on the selected card, as one set of actions: copy,
-// cut, paste, duplicate, delete, move up and down, and walking between the
-// cards (to the first and the last with Ctrl+Home and Ctrl+End). The window takes them for their keys, the card menu shows them,
-// and the selection decides which are enabled (the page itself is never
-// copied, cut, duplicated, deleted or moved; pasting next to it is fine).
+// cut, paste, duplicate, delete, move up and down, walking between the
+// cards (to the first and the last with Ctrl+Home and Ctrl+End), and
+// "这是什么？" (F1). The window takes them for their keys, the card menu
+// shows them, and the selection decides which are enabled (the page itself
+// is never copied, cut, duplicated, deleted or moved; pasting next to it is
+// fine).
 //
 // In an entry, a drop-down list or the code pane the same keys edit text:
-// there the entry keeps them and the actions do not fire.
+// there the entry keeps them and the actions do not fire. F1 edits nothing:
+// it asks about the card from its entries too.
 
 #include <QList>
 #include <QObject>
@@ -30,6 +33,7 @@ public:
     QAction* paste() const { return paste_; }
     QAction* duplicate() const { return duplicate_; }
     QAction* remove() const { return remove_; }
+    QAction* help() const { return help_; }
 
     // Every action, for the window's keys.
     QList<QAction*> all() const { return all_; }
@@ -60,6 +64,7 @@ private:
     void run_first_child();
     void run_first();
     void run_last();
+    void run_help();
 
     Document& doc_;
     QWidget* scope_;
@@ -69,6 +74,8 @@ private:
     QAction* paste_ = nullptr;
     QAction* duplicate_ = nullptr;
     QAction* remove_ = nullptr;
+    QAction* help_ = nullptr;
+    QAction* help_separator_ = nullptr;
     // Enabled with the selection, like the four above.
     QList<QAction*> need_a_parent_;
 };

@@ -1,8 +1,11 @@
 #include "editor/views/palette_label.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "editor/views/block_help_window.h"
 #include "editor/views/palette_view.h"
 #include "editor/ui/callback_guard.h"
 #include "editor/ui/fonts.h"
@@ -35,6 +38,17 @@ void PaletteLabel::mouseMoveEvent(QMouseEvent* event) {
 void PaletteLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QLabel::mouseReleaseEvent(event);
     run_guarded([&] { palette_.drag_end(event->globalPosition().toPoint()); });
+}
+
+void PaletteLabel::contextMenuEvent(QContextMenuEvent* event) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The label may be gone when the menu answers (the palette drew itself again).
+    connect(menu->addAction(QStringLiteral("这是什么？")), &QAction::triggered, &palette_,
+            guarded([palette = &palette_, btype = btype_](bool) {
+                show_block_help(palette->document(), btype, nullptr, palette);
+            }));
+    menu->popup(event->globalPos());
 }
 
 }  // namespace tovani

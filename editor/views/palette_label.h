@@ -1,7 +1,7 @@
 #pragma once
 // A coloured block label of the palette. Press, motion and release of one
 // gesture all arrive here (Qt grabs the mouse for the pressed widget), and
-// go to the palette's drag handlers.
+// go to the palette's drag handlers. A right click offers "这是什么？".
 
 #include <string>
 
@@ -26,6 +26,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     PaletteView& palette_;

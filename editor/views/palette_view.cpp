@@ -22,6 +22,7 @@
 #include "editor/ui/layouts.h"
 #include "editor/ui/wheel_redirect.h"
 #include "editor/views/card_drag.h"
+#include "editor/views/block_help_window.h"
 #include "editor/views/drag_ghost.h"
 #include "editor/views/long_lists.h"
 #include "editor/views/palette_label.h"
@@ -90,9 +91,10 @@ public:
 protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::ShortcutOverride) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* pressed = static_cast<QKeyEvent*>(event);
+            const int key = pressed->key();
             if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Escape || key == Qt::Key_Return ||
-                key == Qt::Key_Enter) {
+                key == Qt::Key_Enter || (key == Qt::Key_F1 && (pressed->modifiers() & Qt::ShiftModifier))) {
                 event->accept();
                 return true;
             }
@@ -106,6 +108,10 @@ protected:
         case Qt::Key_Return:
         case Qt::Key_Enter: return run_guarded([this] { palette_.add_chosen_result(); });
         case Qt::Key_Escape: return run_guarded([this] { palette_.end_search(); });
+        case Qt::Key_F1:
+            // Shift+F1 asks what the chosen block is; F1 alone is the window's key sheet.
+            if (event->modifiers() & Qt::ShiftModifier) return run_guarded([this] { palette_.help_on_chosen_result(); });
+            return QLineEdit::keyPressEvent(event);
         default: QLineEdit::keyPressEvent(event);
         }
     }
@@ -194,6 +200,12 @@ void PaletteView::add_chosen_result() {
     const QList<PaletteLabel*> labels = palette_->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly);
     if (!searching() || chosen_ < 0 || chosen_ >= labels.size()) return;
     doc_.add_to_selected(labels[chosen_]->btype());
+}
+
+void PaletteView::help_on_chosen_result() {
+    const QList<PaletteLabel*> labels = palette_->findChildren<PaletteLabel*>(Qt::FindDirectChildrenOnly);
+    if (!searching() || chosen_ < 0 || chosen_ >= labels.size()) return;
+    show_block_help(doc_, labels[chosen_]->btype(), nullptr, this);
 }
 
 void PaletteView::end_search() { search_->clear(); }

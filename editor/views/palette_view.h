@@ -5,7 +5,8 @@
 // shows where the block will land and puts it there (the stage's drag of a
 // card does this for both); let go anywhere else, smart placement places
 // it. Text in the search field lists the matching blocks of every
-// category instead; Up/Down choose one, Return adds it, Esc goes back.
+// category instead; Up/Down choose one, Return adds it, Shift+F1 asks what
+// it is, Esc goes back. A right click on a label offers "这是什么？".
 
 #include <optional>
 #include <string>
@@ -52,6 +53,8 @@ public:
     // Moves the chosen result by `step`; Return adds it as a click would.
     void choose_result(int step);
     void add_chosen_result();
+    // F1 in the search field: "这是什么？" of the chosen result.
+    void help_on_chosen_result();
     void end_search();
 
     // The tab bar and the scrolling list below it.

@@ -150,6 +150,8 @@ bool StageView::eventFilter(QObject* watched, QEvent* event) {
 
 CardFrame* StageView::card_of(BrickId brick) const { return pool_->on_stage(brick); }
 
+QWidget* StageView::editor_of(BrickId brick, const std::string& key) const { return pool_->editor(brick, key); }
+
 void StageView::refresh() {
     // The catalogue may have changed: every kind of card is measured again.
     shapes_->clear();

@@ -69,6 +69,8 @@ public:
     QWidget* editor_of(BrickId brick, const std::string& key) const { return pool_->editor(brick, key); }
     // The card of `brick`, scrolled into view and drawn first if need be.
     CardFrame* reveal(BrickId brick);
+    // The editor of property `key` on the card of `brick`, or null when the card is not drawn.
+    QWidget* editor_of(BrickId brick, const std::string& key) const;
     // Where the card of `brick` lies on the page, drawn or not.
     struct CardPlace {
         qint64 top = 0;

@@ -27,6 +27,7 @@
 #include "editor/views/code_pane.h"
 #include "editor/views/card_tools.h"
 #include "editor/views/edit_actions.h"
+#include "editor/views/find_bar.h"
 #include "editor/views/palette_view.h"
 #include "editor/views/stage_canvas.h"
 #include "editor/views/stage_view.h"
@@ -189,6 +190,8 @@ QWidget* MainWindow::build_panes(QWidget* central) {
     auto* middle_layout = column(middle);
     middle_layout->addWidget(pane_title(QStringLiteral("拼接区（鼠标滚轮可上下滚动）"), middle));
     stage_ = new StageView(*doc_, *dialogs_, middle);
+    find_bar_ = new FindBar(*doc_, *stage_, middle);
+    middle_layout->addWidget(find_bar_);
     middle_layout->addWidget(stage_, 1);
 
     // Right: the generated code, and the page live in the tab beside it. The
@@ -232,9 +235,10 @@ void MainWindow::add_keyboard_commands() {
     new RegionCycle(this, QList<QWidget*>{toolbar_, left_, stage_->canvas(), right_});
     add_command(QStringLiteral("键盘操作一览"), {QKeySequence(Qt::Key_F1)}, &MainWindow::show_key_sheet);
 
-    // The commands on the selected card bring their own keys.
+    // The commands on the selected card bring their own keys, and so does the find bar.
     addActions(stage_->edit_actions()->all());
     addActions(stage_->card_tools()->all());
+    addActions(find_bar_->key_actions());
 }
 
 // ---- hint ----

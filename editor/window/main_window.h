@@ -27,6 +27,7 @@ class BlockCatalogue;
 class CodePane;
 class Document;
 class Extensions;
+class FindBar;
 class LeftPane;
 class PageBuilder;
 class RightPane;
@@ -47,6 +48,8 @@ public:
     Dialogs& dialogs() const { return *dialogs_; }
     LeftPane* left_pane() const { return left_; }
     StageView* stage_view() const { return stage_; }
+    // The find bar above the stage (Ctrl+F).
+    FindBar* find_bar() const { return find_bar_; }
     CodePane* code_pane() const;
     RightPane* right_pane() const { return right_; }
     QLabel* hint() const { return hint_; }
@@ -128,6 +131,7 @@ private:
     QAction* redo_action_ = nullptr;
     LeftPane* left_ = nullptr;
     StageView* stage_ = nullptr;
+    FindBar* find_bar_ = nullptr;
     RightPane* right_ = nullptr;
 };
 
