@@ -2,13 +2,13 @@
 // The commands that act on the selected card, as one set of actions: copy,
 // cut, paste, duplicate, delete, move up and down, walking between the
 // cards (to the first and the last with Ctrl+Home and Ctrl+End), and
-// "这是什么？" (F1). The window takes them for their keys, the card menu
+// "这是什么？" (Shift+F1). The window takes them for their keys, the card menu
 // shows them, and the selection decides which are enabled (the page itself
 // is never copied, cut, duplicated, deleted or moved; pasting next to it is
 // fine).
 //
 // In an entry, a drop-down list or the code pane the same keys edit text:
-// there the entry keeps them and the actions do not fire. F1 edits nothing:
+// there the entry keeps them and the actions do not fire. Shift+F1 edits nothing:
 // it asks about the card from its entries too.
 
 #include <QList>

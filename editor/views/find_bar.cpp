@@ -279,8 +279,9 @@ void FindBar::go_to(BrickId brick) {
     mark(brick);
 }
 
-void FindBar::make_showable(BrickId) {
-    // Every card is drawn unfolded today: nothing hides a match.
+void FindBar::make_showable(BrickId brick) {
+    // A match inside folded cards opens them.
+    doc_.open_folds_around(brick);
 }
 
 void FindBar::mark(BrickId id) {

@@ -65,8 +65,6 @@ public:
     QWidget* stage() const { return stage_; }
     // The card of `brick`, or null when it is not drawn (far from the viewport).
     CardFrame* card_of(BrickId brick) const;
-    // The editor of property `key` on the card of `brick`, or null when it is not drawn.
-    QWidget* editor_of(BrickId brick, const std::string& key) const { return pool_->editor(brick, key); }
     // The card of `brick`, scrolled into view and drawn first if need be.
     CardFrame* reveal(BrickId brick);
     // The editor of property `key` on the card of `brick`, or null when the card is not drawn.

@@ -635,19 +635,16 @@ TEST_F(MovesTest, TheCardMenuOffersTheCommandsAndThePageOnlyPaste) {
     const BrickId button = build_button();
     const QStringList help{QString(), QStringLiteral("这是什么？")};  // after a separator
     const QStringList pictures{QString(), QStringLiteral("复制为图片"), QStringLiteral("存为图片…")};
-    EXPECT_EQ(menu_of(card_of(doc().root_id())),
-              QStringList{QStringLiteral("粘贴")} + help +
-                  QStringList{QString(), QStringLiteral("全部折叠"), QStringLiteral("全部展开")} + pictures);
+    const QStringList folds{QString(), QStringLiteral("全部折叠"), QStringLiteral("全部展开")};
+    EXPECT_EQ(menu_of(card_of(doc().root_id())), QStringList{QStringLiteral("粘贴")} + help + folds + pictures);
     choose_in_menu(QStringLiteral("粘贴"));  // an empty clipboard: a notice, nothing else
     EXPECT_EQ(doc().undo_stack()->count(), 0);
 
     doc().select(doc().root_id());
+    const QStringList card_tools{QString(), QStringLiteral("折叠"), QStringLiteral("添加注释"), QStringLiteral("停用积木")};
     EXPECT_EQ(menu_of(card_of(button)), (QStringList{QStringLiteral("复制"), QStringLiteral("剪切"), QStringLiteral("粘贴"),
                                                     QStringLiteral("创建副本"), QStringLiteral("删除")} +
-                                         help +
-                                         QStringList{QString(), QStringLiteral("折叠"), QStringLiteral("添加注释"),
-                                                     QStringLiteral("停用积木")} +
-                                         pictures));
+                                         help + card_tools + pictures));
     EXPECT_EQ(doc().selected_id(), button) << "the right click selects the card";
     choose_in_menu(QStringLiteral("复制"));
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), text_of(button));
