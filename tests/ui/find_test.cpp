@@ -132,5 +132,24 @@ TEST_F(FindTest, EscClosesTheBarAndGivesTheKeysBackToTheStage) {
     EXPECT_TRUE(wait_until([&] { return doc().selected_id() == first; }));
 }
 
+// A match inside folded cards opens them, and its card shows selected.
+TEST_F(FindTest, AMatchInsideFoldedCardsOpensThem) {
+    const BrickId page = doc().root_id();
+    const BrickId outer = add(page, "body", "div");
+    const BrickId inner = add(outer, "body", "section");
+    const BrickId secret = add(inner, "body", "p", "秘密");
+    doc().set_collapsed(inner, true);
+    doc().set_collapsed(outer, true);
+    doc().select(page);
+    settle();
+    ASSERT_EQ(win().stage_view()->card_of(secret), nullptr);
+
+    find(QStringLiteral("秘密"));
+    EXPECT_EQ(doc().selected_id(), secret);
+    EXPECT_FALSE(doc_at(outer).collapsed);
+    EXPECT_FALSE(doc_at(inner).collapsed);
+    EXPECT_TRUE(wait_until([&] { return win().stage_view()->card_of(secret) != nullptr; }));
+}
+
 }  // namespace
 }  // namespace tovani::testing
