@@ -91,16 +91,6 @@ PropEntry* note_entry(CardFrame* c) {
     return nullptr;
 }
 
-// Typing as a keyboard would, also for characters without a key code.
-void type_text(QWidget* field, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(field, &release);
-    }
-}
-
 QLabel* summary_of(CardFrame* c) {
     for (QLabel* label : c->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         if (label->text().startsWith(QStringLiteral("里面"))) return label;

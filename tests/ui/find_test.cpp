@@ -12,11 +12,6 @@
 namespace tovani::testing {
 namespace {
 
-// Types `text` as keys that carry it (QTest::keyClicks takes ASCII only).
-void type_text(QWidget* widget, const QString& text) {
-    for (QChar ch : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
 class FindTest : public UiTest {
 protected:
     FindBar* bar() { return win().find_bar(); }

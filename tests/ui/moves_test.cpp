@@ -658,16 +658,6 @@ TEST_F(MovesTest, TheCardMenuOffersTheCommandsAndThePageOnlyPaste) {
 
 // ---- search ----
 
-// Typing as a keyboard would, also for characters without a key code.
-void type_text(QWidget* field, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(field, &release);
-    }
-}
-
 QStringList shown_labels() {
     QStringList out;
     for (PaletteLabel* label : palette_labels()) out << label->text().trimmed();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -113,6 +114,16 @@ void choose_in_menu(const QString& text) {
         if (a->text() == text) a->trigger();
     menu->close();
     settle();
+}
+
+// Typing as a keyboard would, also for characters without a key code.
+void type_text(QWidget* field, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &release);
+    }
 }
 
 }  // namespace tovani::testing

@@ -57,6 +57,8 @@ QList<SlotFrame*> slot_frames(CardFrame* card);
 QStringList menu_of(CardFrame* card);
 // Chooses the entry `text` of the open popup menu.
 void choose_in_menu(const QString& text);
+// Typing as a keyboard would, also for characters without a key code.
+void type_text(QWidget* field, const QString& text);
 
 // The id of child `i` of the page's body, as the body is now.
 BrickId body_child(std::size_t i);
