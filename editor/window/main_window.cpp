@@ -292,7 +292,7 @@ QAction* MainWindow::add_command(const QString& text, const QList<QKeySequence>&
 }
 
 void MainWindow::show_key_sheet() {
-    const QList<QAction*> stage_keys = stage_->edit_actions()->all();
+    const QList<QAction*> stage_keys = stage_->edit_actions()->all() + stage_->card_tools()->all();
     QList<QAction*> window_keys;
     for (QAction* action : actions())
         if (!stage_keys.contains(action)) window_keys << action;
