@@ -18,7 +18,8 @@ const QString PICTURE_TITLE = QStringLiteral("做成图片");
 }  // namespace
 
 CardPicture StageView::picture(BrickId brick) {
-    if (!doc_.in_page(brick)) return {{}, QStringLiteral("这块积木已经不在页面上了。")};
+    // A gone brick has no place: the picture says why it cannot be made.
+    if (!doc_.in_page(brick)) return picture_of_card(doc_, *builder_, stage_, brick, {}, 1.0);
     const CardPlace place = card_place(brick);
     QSize measured(place.width, static_cast<int>(std::min<qint64>(place.height, INT_MAX)));
     // A drawn card may be wider than its own measure: its slot widens it to its widest neighbour.
